@@ -1,0 +1,3 @@
+#include "WaitFormUnit.h"
+
+TWaitForm::TWaitForm(QWidget* parent) : QWidget(parent) {}

@@ -1,0 +1,141 @@
+#pragma once
+// The main window: menu bar, tool bar, picture view and status line.
+// Its handlers are spread over files by subject:
+//   ZazavAredideForm.cpp   construction, FormCreate/FormPaint/FormResize, SetMenu, MostraMessaggio, Exit
+//   MainPictures.cpp       Load Image, Paste, drop, Save As, Replace, Clear
+//   MainRuns.cpp           Encoding, Decoding, CodificaNewWait, SetupProgressWF
+//   MainUpdateNotice.cpp   the update download's start, the notice, the news button
+
+#include <QMainWindow>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QStatusBar;
+class QWidget;
+class TCustomIniFile;
+class TFGetPassword;
+class TImage;
+class TImageViewer;
+class TSpeedButton;
+class TTimer;
+class TWaitForm;
+
+class TZazavAredideForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TZazavAredideForm(QWidget* parent = nullptr);
+    ~TZazavAredideForm() override;
+
+    // Menus (the top-level entries are the menus' own actions).
+    QMenu* Quillmarrow = nullptr;
+    QMenu* FileMenu = nullptr;
+    QMenu* MenuEncode = nullptr;
+    QMenu* MenuFinto = nullptr;
+    QAction* Info = nullptr;
+    QAction* MenuExit = nullptr;
+    QAction* MenuLoadImage = nullptr;
+    QAction* MenuPaste = nullptr;
+    QAction* MenuReplace = nullptr;
+    QAction* MenuSaveAs = nullptr;
+    QAction* MenuClear = nullptr;
+    QAction* MenuEncoding = nullptr;
+    QAction* MenuDecoding = nullptr;
+
+    // Tool bar: buttons placed by SetMenu's packing rule, icons filling them.
+    QWidget* ToolBar1 = nullptr;
+    TSpeedButton* SB_Info = nullptr;
+    TSpeedButton* SB_LoadImage = nullptr;
+    TSpeedButton* SB_Paste = nullptr;
+    TSpeedButton* SB_SaveAs = nullptr;
+    TSpeedButton* SB_Replace = nullptr;
+    TSpeedButton* SB_Clear = nullptr;
+    TSpeedButton* SB_EncDec = nullptr;
+    TSpeedButton* SB_UpdateDisp = nullptr;
+    TImage* Image1 = nullptr;   // Info
+    TImage* Image2 = nullptr;   // Clear
+    TImage* Image3 = nullptr;   // open padlock: Decoding
+    TImage* Image4 = nullptr;   // closed padlock: Encoding
+    TImage* Image5 = nullptr;   // Load
+    TImage* Image6 = nullptr;   // Paste
+    TImage* Image7 = nullptr;   // Replace
+    TImage* Image8 = nullptr;   // Save As
+    TImage* Image9 = nullptr;   // news note
+    TImage* Image10 = nullptr;  // news note, faded
+
+    QScrollArea* ScrollBox1 = nullptr;
+    TImageViewer* Img1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* Lb_ImgInfo = nullptr;
+
+    QFileDialog* OpenDialog = nullptr;
+    QFileDialog* SaveImgDialog = nullptr;
+
+    TTimer* TimerShowMesage = nullptr;
+    TTimer* TimerBlink = nullptr;
+    TTimer* TimerVisualizzazione = nullptr;
+
+    // Window events.
+    void FormCreate();
+    void FormPaint();
+    void FormResize();
+
+    // Commands.
+    void InfoClick();
+    void MenuExitClick();
+    void MenuLoadImageClick();
+    void MenuPasteClick();
+    void MenuReplaceClick();
+    void MenuSaveAsClick();
+    void MenuClearClick();
+    void MenuEncodingClick();
+    void MenuDecodingClick();
+
+    // Pictures.
+    void LoadImgFromFile(const QString& path);
+    void Img1DragDrop(const QString& data);
+
+    // Runs.
+    void CodificaNewWait(char16_t Operation, const QString& PWCifratura);
+    // The engine's progress callback; called on the run's worker thread.
+    void SetupProgressWF(const QString& AMessage, float AProgress, float AMin, float AMax);
+    // True from the creation of a run's progress window until its completion has run.
+    bool RunUnderWay() const { return FRunUnderWay; }
+
+    // Update notice.
+    void TimerShowMesageTimer();
+    void TimerBlinkTimer();
+    void SB_UpdateDispClick();
+
+    // An information box with one OK button.
+    void MostraMessaggio(const QString& Msg);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildView();
+    void ShowArrivedPicture();
+    // Starts the update download (MainUpdateNotice.cpp).
+    void StartUpdateDownload();
+
+    TWaitForm* FWaitForm = nullptr;
+    TFGetPassword* FGetPassword = nullptr;
+    std::unique_ptr<TCustomIniFile> FIniFile;
+    bool FRunUnderWay = false;
+    bool FClearPending = false;
+};
+
+extern TZazavAredideForm* ZazavAredideForm;
+
+// Sets the enabled and visible state of the picture commands.
+// mode: 0 empty view, 1 picture shown; any other value changes nothing.
+void SetMenu(std::uint8_t mode, bool encoded, bool noSave, bool noReplace);

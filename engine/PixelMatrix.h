@@ -1,0 +1,39 @@
+#pragma once
+// TMatImageIn: a rectangular matrix of 32-bit ARGB pixels indexed
+// [row][column], kept in one contiguous block so that whole rows can be
+// copied and swept quickly. A newly sized matrix holds 0 everywhere.
+
+#include <cstdint>
+#include <vector>
+
+#include "Picture.h"
+
+class TMatImageIn {
+public:
+    TMatImageIn() = default;
+    TMatImageIn(int rows, int cols) { SetSize(rows, cols); }
+
+    // Resizes to rows x cols with every entry 0.
+    void SetSize(int rows, int cols);
+    void Clear() { SetSize(0, 0); }
+
+    int Rows() const { return rows_; }
+    int Cols() const { return cols_; }
+    bool Empty() const { return rows_ == 0 || cols_ == 0; }
+
+    std::uint32_t* operator[](int row) { return pixels_.data() + static_cast<std::size_t>(row) * cols_; }
+    const std::uint32_t* operator[](int row) const { return pixels_.data() + static_cast<std::size_t>(row) * cols_; }
+
+private:
+    std::vector<std::uint32_t> pixels_;
+    int rows_ = 0;
+    int cols_ = 0;
+};
+
+// Fills matrix[r][c] for r < Rows, c < Cols with the picture's pixel at
+// (c mod W, r mod H): rows and columns beyond the picture repeat it.
+void CopyImgToMat(const Picture& picture, int Rows, int Cols, TMatImageIn& matrix);
+
+// Writes the top left Rows x Cols of the matrix into the picture, which must
+// already be at least that large.
+void CopyMatToImg(Picture& picture, int Rows, int Cols, const TMatImageIn& matrix);

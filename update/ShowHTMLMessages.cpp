@@ -1,0 +1,8 @@
+#include "ShowHTMLMessages.h"
+
+TFShowHTMLMessage* FShowHTMLMessage = nullptr;
+
+TFShowHTMLMessage::TFShowHTMLMessage(QWidget* parent) : QDialog(parent)
+{
+    FShowHTMLMessage = this;
+}
