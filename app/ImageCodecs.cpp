@@ -1,0 +1,3 @@
+#include "ImageCodecs.h"
+
+void InitImageCodecs() {}
