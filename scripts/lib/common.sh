@@ -7,7 +7,7 @@ QM_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
   qt6-webengine-dev libgl1-mesa-dev libxkbcommon-dev
   libopenjp2-7-dev libcurl4-openssl-dev
-  xdg-utils xvfb xauth python3
+  xdg-utils xvfb xauth python3 fonts-dejavu-core
 )
 
 qm_as_root() {
@@ -22,7 +22,7 @@ qm_install_deps() {
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     qm_as_root apt-get update -qq
-    qm_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    qm_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
   fi
 }
 
