@@ -21,11 +21,16 @@ inline constexpr char16_t OpDecode = u'D';
 inline constexpr std::int32_t ResultTooNarrow = 3;  // padded width below 240
 inline constexpr std::int32_t ResultTooLarge = 4;   // a side or the tile size above 65535
 
+// The message the user is shown for a refused encoding (ResultTooNarrow or
+// ResultTooLarge); nullptr for any other code.
+const char* RefusalMessage(std::int32_t code);
+
 // The run's one progress report: message, value, minimum, maximum.
 using ProgressCallback = std::function<void(const std::string& message, float value, float min, float max)>;
 
 // 0 when a picture of this size can be encoded with this tile size,
-// otherwise ResultTooNarrow or ResultTooLarge.
+// otherwise ResultTooNarrow or ResultTooLarge. A tile size below 1 is a
+// caller error: std::invalid_argument.
 std::int32_t EncodingRefusal(std::int32_t height, std::int32_t width, std::int32_t tileSize);
 
 // One encoding (Op 'C') or decoding (Op 'D') run. See the engine notes in

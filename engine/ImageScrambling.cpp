@@ -1,0 +1,187 @@
+#include "ImageScrambling.h"
+
+#include <exception>
+#include <future>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "KeyStream.h"
+#include "TilePass.h"
+
+namespace {
+
+constexpr std::int32_t LargestStoredSize = 65535;  // width, height and tile size are stored in 16 bits
+constexpr char ProgressMessage[] = "Phase 3 of 4 ";
+
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+    return (a + b - 1) / b;
+}
+
+struct Grid {
+    std::int32_t TileRows = 0;
+    std::int32_t TileCols = 0;
+    std::int32_t PaddedHeight = 0;
+    std::int32_t PaddedWidth = 0;
+};
+
+Grid MakeGrid(std::int32_t height, std::int32_t width, std::int32_t tileSize) {
+    const std::int64_t tileRows = CeilDiv(height, tileSize);
+    const std::int64_t tileCols = CeilDiv(width, tileSize);
+    const std::int64_t limit = std::numeric_limits<std::int32_t>::max();
+    // The plan numbers tiles with 32-bit integers, and the output carries two rows more.
+    if (tileRows * tileCols > limit || tileRows * tileSize + 2 > limit || tileCols * tileSize > limit) {
+        throw std::length_error("the picture has too many tiles for this tile size");
+    }
+    return Grid{static_cast<std::int32_t>(tileRows), static_cast<std::int32_t>(tileCols),
+                static_cast<std::int32_t>(tileRows * tileSize), static_cast<std::int32_t>(tileCols * tileSize)};
+}
+
+std::string ErrorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+// Waits for both tasks, then passes on what they raised: one error as it
+// is, two as one error that carries both messages.
+void WaitForBoth(std::future<void>& first, std::future<void>& second) {
+    first.wait();
+    second.wait();
+    std::vector<std::exception_ptr> errors;
+    for (std::future<void>* task : {&first, &second}) {
+        try {
+            task->get();
+        } catch (...) {
+            errors.push_back(std::current_exception());
+        }
+    }
+    if (errors.size() == 1) {
+        std::rethrow_exception(errors.front());
+    }
+    if (errors.size() == 2) {
+        throw std::runtime_error(ErrorText(errors[0]) + "; " + ErrorText(errors[1]));
+    }
+}
+
+}  // namespace
+
+const char* RefusalMessage(std::int32_t code) {
+    switch (code) {
+        case ResultTooNarrow:
+            return "This picture is too narrow to be encoded with this tile size: padded to whole tiles it must be at "
+                   "least 240 pixels wide.";
+        case ResultTooLarge:
+            return "This picture is too large to be encoded: width, height and tile size must not exceed 65535 "
+                   "pixels.";
+        default:
+            return nullptr;
+    }
+}
+
+std::int32_t EncodingRefusal(std::int32_t height, std::int32_t width, std::int32_t tileSize) {
+    if (tileSize < 1) {
+        throw std::invalid_argument("the tile size must be at least 1");
+    }
+    if (height > LargestStoredSize || width > LargestStoredSize || tileSize > LargestStoredSize) {
+        return ResultTooLarge;
+    }
+    if (CeilDiv(std::max(width, 0), tileSize) * tileSize < HeaderColumns) {
+        return ResultTooNarrow;
+    }
+    return ResultSuccess;
+}
+
+std::uint32_t ColoroScrambling(std::uint32_t pixel, std::uint32_t key) {
+    // Blue and red added without carries: each sum's overflow bit is masked off.
+    const std::uint32_t blueRed = ((pixel & 0x00FF00FFu) + (key & 0x00FF00FFu)) & 0x00FF00FFu;
+    const std::uint32_t green = ((pixel & 0x0000FF00u) + (key & 0x0000FF00u)) & 0x0000FF00u;
+    return (pixel & 0xFF000000u) | blueRed | green;
+}
+
+void ImgScramblingBG(const Picture& source, const std::u16string& Pw, char16_t Op, std::int32_t& DimBox,
+                     TMatImageIn& MatImgOut, std::int32_t& Hn, std::int32_t& Wn, std::int32_t& EsitoCodifica,
+                     bool& FlagRotazione, bool& FlagColore, bool& NoSave, bool& TimeLimitOn,
+                     std::uint8_t& TimeLimitSeconds, const ProgressCallback& progress) {
+    if (Op != OpEncode && Op != OpDecode) {
+        throw std::invalid_argument("unknown operation code");
+    }
+    EsitoCodifica = ResultSuccess;
+    VetHeaderImg.assign(HeaderPixels, 0);
+    std::int32_t height = source.GetHeight();
+    const std::int32_t width = source.GetWidth();
+
+    if (Op == OpDecode) {
+        EsitoCodifica = ReadVetHeader(source, HeaderLen, VetHeader, DimBox, FlagRotazione, NoSave, TimeLimitOn,
+                                      FlagColore, TimeLimitSeconds);
+        if (EsitoCodifica != ResultSuccess) {
+            return;
+        }
+        height -= 2;
+    } else {
+        EsitoCodifica = EncodingRefusal(height, width, DimBox);
+        if (EsitoCodifica != ResultSuccess) {
+            return;
+        }
+    }
+
+    const bool rotation = FlagRotazione;
+    const bool colour = FlagColore;
+    const std::int32_t T = DimBox;
+    const Grid grid = MakeGrid(height, width, T);
+    const auto tileCount = static_cast<std::size_t>(grid.TileRows) * static_cast<std::size_t>(grid.TileCols);
+
+    std::vector<std::int32_t> Vettras(tileCount);
+    std::vector<std::uint8_t> VetRotaz(tileCount);
+    TMatImageIn MatColorScrambling;
+    if (colour) {
+        MatColorScrambling.SetSize(T, T);
+    }
+    TMatImageIn MatImgIn(grid.PaddedHeight, grid.PaddedWidth);
+    MatImgOut.SetSize(grid.PaddedHeight + 2, grid.PaddedWidth);
+
+    {
+        // The plan does not depend on the pixels: draw it while the picture is copied.
+        std::future<void> keyTask = std::async(std::launch::async, [&] {
+            GenVettScrambling(Vettras, VetRotaz, MatColorScrambling, T, grid.TileRows, grid.TileCols, Pw, Op,
+                              rotation, colour);
+        });
+        std::future<void> copyTask = std::async(std::launch::async, [&] {
+            CopyImgToMat(source, grid.PaddedHeight, grid.PaddedWidth, MatImgIn);
+        });
+        WaitForBoth(keyTask, copyTask);
+    }
+
+    if (progress) {
+        progress(ProgressMessage, 0.0f, 0.0f, static_cast<float>(grid.TileRows - 1));
+    }
+
+    const ColourKeyUse colourUse = !colour              ? ColourKeyUse::None
+                                   : Op == OpEncode     ? ColourKeyUse::AtSourcePosition
+                                                        : ColourKeyUse::AtTargetPosition;
+    MoveTiles(MatImgIn, MatImgOut, TilePlan{Vettras, VetRotaz, T, grid.TileRows, grid.TileCols},
+              MatColorScrambling, colourUse);
+    MatImgIn.Clear();
+
+    if (Op == OpEncode) {
+        WriteVetHeader(VetHeaderImg, VetHeader, width, height, T, FormatMajor, FormatMinor, FormatRelease,
+                       rotation, colour, NoSave, TimeLimitOn, TimeLimitSeconds, HeaderLen);
+        WriteHeaderRows(MatImgOut, grid.PaddedHeight, grid.PaddedWidth, VetHeaderImg);
+        Hn = grid.PaddedHeight + 2;
+        Wn = grid.PaddedWidth;
+    } else {
+        Hn = VetHeader.Height;
+        Wn = VetHeader.Width;
+    }
+}
+
+bool ImgScramblingIsEncoded(const Picture& picture, std::int32_t& TileSize, bool& FlagRotazione, bool& FlagColore,
+                            bool& NoSave, bool& TimeLimitOn, std::uint8_t& TimeLimitSeconds) {
+    VetHeaderImg.assign(HeaderPixels, 0);
+    return ReadVetHeader(picture, HeaderLen, VetHeader, TileSize, FlagRotazione, NoSave, TimeLimitOn, FlagColore,
+                         TimeLimitSeconds) == ResultSuccess;
+}

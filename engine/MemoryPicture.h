@@ -1,0 +1,35 @@
+#pragma once
+// A picture held in plain memory: rows of 32-bit ARGB pixels, one after the
+// other. The engine's tests and benchmarks use it in place of the app's
+// bitmaps.
+
+#include <cstdint>
+#include <vector>
+
+#include "Picture.h"
+
+class MemoryPicture : public Picture {
+public:
+    MemoryPicture() = default;
+    MemoryPicture(int width, int height, std::uint32_t fill = 0);
+
+    int GetHeight() const override { return height_; }
+    int GetWidth() const override { return width_; }
+    void SetSize(int width, int height) override;
+    bool Map(TMapAccess access, TBitmapData& data) const override;
+    void Unmap(TBitmapData& data) const override;
+    std::unique_ptr<Picture> Clone() const override;
+
+    std::uint32_t Pixel(int x, int y) const { return pixels_[Index(x, y)]; }
+    void SetPixel(int x, int y, std::uint32_t value) { pixels_[Index(x, y)] = value; }
+    // A picture whose pixels cannot be mapped, as a failing bitmap would be.
+    void SetMappable(bool mappable) { mappable_ = mappable; }
+
+private:
+    std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * width_ + x; }
+
+    mutable std::vector<std::uint32_t> pixels_;
+    int width_ = 0;
+    int height_ = 0;
+    bool mappable_ = true;
+};

@@ -1,0 +1,83 @@
+#pragma once
+// The picture header: 15 bytes guarded by a CRC-32, drawn as 2 x 2 blocks of
+// black and white pixels in two extra rows at the bottom of an encoded
+// picture, and the result codes that a run and a header test report.
+
+#include <cstdint>
+#include <vector>
+
+#include "Picture.h"
+#include "PixelMatrix.h"
+
+// Result codes. Besides these, a code whose low byte is
+// ResultOtherVersion carries a valid header of another version: major
+// version in bits 31-24, minor in 23-16, release in 15-8.
+inline constexpr std::int32_t ResultSuccess = 0;
+inline constexpr std::int32_t ResultNotValid = 1;
+inline constexpr std::int32_t ResultOtherVersion = 2;
+
+// Stored length of a header in bytes: 1 + 2 + 2 + 2 + 1 + 1 + 1 + 1 + 4.
+inline constexpr std::int32_t HeaderLen = 15;
+// Header pixels, one per bit.
+inline constexpr std::int32_t HeaderPixels = HeaderLen * 8;
+// Columns that the header needs in each of its two rows (2 x 2 blocks).
+inline constexpr std::int32_t HeaderColumns = HeaderPixels * 2;
+
+// The format version that every header is written with.
+inline constexpr std::uint8_t FormatMajor = 1;
+inline constexpr std::uint8_t FormatMinor = 0;
+inline constexpr std::uint8_t FormatRelease = 5;
+
+// Layout numbers (bits 3-0 of the flags byte). Only 2 is written.
+inline constexpr std::uint8_t HeaderLayoutOld = 1;
+inline constexpr std::uint8_t HeaderLayoutCurrent = 2;
+
+// Flag bits of the flags byte.
+inline constexpr std::uint8_t HeaderBitRotation = 0x80;
+inline constexpr std::uint8_t HeaderBitNoSave = 0x40;
+inline constexpr std::uint8_t HeaderBitColour = 0x20;
+inline constexpr std::uint8_t HeaderBitTimeLimit = 0x10;
+
+// Header pixel values.
+inline constexpr std::uint32_t HeaderWhite = 0xFFFFFFFFu;
+inline constexpr std::uint32_t HeaderBlack = 0xFF000000u;
+
+struct TVetHeader {
+    std::uint8_t Flags = 0;  // flag bits and the layout number
+    std::uint16_t Width = 0;
+    std::uint16_t Height = 0;
+    std::uint16_t TileSize = 0;
+    std::uint8_t MajVer = 0;
+    std::uint8_t MinVer = 0;
+    std::uint8_t Ver = 0;
+    std::uint8_t TimeLimit = 0;
+    std::uint32_t Checksum = 0;
+};
+
+// The header as pixels, one per bit, most significant bit of byte 0 first.
+using TVetImgIn = std::vector<std::uint32_t>;
+
+// The engine-wide header of the latest run or header test. Only one run or
+// header test may be under way at a time.
+extern TVetHeader VetHeader;
+extern TVetImgIn VetHeaderImg;
+
+// Fills the record and its 120 pixels (VetHeaderImg must hold at least 120
+// entries). Width, height and tile size keep their low 16 bits.
+void WriteVetHeader(TVetImgIn& VetHeaderImg, TVetHeader& VetHeader, std::int32_t width, std::int32_t height,
+                    std::int32_t DimBox, std::uint8_t MajVer, std::uint8_t MinVer, std::uint8_t Ver,
+                    bool FlagRotazione, bool FlagColore, bool NoSave, bool TimeLimitOn,
+                    std::uint8_t TimeLimitSeconds, std::int32_t HeaderLen);
+
+// Draws the header pixels into row `row` and the one below it, each pixel
+// as a 2 x 2 block, repeating every 240 columns across `width` columns.
+void WriteHeaderRows(TMatImageIn& matrix, int row, int width, const TVetImgIn& VetHeaderImg);
+
+// Reads the header from the picture's two bottom rows and returns the
+// result code. The outputs and VetHeader change only when the header is
+// accepted: its checksum matches and it describes a picture that fits in
+// this one (tile size at least 1, width and height within the picture
+// padded to whole tiles).
+std::int32_t ReadVetHeader(const Picture& picture, std::int32_t HeaderLen, TVetHeader& VetHeader,
+                           std::int32_t& DimBox, bool& FlagRotazione, bool& NoSave, bool& TimeLimitOn,
+                           bool& FlagColore, std::uint8_t& TimeLimitSeconds);
