@@ -1,0 +1,11 @@
+#pragma once
+// The error raised when a picture file cannot be read or written; its
+// message states the file and the reason, ready to be shown to the user.
+
+#include <QString>
+#include <stdexcept>
+
+class ImageCodecError : public std::runtime_error {
+public:
+    explicit ImageCodecError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};

@@ -1,0 +1,15 @@
+#pragma once
+// JPEG 2000 (.jp2) through OpenJPEG, which Qt has no plugin for. Both calls
+// raise ImageCodecError with OpenJPEG's reason when they fail.
+
+#include <QByteArray>
+#include <QImage>
+#include <cstdint>
+
+// Decodes a JP2 file (or a bare J2K code stream) into Format_ARGB32.
+// A picture with more than maxPixels pixels is refused before decoding.
+QImage DecodeJpeg2000(const QByteArray& bytes, std::int64_t maxPixels);
+
+// Encodes losslessly as a JP2 file: RGB, plus alpha when a pixel is not
+// fully opaque.
+QByteArray EncodeJpeg2000(const QImage& image);

@@ -1,0 +1,298 @@
+// The picture file layer: every accepted extension round-trips a picture,
+// saves replace a file only when complete, unreadable and oversized files
+// raise an error that names the reason.
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "ImageCodecs.h"
+#include "Jpeg2000Codec.h"
+
+namespace {
+
+// A smooth colour gradient (kind to lossy codecs), optionally with varying alpha.
+QImage Gradient(int width, int height, bool withAlpha = false)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int alpha = withAlpha ? 255 - (x * 200) / std::max(1, width - 1) : 255;
+            image.setPixel(x, y, qRgba((x * 255) / std::max(1, width - 1), (y * 255) / std::max(1, height - 1),
+                                       128, alpha));
+        }
+    }
+    return image;
+}
+
+int LargestChannelDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A BMP header that announces a picture of the given size and carries no pixels.
+QByteArray BmpHeaderOnly(qint32 width, qint32 height)
+{
+    QByteArray bytes(54, '\0');
+    auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<quint32>(width));
+    put32(22, static_cast<quint32>(height));
+    bytes[26] = 1;   // planes
+    bytes[28] = 24;  // bits per pixel
+    return bytes;
+}
+
+}  // namespace
+
+class TestCodecs : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { InitImageCodecs(); }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("png") << "picture.png" << 0;
+        QTest::newRow("bmp") << "picture.bmp" << 0;
+        QTest::newRow("tif") << "picture.tif" << 0;
+        QTest::newRow("jp2") << "picture.jp2" << 0;
+        QTest::newRow("jpg") << "picture.jpg" << 12;
+        QTest::newRow("jpeg") << "picture.jpeg" << 12;
+        QTest::newRow("upper-case PNG") << "PICTURE.PNG" << 0;
+        QTest::newRow("upper-case JP2") << "Picture.JP2" << 0;
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, tolerance);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const QImage original = Gradient(37, 23);
+        SaveImageFile(original, path);
+        const QImage loaded = LoadImageFile(path);
+        QCOMPARE(loaded.format(), QImage::Format_ARGB32);
+        QCOMPARE(loaded.size(), original.size());
+        QVERIFY2(LargestChannelDifference(loaded, original) <= tolerance,
+                 qPrintable(QString("difference %1").arg(LargestChannelDifference(loaded, original))));
+        // Nothing but the picture is left in the folder.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
+
+    void alphaSurvivesLosslessFormats_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("png") << "alpha.png";
+        QTest::newRow("tif") << "alpha.tif";
+        QTest::newRow("jp2") << "alpha.jp2";
+    }
+    void alphaSurvivesLosslessFormats()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QImage original = Gradient(16, 9, true);
+        SaveImageFile(original, dir.filePath(name));
+        QCOMPARE(LoadImageFile(dir.filePath(name)), original);
+    }
+
+    // The resolution levels of a JPEG 2000 file must fit even the smallest sides.
+    void jpeg2000TinyPictures_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1x1") << QSize(1, 1);
+        QTest::newRow("3x2") << QSize(3, 2);
+        QTest::newRow("1x40") << QSize(1, 40);
+        QTest::newRow("65x33") << QSize(65, 33);
+    }
+    void jpeg2000TinyPictures()
+    {
+        QFETCH(QSize, size);
+        const QImage original = Gradient(size.width(), size.height());
+        QCOMPARE(DecodeJpeg2000(EncodeJpeg2000(original), MaxPicturePixels), original);
+    }
+
+    // A grey, indexed or premultiplied file arrives converted to ARGB32, not misread.
+    void otherPixelFormatsAreConverted_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("grey") << int(QImage::Format_Grayscale8);
+        QTest::newRow("indexed") << int(QImage::Format_Indexed8);
+        QTest::newRow("rgb888") << int(QImage::Format_RGB888);
+    }
+    void otherPixelFormatsAreConverted()
+    {
+        QFETCH(int, format);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("other.png");
+        const QImage source = Gradient(20, 10).convertToFormat(static_cast<QImage::Format>(format));
+        QVERIFY(QImageWriter(path, "png").write(source));
+        const QImage loaded = LoadImageFile(path);
+        QCOMPARE(loaded.format(), QImage::Format_ARGB32);
+        QCOMPARE(loaded, source.convertToFormat(QImage::Format_ARGB32));
+    }
+
+    void jpegIsWrittenWithQuality100()
+    {
+        QTemporaryDir dir;
+        const QImage picture = Gradient(64, 48);
+        SaveImageFile(picture, dir.filePath("q.jpg"));
+        QBuffer expected;
+        expected.open(QIODevice::WriteOnly);
+        QImageWriter writer(&expected, "jpg");
+        writer.setQuality(100);
+        QVERIFY(writer.write(picture));
+        QCOMPARE(FileBytes(dir.filePath("q.jpg")), expected.data());
+    }
+
+    // A save that fails leaves the existing file byte for byte and no stray file.
+    void failedSaveKeepsOldFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no codec writes gif") << "old.gif" << "Unsupported image format";
+        QTest::newRow("no extension") << "holiday" << "no extension";
+    }
+    void failedSaveKeepsOldFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const QByteArray old = "the old file, not a picture at all";
+        WriteBytes(path, old);
+        try {
+            SaveImageFile(Gradient(8, 8), path);
+            QFAIL("the save should have failed");
+        } catch (const ImageCodecError& error) {
+            const QString message = QString::fromStdString(error.what());
+            QVERIFY2(message.contains(path) && message.contains(reason), qPrintable(message));
+        }
+        QCOMPARE(FileBytes(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
+
+    void saveIntoMissingFolderFails()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("missing/picture.png");
+        QVERIFY_THROWS_EXCEPTION(ImageCodecError, SaveImageFile(Gradient(4, 4), path));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // Saving over a symbolic link replaces the picture it points to and keeps the link.
+    void saveThroughSymbolicLink()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("target.png");
+        const QString link = dir.filePath("link.png");
+        SaveImageFile(Gradient(4, 4), target);
+        QVERIFY(QFile::link(target, link));
+        const QImage replacement = Gradient(9, 7);
+        SaveImageFile(replacement, link);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(LoadImageFile(target), replacement);
+    }
+
+    void unreadableFilesRaiseTheReason_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter(&buffer, "png").write(Gradient(40, 40));
+        }
+        const QByteArray jp2 = EncodeJpeg2000(Gradient(40, 40));
+        QTest::newRow("truncated png") << "cut.png" << png.left(png.size() / 3);
+        QTest::newRow("truncated jp2") << "cut.jp2" << jp2.left(jp2.size() / 3);
+        QTest::newRow("text as jpg") << "text.jpg" << QByteArray("hello, not a picture");
+        QTest::newRow("text as jp2") << "text.jp2" << QByteArray("hello, not a picture");
+        QTest::newRow("empty tif") << "empty.tif" << QByteArray();
+        QTest::newRow("empty jp2") << "empty.jp2" << QByteArray();
+        QTest::newRow("bmp without pixels") << "hollow.bmp" << BmpHeaderOnly(64, 64);
+    }
+    void unreadableFilesRaiseTheReason()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        WriteBytes(path, content);
+        try {
+            LoadImageFile(path);
+            QFAIL("the load should have failed");
+        } catch (const ImageCodecError& error) {
+            const QString message = QString::fromStdString(error.what());
+            QVERIFY2(message.startsWith(QString("Cannot read the picture \"%1\": ").arg(path)) &&
+                         message.size() > QString("Cannot read the picture \"%1\": ").arg(path).size(),
+                     qPrintable(message));
+        }
+    }
+
+    void missingFileAndFolderRaise()
+    {
+        QTemporaryDir dir;
+        QVERIFY_THROWS_EXCEPTION(ImageCodecError, LoadImageFile(dir.filePath("absent.png")));
+        QVERIFY_THROWS_EXCEPTION(ImageCodecError, LoadImageFile(dir.filePath("absent.jp2")));
+        QVERIFY(QDir(dir.path()).mkdir("folder.png"));
+        QVERIFY_THROWS_EXCEPTION(ImageCodecError, LoadImageFile(dir.filePath("folder.png")));
+    }
+
+    // Pictures up to 100 megapixels fit within the allocation limit; a larger
+    // one is refused from its header alone, before anything is decoded.
+    void sizeLimit()
+    {
+        QVERIFY(qint64(QImageReader::allocationLimit()) * 1024 * 1024 >= MaxPicturePixels * 4);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("huge.bmp");
+        WriteBytes(path, BmpHeaderOnly(20000, 5001));
+        try {
+            LoadImageFile(path);
+            QFAIL("the load should have failed");
+        } catch (const ImageCodecError& error) {
+            QVERIFY2(QString::fromStdString(error.what()).contains("too large to open: 20000 x 5001 pixels"),
+                     error.what());
+        }
+        const QByteArray jp2 = EncodeJpeg2000(Gradient(30, 20));
+        QCOMPARE(DecodeJpeg2000(jp2, 600).size(), QSize(30, 20));
+        QVERIFY_THROWS_EXCEPTION(ImageCodecError, DecodeJpeg2000(jp2, 599));
+    }
+};
+
+QTEST_MAIN(TestCodecs)
+#include "test_codecs.moc"
