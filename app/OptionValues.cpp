@@ -21,6 +21,7 @@ char16_t RequestedOperation = 0;
 QString EnteredPassword;
 std::int32_t AboutAutoCloseMs = 0;
 bool FirstPaint = true;
+QStringList CommandLineArguments;
 
 void MainUnitInitialization()
 {

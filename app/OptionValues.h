@@ -6,6 +6,7 @@
 // them.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 extern std::int32_t TileSize;
@@ -29,6 +30,8 @@ extern char16_t RequestedOperation;  // u'C', u'D', or 0 before the first comman
 extern QString EnteredPassword;
 extern std::int32_t AboutAutoCloseMs;
 extern bool FirstPaint;
+// The program's command-line arguments, without the program's own name.
+extern QStringList CommandLineArguments;
 
 // The start-up work of the main window's unit: every value above takes its
 // start value.

@@ -118,11 +118,16 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // mainwindow: keeps the tool bar's right group at its right edge.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildMenus();
     void BuildToolBar();
     void BuildView();
+    // mainwindow: the timers and the dialog objects; the right group's place.
+    void BuildComponents();
+    void PlaceRightGroup();
     void ShowArrivedPicture();
     // Starts the update download (MainUpdateNotice.cpp).
     void StartUpdateDownload();

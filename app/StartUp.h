@@ -1,0 +1,22 @@
+#pragma once
+// The program's windows from start to exit.
+
+#include <QList>
+
+class QWidget;
+
+// Creates the six windows in their fixed order (main window, encoding
+// dialog, decoding dialog, news window, about box, test form), each
+// reachable through its reference before its creation handler runs, then
+// shows the main window with the about box active over it. Closing the main
+// window ends the event loop, whatever other window is still open.
+void CreateStartupWindows();
+
+// The windows created so far, in creation order; owned until DestroyWindows.
+const QList<QWidget*>& CreatedWindows();
+
+// Takes a window created later into the same ownership.
+void AdoptWindow(QWidget* window);
+
+// Destroys the owned windows, the last created first.
+void DestroyWindows();

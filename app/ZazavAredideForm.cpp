@@ -1,0 +1,301 @@
+#include "ZazavAredideForm.h"
+
+#include "About.h"
+#include "Controls.h"
+#include "CustomIniFile.h"
+#include "OptionValues.h"
+#include "StartUp.h"
+#include "TImageViewer.h"
+#include "TTimer.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TZazavAredideForm* ZazavAredideForm = nullptr;
+
+namespace {
+
+constexpr int ButtonSize = 32;
+constexpr int ButtonGap = 2;
+constexpr int MinimumClientSize = 200;
+
+QImage Icon(const char* name)
+{
+    return QImage(QStringLiteral(":/icons/") + QLatin1String(name));
+}
+
+// A tool button with an icon that fills it; both clicks run `handler`.
+template <typename Handler>
+TSpeedButton* MakeButton(TZazavAredideForm* form, QWidget* bar, const QString& hint, TImage*& icon,
+                         const char* picture, Handler handler)
+{
+    auto* button = new TSpeedButton(bar, hint, ButtonSize);
+    icon = new TImage(button, Icon(picture));
+    icon->FillParent();
+    QObject::connect(button, &QToolButton::clicked, form, handler);
+    QObject::connect(icon, &TImage::Click, form, handler);
+    return button;
+}
+
+QAction* AddItem(QMenu* menu, const QString& caption, TZazavAredideForm* form, void (TZazavAredideForm::*handler)())
+{
+    QAction* item = menu->addAction(caption);
+    QObject::connect(item, &QAction::triggered, form, handler);
+    return item;
+}
+
+// Places a packed tool button at x, shows it and answers the next free x.
+int Pack(TSpeedButton* button, int x)
+{
+    button->move(x, 0);
+    button->show();
+    return x + button->width() + ButtonGap;
+}
+
+} // namespace
+
+TZazavAredideForm::TZazavAredideForm(QWidget* parent) : QMainWindow(parent)
+{
+    // Reachable through its reference before its creation handler runs.
+    ZazavAredideForm = this;
+    setWindowTitle(QStringLiteral("Quillmarrow"));
+    resize(551, 581);
+    // The window manager keeps the same minimum while the user drags.
+    setMinimumSize(MinimumClientSize, MinimumClientSize);
+
+    BuildMenus();
+    auto* client = new QWidget(this);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(client);
+    BuildToolBar();
+    column->addWidget(ToolBar1);
+    BuildView();
+    column->addWidget(ScrollBox1, 1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setFixedHeight(22);
+    StatusBar1->setSizeGripEnabled(true);
+    Lb_ImgInfo = new QLabel(StatusBar1);
+    Lb_ImgInfo->setAlignment(Qt::AlignCenter);
+    StatusBar1->addWidget(Lb_ImgInfo, 1);
+    setStatusBar(StatusBar1);
+
+    BuildComponents();
+    FormCreate();
+}
+
+TZazavAredideForm::~TZazavAredideForm()
+{
+    if (ZazavAredideForm == this)
+        ZazavAredideForm = nullptr;
+}
+
+void TZazavAredideForm::BuildMenus()
+{
+    QMenuBar* bar = menuBar();
+    Quillmarrow = bar->addMenu(QStringLiteral("Quillmarrow"));
+    Info = AddItem(Quillmarrow, QStringLiteral("Info"), this, &TZazavAredideForm::InfoClick);
+    MenuExit = AddItem(Quillmarrow, QStringLiteral("Exit"), this, &TZazavAredideForm::MenuExitClick);
+
+    FileMenu = bar->addMenu(QStringLiteral("FileMenu"));
+    MenuLoadImage = AddItem(FileMenu, QStringLiteral("Load Image"), this, &TZazavAredideForm::MenuLoadImageClick);
+    MenuPaste = AddItem(FileMenu, QStringLiteral("Paste"), this, &TZazavAredideForm::MenuPasteClick);
+    MenuReplace = AddItem(FileMenu, QStringLiteral("Replace"), this, &TZazavAredideForm::MenuReplaceClick);
+    MenuSaveAs = AddItem(FileMenu, QStringLiteral("Save As"), this, &TZazavAredideForm::MenuSaveAsClick);
+    MenuClear = AddItem(FileMenu, QStringLiteral("Clear"), this, &TZazavAredideForm::MenuClearClick);
+
+    MenuEncode = bar->addMenu(QStringLiteral("Transform"));
+    MenuEncoding = AddItem(MenuEncode, QStringLiteral("Encoding"), this, &TZazavAredideForm::MenuEncodingClick);
+    MenuDecoding = AddItem(MenuEncode, QStringLiteral("Decoding"), this, &TZazavAredideForm::MenuDecodingClick);
+
+    // An entry without items or action.
+    MenuFinto = bar->addMenu(QStringLiteral("Cerca"));
+}
+
+void TZazavAredideForm::BuildToolBar()
+{
+    ToolBar1 = new QWidget(this);
+    ToolBar1->setFixedHeight(ButtonSize);
+    ToolBar1->installEventFilter(this);
+
+    using F = TZazavAredideForm;
+    SB_Info = MakeButton(this, ToolBar1, QStringLiteral("Info"), Image1, "info.png", &F::InfoClick);
+    Image1->setToolTip(QStringLiteral("Info Form"));
+    SB_LoadImage = MakeButton(this, ToolBar1, QStringLiteral("Load immage"), Image5, "load.png", &F::MenuLoadImageClick);
+    SB_Paste = MakeButton(this, ToolBar1, QStringLiteral("Paste immage"), Image6, "paste.png", &F::MenuPasteClick);
+    SB_SaveAs = MakeButton(this, ToolBar1, QStringLiteral("Save as"), Image8, "saveas.png", &F::MenuSaveAsClick);
+    SB_Replace = MakeButton(this, ToolBar1, QStringLiteral("Replace"), Image7, "replace.png", &F::MenuReplaceClick);
+    SB_Clear = MakeButton(this, ToolBar1, QStringLiteral("Clear"), Image2, "clear.png", &F::MenuClearClick);
+
+    // Two padlocks share one button; SetMenu shows the one that applies.
+    SB_EncDec = MakeButton(this, ToolBar1, QStringLiteral("Decode immage"), Image3, "padlock_open.png",
+                           &F::MenuDecodingClick);
+    Image4 = new TImage(SB_EncDec, Icon("padlock_closed.png"));
+    Image4->FillParent();
+    connect(Image4, &TImage::Click, this, &F::MenuEncodingClick);
+
+    SB_UpdateDisp = MakeButton(this, ToolBar1, QStringLiteral("News available"), Image9, "news.png",
+                               &F::SB_UpdateDispClick);
+    Image10 = new TImage(SB_UpdateDisp, Icon("news_faded.png"));
+    Image10->FillParent();
+    connect(Image10, &TImage::Click, this, &F::SB_UpdateDispClick);
+    Image9->hide();
+    Image10->hide();
+
+    SB_Info->move(0, 0);
+    PlaceRightGroup();
+}
+
+void TZazavAredideForm::BuildView()
+{
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setWidgetResizable(true);
+    Img1 = new TImageViewer(ScrollBox1);
+    ScrollBox1->setWidget(Img1);
+}
+
+void TZazavAredideForm::BuildComponents()
+{
+    OpenDialog = new QFileDialog(this);
+    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+    SaveImgDialog = new QFileDialog(this);
+    SaveImgDialog->setOption(QFileDialog::DontUseNativeDialog);
+
+    TimerShowMesage = new TTimer(this, 2000, true);
+    connect(TimerShowMesage, &TTimer::Timer, this, &TZazavAredideForm::TimerShowMesageTimer);
+    TimerBlink = new TTimer(this, 300, false);
+    connect(TimerBlink, &TTimer::Timer, this, &TZazavAredideForm::TimerBlinkTimer);
+    // Interval 0 does not fire: a decoded picture with a viewing limit sets it.
+    TimerVisualizzazione = new TTimer(this, 0, true);
+    connect(TimerVisualizzazione, &TTimer::Timer, this, &TZazavAredideForm::MenuClearClick);
+}
+
+void TZazavAredideForm::PlaceRightGroup()
+{
+    const int right = ToolBar1->width() - SB_UpdateDisp->width();
+    SB_UpdateDisp->move(right, 0);
+    SB_EncDec->move(right - ButtonGap - SB_EncDec->width(), 0);
+}
+
+bool TZazavAredideForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ToolBar1 && event->type() == QEvent::Resize)
+        PlaceRightGroup();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TZazavAredideForm::FormCreate()
+{
+    // Qt shows tool-tip hints without being asked.
+    StartUpdateDownload();
+    AboutAutoCloseMs = 2000;
+    EncodeColor = false;
+    NoSave = false;
+    TimeLimitOn = false;
+    SetMenu(0, false, NoSave, ReplaceLocked);
+    MenuFinto->menuAction()->setVisible(true);
+    Quillmarrow->menuAction()->setVisible(true);
+}
+
+void TZazavAredideForm::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    // Opening may show a modal box, which must not happen inside painting.
+    if (FirstPaint && CommandLineArguments.size() == 1)
+        QTimer::singleShot(0, this, &TZazavAredideForm::FormPaint);
+}
+
+void TZazavAredideForm::FormPaint()
+{
+    if (CommandLineArguments.size() != 1 || !FirstPaint)
+        return;
+    FirstPaint = false;
+    CurrentFileName = CommandLineArguments.first();
+    LoadImgFromFile(CurrentFileName);
+}
+
+void TZazavAredideForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TZazavAredideForm::FormResize()
+{
+    if (height() < MinimumClientSize)
+        resize(width(), MinimumClientSize);
+    if (width() < MinimumClientSize)
+        resize(MinimumClientSize, height());
+}
+
+void TZazavAredideForm::MenuExitClick()
+{
+    close();
+}
+
+void TZazavAredideForm::InfoClick()
+{
+    AboutAutoCloseMs = 0;
+    if (!FrAbout)
+        AdoptWindow(new TFrAbout());
+    // Shown anew, so that its activation takes the new delay even when the
+    // splash is still up.
+    FrAbout->hide();
+    FrAbout->exec();
+}
+
+void TZazavAredideForm::MostraMessaggio(const QString& Msg)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), Msg, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void SetMenu(std::uint8_t mode, bool encoded, bool noSave, bool noReplace)
+{
+    TZazavAredideForm* form = ZazavAredideForm;
+    if (!form || mode > 1)
+        return;
+    const bool picture = mode == 1;
+
+    form->FileMenu->menuAction()->setEnabled(true);
+    form->MenuExit->setEnabled(true);
+    form->MenuLoadImage->setEnabled(!picture);
+    form->MenuPaste->setEnabled(!picture);
+    form->MenuClear->setEnabled(picture);
+    form->MenuEncode->menuAction()->setEnabled(picture);
+    form->MenuSaveAs->setEnabled(picture && !noSave);
+    form->MenuReplace->setEnabled(picture && !noSave && !noReplace);
+    form->MenuEncoding->setEnabled(picture && !encoded && !noSave);
+    form->MenuDecoding->setEnabled(picture && encoded);
+
+    for (TSpeedButton* button : {form->SB_LoadImage, form->SB_Paste, form->SB_SaveAs, form->SB_Replace,
+                                 form->SB_Clear, form->SB_EncDec})
+        button->hide();
+    int x = form->SB_Info->x() + form->SB_Info->width() + ButtonGap;
+    if (!picture) {
+        x = Pack(form->SB_LoadImage, x);
+        Pack(form->SB_Paste, x);
+        return;
+    }
+    if (!noSave) {
+        x = Pack(form->SB_SaveAs, x);
+        if (!noReplace)
+            x = Pack(form->SB_Replace, x);
+    }
+    const bool lockShown = encoded || !noSave;
+    form->Image3->setVisible(encoded);
+    form->Image4->setVisible(!encoded && !noSave);
+    form->SB_EncDec->setVisible(lockShown);
+    Pack(form->SB_Clear, x);
+}

@@ -1,0 +1,16 @@
+#include "Application.h"
+#include "ImageCodecs.h"
+#include "OptionValues.h"
+#include "StartUp.h"
+
+int main(int argc, char** argv)
+{
+    MainUnitInitialization();
+    InitImageCodecs();
+    TQuillmarrowApplication application(argc, argv);
+    CommandLineArguments = application.arguments().mid(1);
+    CreateStartupWindows();
+    const int exitCode = application.exec();
+    DestroyWindows();
+    return exitCode;
+}
