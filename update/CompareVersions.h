@@ -1,0 +1,22 @@
+#pragma once
+// Dotted version numbers (major.minor.release) and their comparison.
+
+#include <QString>
+#include <cstdint>
+#include <stdexcept>
+
+// The conversion error of StrToInt: "'<text>' is not a valid integer value".
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Decimal digits with an optional sign after optional leading spaces, or
+// hexadecimal digits after "$", "x" or "0x"; anything else, a trailing space
+// included, or a value outside 32 bits raises EConvertError.
+std::int32_t StrToInt(const QString& text);
+
+// 1 when A is higher than B, 0 when equal or when A is empty, -1 when lower.
+// The first three parts count (a missing part is 0); parts are split with
+// the update list's rules at "." and converted with StrToInt.
+int CompareVersions(const QString& A, const QString& B);

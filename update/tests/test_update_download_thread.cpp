@@ -1,0 +1,299 @@
+#include "LocalHttpServer.h"
+#include "UpdateDownload.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+const std::string U1 = "http://example.test/setup";
+const std::string U2 = "https://example.test/news.html";
+const std::string List = "Quillmarrow|1.0.15|" + U1 + "|" + U2;
+const TUpdateValues ListValues{"1.0.15", QString::fromStdString(U1), QString::fromStdString(U2)};
+// Published before each download, to see whether it changed anything.
+const TUpdateValues Earlier{"0.9", "http://earlier.test/a", "http://earlier.test/b"};
+
+struct ReportedError {
+    int code;
+    bool fatal;
+    bool remote;
+};
+
+// A download state that records the errors it is told about.
+class RecordingDownload {
+public:
+    RecordingDownload()
+        : state_(std::make_shared<TUpdateDownload>([this](int code, bool fatal, bool remote) {
+              std::lock_guard lock(mutex_);
+              errors_.push_back({code, fatal, remote});
+          }))
+    {
+        state_->Publish(Earlier);
+    }
+    TUpdateDownload& State() { return *state_; }
+    std::shared_ptr<TUpdateDownload> Shared() { return state_; }
+    std::vector<ReportedError> Errors()
+    {
+        std::lock_guard lock(mutex_);
+        return errors_;
+    }
+    void Fetch(const std::string& url, long timeoutMs = UpdateDownloadTimeoutMs)
+    {
+        DownloadSecureBlackBox(*state_, QString::fromStdString(url), timeoutMs);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<ReportedError> errors_;
+    std::shared_ptr<TUpdateDownload> state_;
+};
+
+// Waits (bounded) for a condition that another thread makes true.
+template <typename Condition>
+bool Eventually(Condition condition)
+{
+    for (int i = 0; i < 1000 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
+
+const std::string PathOfList = "/Download/new_software_list.txt";
+
+struct BodyCase {
+    int status;
+    std::string body;
+    TUpdateValues values;
+};
+
+TEST(UpdateDownload, PublishesWhatEachKindOfBodyHolds)
+{
+    const std::vector<BodyCase> cases = {
+        {200, List, ListValues},
+        {200, "QuillmarrowDesk|1.0.15|" + U1 + "|" + U2, ListValues},
+        {200, List + "\r\n", ListValues},
+        {200, "Quillmarrow||1.0.15|" + U1 + "|" + U2, ListValues},
+        {200, "Quillmarrow\r\n1.0.15\r\n" + U1 + "\r\n" + U2, ListValues},
+        {200, "Quillmarrow|1.0.15 |" + U1 + "|" + U2, {"1.0.15 ", ListValues.NewVersionURL, ListValues.InfoURL}},
+        {200, "Quillmarrow|'1|2'|" + U1 + "|" + U2, {"'1|2'", ListValues.NewVersionURL, ListValues.InfoURL}},
+        {200, "Quillmarrow|1.0.15", {"1.0.15", "", ""}},
+        {200, "quillmarrow|1.0.15|" + U1 + "|" + U2, {}},
+        {404, "<html><body><h1>Not Found</h1></body></html>", {}},
+        {500, List, ListValues},  // the status is not looked at
+        {200, "", Earlier},       // an empty body changes nothing
+    };
+    for (const BodyCase& c : cases) {
+        LocalHttpServer server([&c](const std::string&) {
+            return LocalHttpServer::Response(c.status, c.body);
+        });
+        RecordingDownload download;
+        download.Fetch(server.Url(PathOfList));
+        EXPECT_EQ(download.State().Values(), c.values) << c.body;
+        EXPECT_TRUE(download.Errors().empty()) << c.body;
+    }
+}
+
+TEST(UpdateDownload, SendsTheRequestHeaders)
+{
+    LocalHttpServer server([](const std::string&) { return LocalHttpServer::Response(200, List); });
+    RecordingDownload download;
+    download.Fetch(server.Url(PathOfList));
+
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const std::string request = server.Requests()[0];
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET " + PathOfList + " HTTP/1.1");
+    std::map<std::string, std::string> headers;
+    for (size_t line = request.find("\r\n") + 2; line < request.size();) {
+        const size_t end = request.find("\r\n", line);
+        const size_t colon = request.find(": ", line);
+        if (end == line || colon > end)
+            break;
+        std::string name = request.substr(line, colon - line);
+        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+        headers[name] = request.substr(colon + 2, end - colon - 2);
+        line = end + 2;
+    }
+    EXPECT_EQ(headers["accept"], "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    EXPECT_EQ(headers["accept-language"], "it-IT,it;q=0.8,en-US;q=0.5,en;q=0.3");
+    EXPECT_EQ(headers["user-agent"], "Quillmarrow");
+    EXPECT_EQ(headers["host"], "127.0.0.1:" + std::to_string(server.Port()));
+}
+
+// Serves /hop/N as a redirection to /hop/N+1, and /hop/<hops> as the list.
+std::optional<std::string> HopResponder(const std::string& request, int hops)
+{
+    const size_t start = request.find("/hop/") + 5;
+    const int hop = std::stoi(request.substr(start, request.find(' ', start) - start));
+    if (hop == hops)
+        return LocalHttpServer::Response(200, List);
+    return LocalHttpServer::Redirect("/hop/" + std::to_string(hop + 1));
+}
+
+TEST(UpdateDownload, FollowsFiveRedirectionsAndRefusesASixth)
+{
+    {
+        LocalHttpServer server([](const std::string& r) { return HopResponder(r, 5); });
+        RecordingDownload download;
+        download.Fetch(server.Url("/hop/0"));
+        EXPECT_EQ(download.State().Values(), ListValues);
+        EXPECT_EQ(server.Requests().size(), 6u);
+        EXPECT_TRUE(download.Errors().empty());
+    }
+    {
+        LocalHttpServer server([](const std::string& r) { return HopResponder(r, 6); });
+        RecordingDownload download;
+        download.Fetch(server.Url("/hop/0"));
+        EXPECT_EQ(download.State().Values(), Earlier);
+        EXPECT_EQ(server.Requests().size(), 6u);
+        ASSERT_EQ(download.Errors().size(), 1u);
+        EXPECT_EQ(download.Errors()[0].code, CURLE_TOO_MANY_REDIRECTS);
+    }
+}
+
+struct FailureCase {
+    std::string name;
+    // The response to the first request; {port} stands for the server's port.
+    std::string firstResponse;
+    int expectedCode;
+};
+
+// Failures the client reports are shown as "Error code : <curl code> Fatal : -1 Remote : 0".
+TEST(UpdateDownload, ReportsRefusedSchemesFailedHandshakesAndMalformedReplies)
+{
+    const std::vector<FailureCase> cases = {
+        {"redirection to ftp", LocalHttpServer::Redirect("ftp://127.0.0.1:{port}/list.txt"),
+         CURLE_UNSUPPORTED_PROTOCOL},
+        {"redirection to file", LocalHttpServer::Redirect("file:///etc/hostname"),
+         CURLE_UNSUPPORTED_PROTOCOL},
+        {"redirection to https that fails its handshake",
+         LocalHttpServer::Redirect("https://127.0.0.1:{port}/list.txt"), CURLE_SSL_CONNECT_ERROR},
+        {"a reply that is no HTTP", "Quillmarrow|1.0.15|a|b\r\n\r\n", CURLE_UNSUPPORTED_PROTOCOL},
+    };
+    for (const FailureCase& c : cases) {
+        std::atomic<int> served{0};
+        std::atomic<int> port{0};
+        LocalHttpServer server([&](const std::string&) -> std::optional<std::string> {
+            if (served++ > 0)
+                return LocalHttpServer::Response(200, List);
+            std::string first = c.firstResponse;
+            const size_t placeholder = first.find("{port}");
+            if (placeholder != std::string::npos)
+                first.replace(placeholder, 6, std::to_string(port.load()));
+            return first;
+        });
+        port.store(server.Port());
+
+        RecordingDownload download;
+        download.Fetch(server.Url(PathOfList));
+        EXPECT_EQ(download.State().Values(), Earlier) << c.name;
+        ASSERT_EQ(download.Errors().size(), 1u) << c.name;
+        EXPECT_EQ(download.Errors()[0].code, c.expectedCode) << c.name;
+        EXPECT_TRUE(download.Errors()[0].fatal) << c.name;
+        EXPECT_FALSE(download.Errors()[0].remote) << c.name;
+    }
+}
+
+TEST(UpdateDownload, ErrorMessageWritesBooleansAsNumbers)
+{
+    EXPECT_EQ(DownloadErrorMessage(5, true, false), "Error code : 5 Fatal : -1 Remote : 0");
+    EXPECT_EQ(DownloadErrorMessage(60, false, true), "Error code : 60 Fatal : 0 Remote : -1");
+}
+
+TEST(UpdateDownload, ReadsABodyUpToTheLimitAndNoFurther)
+{
+    const std::string atLimit = List + "\r\n" + std::string(MaxUpdateListBytes - List.size() - 2, ' ');
+    const std::vector<std::pair<std::string, TUpdateValues>> cases = {
+        {atLimit, ListValues},
+        {atLimit + " ", {}},
+        {atLimit + std::string(8 * 1024 * 1024, 'x'), {}},
+    };
+    for (const auto& [body, values] : cases) {
+        LocalHttpServer server([&body](const std::string&) { return LocalHttpServer::Response(200, body); });
+        RecordingDownload download;
+        download.Fetch(server.Url(PathOfList));
+        EXPECT_EQ(download.State().Values(), values) << body.size();
+        EXPECT_TRUE(download.Errors().empty()) << body.size();
+    }
+}
+
+TEST(UpdateDownload, EndsSilentlyWhenNothingAnswers)
+{
+    {  // A server that accepts the request and never answers: the time-out ends it.
+        LocalHttpServer server([](const std::string&) { return std::nullopt; });
+        RecordingDownload download;
+        download.Fetch(server.Url(PathOfList), 1000);
+        EXPECT_EQ(download.State().Values(), Earlier);
+        EXPECT_TRUE(download.Errors().empty());
+        EXPECT_EQ(server.Requests().size(), 1u);
+    }
+    {  // A port where nobody listens.
+        int port = 0;
+        {
+            LocalHttpServer closed([](const std::string&) { return std::nullopt; });
+            port = closed.Port();
+        }
+        RecordingDownload download;
+        download.Fetch("http://127.0.0.1:" + std::to_string(port) + PathOfList);
+        EXPECT_EQ(download.State().Values(), Earlier);
+        EXPECT_TRUE(download.Errors().empty());
+    }
+}
+
+TEST(UpdateDownload, ClosingAbortsAStalledDownloadOnItsThread)
+{
+    LocalHttpServer server([](const std::string&) { return std::nullopt; });
+    auto errors = std::make_shared<std::atomic<int>>(0);
+    const std::shared_ptr<TUpdateDownload> state = StartUpdateDownloadThread(
+        QString::fromStdString(server.Url(PathOfList)),
+        [errors](int, bool, bool) { ++*errors; });
+    ASSERT_TRUE(Eventually([&] { return server.Requests().size() == 1; }));
+    EXPECT_FALSE(state->Finished());
+    state->Close();
+    // The 60 s time-out is far away: only the close can end it.
+    EXPECT_TRUE(Eventually([&] { return state->Finished(); }));
+    EXPECT_EQ(state->Values(), TUpdateValues{});
+    EXPECT_EQ(errors->load(), 0);
+}
+
+TEST(UpdateDownload, NoErrorIsHandedOnOnceClosed)
+{
+    RecordingDownload download;
+    download.State().ReportError(35, true, false);
+    download.State().Close();
+    download.State().ReportError(35, true, false);
+    EXPECT_EQ(download.Errors().size(), 1u);
+}
+
+TEST(UpdateDownload, ReadersSeeOnlyWholeRecords)
+{
+    TUpdateDownload state(nullptr);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 2000; ++i) {
+            const QString n = QString::number(i);
+            state.Publish({n, n, n});
+        }
+        done.store(true);
+    });
+    while (!done.load()) {
+        const TUpdateValues values = state.Values();
+        ASSERT_EQ(values.NewVersion, values.NewVersionURL);
+        ASSERT_EQ(values.NewVersion, values.InfoURL);
+    }
+    writer.join();
+}
+
+TEST(UpdateDownload, AddressComesFromTheEnvironmentWhenSet)
+{
+    unsetenv("QUILLMARROW_UPDATE_URL");
+    EXPECT_EQ(UpdateListAddress(), "http://www.quillmarrow.example/Download/new_software_list.txt");
+    setenv("QUILLMARROW_UPDATE_URL", "http://127.0.0.1:9/x.txt", 1);
+    EXPECT_EQ(UpdateListAddress(), "http://127.0.0.1:9/x.txt");
+    unsetenv("QUILLMARROW_UPDATE_URL");
+}
+
+}  // namespace
