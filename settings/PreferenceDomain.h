@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <mutex>
+#include <optional>
+
+// The user's preferences for this program: one map from top-level key to
+// value, shared by the whole process, kept in memory and written to
+// $XDG_CONFIG_HOME/quillmarrow/preferences.plist (~/.config when the variable
+// is unset) on synchronize. Safe to use from several threads.
+class PreferenceDomain {
+public:
+    // The process's one domain, loaded from the file on first use.
+    static PreferenceDomain& standard();
+
+    QVariant objectForKey(const QString& key) const;  // invalid when missing
+    std::optional<QVariantMap> dictionaryForKey(const QString& key) const;
+    void setObject(const QVariant& value, const QString& key);
+    void removeObjectForKey(const QString& key);
+    QVariantMap dictionaryRepresentation() const;
+    // Writes every value to the file; answers whether that succeeded.
+    bool synchronize();
+
+    // Drops the values in memory and reads the file again from where the
+    // environment now says it is (tests point XDG_CONFIG_HOME elsewhere).
+    void reload();
+
+    static QString filePath();
+
+private:
+    PreferenceDomain();
+    void loadLocked();
+    bool moveDamagedFileAsideLocked();
+
+    mutable std::mutex m_lock;
+    QString m_path;
+    QVariantMap m_values;
+    // A file that could not be read stays in its place until it has been
+    // renamed aside; no save may replace it before then.
+    bool m_damagedFileInPlace = false;
+};
