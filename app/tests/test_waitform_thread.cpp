@@ -1,0 +1,281 @@
+// The progress window against its real widgets: the task on its own worker
+// thread, the hand-overs to the user-interface thread, errors and completion.
+
+#include <QAbstractAnimation>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+#include <QVariantAnimation>
+
+#include <atomic>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Synchronize.h"
+#include "WaitFormUnit.h"
+
+namespace {
+
+// What the callbacks of one run saw, recorded on the user-interface thread.
+struct RunLog {
+    std::vector<std::string> events;
+    bool hiddenAtCompletion = false;
+    bool hadErrorsAtCompletion = false;
+    bool animationRunningInTask = false;
+    std::string errorText;
+    int completions = 0;
+};
+
+TWaitErrorCallback LogError(RunLog& log)
+{
+    return [&log](TWaitForm*, std::exception_ptr error) {
+        log.events.push_back("error");
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            log.errorText = e.what();
+        }
+    };
+}
+
+TWaitTask LogCompletion(RunLog& log)
+{
+    return [&log](TWaitForm* window) {
+        log.events.push_back("completed");
+        log.hiddenAtCompletion = !window->isVisible();
+        log.hadErrorsAtCompletion = window->HadErrors();
+        ++log.completions;
+        // The window may be released once its completion has run.
+        window->deleteLater();
+    };
+}
+
+}  // namespace
+
+class WaitFormTest : public QObject {
+    Q_OBJECT
+private slots:
+    void taskThatRaisesReportsErrorThenCompletion();
+    void taskThatSucceedsRunsOffTheInterfaceThread();
+    void stopButtonOnlyHidesTheWindow();
+    void setupProgressVisibility_data();
+    void setupProgressVisibility();
+    void updateProgressShowsPercentage_data();
+    void updateProgressShowsPercentage();
+    void progressFromTheWorkerReachesItsOwnWindow();
+    void handOverRethrowsOnTheCallingThread();
+};
+
+void WaitFormTest::taskThatRaisesReportsErrorThenCompletion()
+{
+    RunLog log;
+    TWaitForm::CreateAndRun(
+        "Failing", [](TWaitForm*) { throw std::runtime_error("out of tiles"); }, LogCompletion(log),
+        LogError(log));
+    QTRY_COMPARE_WITH_TIMEOUT(log.completions, 1, 10000);
+    QCOMPARE(log.events, (std::vector<std::string>{"error", "completed"}));
+    QCOMPARE(log.errorText, std::string("out of tiles"));
+    QVERIFY(log.hadErrorsAtCompletion);
+    QVERIFY(log.hiddenAtCompletion);
+    // Without an error callback the completion still runs once and sees the failure.
+    RunLog quiet;
+    TWaitForm::CreateAndRun("Failing", [](TWaitForm*) { throw 42; }, LogCompletion(quiet), nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(quiet.completions, 1, 10000);
+    QVERIFY(quiet.hadErrorsAtCompletion);
+}
+
+void WaitFormTest::taskThatSucceedsRunsOffTheInterfaceThread()
+{
+    RunLog log;
+    std::atomic<bool> onInterfaceThread{true};
+    QString titleSeenByTask;
+    QPointer<TWaitForm> window = TWaitForm::CreateAndRun(
+        "Image Encoding",
+        [&](TWaitForm* self) {
+            onInterfaceThread = QThread::currentThread() == self->thread();
+            titleSeenByTask = self->GetTitle();
+            Synchronize([&] { log.animationRunningInTask = self->WaitAnimation->state() == QAbstractAnimation::Running; });
+        },
+        LogCompletion(log), LogError(log));
+    QCOMPARE(window->windowTitle(), QString("Form2"));
+    QCOMPARE(window->TitleLabel->text(), QString("Image Encoding"));
+    QVERIFY(window->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(log.completions, 1, 10000);
+    QVERIFY(!onInterfaceThread);
+    QCOMPARE(titleSeenByTask, QString("Image Encoding"));
+    QVERIFY(log.animationRunningInTask);
+    QCOMPARE(log.events, std::vector<std::string>{"completed"});
+    QVERIFY(!log.hadErrorsAtCompletion);
+    QVERIFY(log.hiddenAtCompletion);
+    QTRY_VERIFY(window.isNull());  // released by its completion
+}
+
+void WaitFormTest::stopButtonOnlyHidesTheWindow()
+{
+    RunLog log;
+    std::promise<void> stopPressed;
+    std::atomic<bool> taskFinished{false};
+    std::shared_future<void> released = stopPressed.get_future().share();
+    QPointer<TWaitForm> window = TWaitForm::CreateAndRun(
+        "Long task",
+        [&, released](TWaitForm*) {
+            released.wait();
+            taskFinished = true;
+        },
+        LogCompletion(log), LogError(log));
+    QVERIFY(window->isVisible());
+    QTest::mouseClick(window->StopButton, Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(log.completions, 0);
+    // The gear keeps turning while the hidden window waits for its task.
+    QCOMPARE(window->WaitAnimation->state(), QAbstractAnimation::Running);
+    stopPressed.set_value();
+    QTRY_COMPARE_WITH_TIMEOUT(log.completions, 1, 10000);
+    QVERIFY(taskFinished);
+    QVERIFY(!log.hadErrorsAtCompletion);
+}
+
+void WaitFormTest::setupProgressVisibility_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<bool>("labelVisible");
+    QTest::addColumn<bool>("barVisible");
+    QTest::newRow("message, value 0") << "Phase 3 of 4 " << 0.0f << true << false;
+    QTest::newRow("no message, value 0") << "" << 0.0f << false << false;
+    QTest::newRow("message, value above 0") << "Working" << 7.0f << true << true;
+    QTest::newRow("no message, value above 0") << "" << 3.0f << false << true;
+}
+
+void WaitFormTest::setupProgressVisibility()
+{
+    QFETCH(QString, message);
+    QFETCH(float, value);
+    QFETCH(bool, labelVisible);
+    QFETCH(bool, barVisible);
+    TWaitForm window;
+    window.show();
+    window.SetupProgress(message, value, 2, 40);
+    QCOMPARE(window.Label1->text(), message);
+    QCOMPARE(window.Label1->isVisible(), labelVisible);
+    QCOMPARE(window.ProgressBar->isVisible(), barVisible);
+    QCOMPARE(window.ProgressBar->minimum(), 2);
+    QCOMPARE(window.ProgressBar->maximum(), 40);
+    QVERIFY(!window.ProgressLabel->isVisible());
+}
+
+void WaitFormTest::updateProgressShowsPercentage_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<float>("maximum");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("barVisible");
+    QLocale english(QLocale::English, QLocale::UnitedStates);
+    QLocale german(QLocale::German, QLocale::Germany);
+    QTest::newRow("half") << english << "%" << 50.0f << 100.0f << "50.0%" << true;
+    QTest::newRow("one decimal") << english << "%" << 25.0f << 200.0f << "12.5%" << true;
+    QTest::newRow("locale separator") << german << "%" << 25.0f << 200.0f << "12,5%" << true;
+    QTest::newRow("other message") << english << "50 %" << 50.0f << 100.0f << "50 %" << true;
+    QTest::newRow("value 0 hides the bar") << english << "%" << 0.0f << 100.0f << "0.0%" << false;
+    QTest::newRow("no range yet") << english << "%" << 0.0f << 0.0f << "0.0%" << false;
+}
+
+void WaitFormTest::updateProgressShowsPercentage()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, message);
+    QFETCH(float, value);
+    QFETCH(float, maximum);
+    QFETCH(QString, shown);
+    QFETCH(bool, barVisible);
+    QLocale::setDefault(locale);
+    TWaitForm window;
+    window.show();
+    window.SetupProgress("Phase", 0, 0, maximum);
+    window.UpdateProgress(message, value);
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(window.ProgressLabel->text(), shown);
+    QVERIFY(window.ProgressLabel->isVisible());
+    QCOMPARE(window.ProgressBar->isVisible(), barVisible);
+    // UpdateProgress leaves the range and the setup message alone.
+    QCOMPARE(window.ProgressBar->maximum(), int(maximum));
+    QCOMPARE(window.Label1->text(), QString("Phase"));
+}
+
+// Two windows at once: both tasks run at the same time on threads of their
+// own, and each task's reports land in its own window.
+void WaitFormTest::progressFromTheWorkerReachesItsOwnWindow()
+{
+    RunLog firstLog, secondLog;
+    std::atomic<int> started{0};
+    std::atomic<bool> overlapped{true};
+    std::thread::id firstThread, secondThread;
+    auto task = [&](std::thread::id& id, const QString& message) {
+        return [&, message](TWaitForm* self) {
+            id = std::this_thread::get_id();
+            ++started;
+            // Neither task may end before the other has started.
+            for (int spins = 0; started < 2; ++spins) {
+                if (spins > 100000) {
+                    overlapped = false;
+                    break;
+                }
+                std::this_thread::yield();
+            }
+            self->SetupProgress(message, 5, 0, 10);
+            self->UpdateProgress("%", 5);
+        };
+    };
+    QPointer<TWaitForm> first = TWaitForm::CreateAndRun("First", task(firstThread, "first"), nullptr, LogError(firstLog));
+    QPointer<TWaitForm> second =
+        TWaitForm::CreateAndRun("Second", task(secondThread, "second"), nullptr, LogError(secondLog));
+    QTRY_VERIFY_WITH_TIMEOUT(!first->isVisible() && !second->isVisible(), 10000);
+    QVERIFY(overlapped);
+    QVERIFY(firstThread != secondThread);
+    QCOMPARE(first->Label1->text(), QString("first"));
+    QCOMPARE(second->Label1->text(), QString("second"));
+    QCOMPARE(first->ProgressLabel->text(), QLocale().toString(50.0, 'f', 1) + "%");
+    QVERIFY(firstLog.events.empty() && secondLog.events.empty());
+    QVERIFY(!first->HadErrors() && !second->HadErrors());
+    delete first;
+    delete second;
+}
+
+void WaitFormTest::handOverRethrowsOnTheCallingThread()
+{
+    std::string caught;
+    bool ranOnInterfaceThread = false;
+    QThread* interfaceThread = QThread::currentThread();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        try {
+            Synchronize([&] {
+                ranOnInterfaceThread = QThread::currentThread() == interfaceThread;
+                throw std::runtime_error("raised on the interface thread");
+            });
+        } catch (const std::runtime_error& e) {
+            caught = e.what();
+        }
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    worker.join();
+    QVERIFY(ranOnInterfaceThread);
+    QCOMPARE(caught, std::string("raised on the interface thread"));
+    // On the interface thread itself the procedure runs at once.
+    int calls = 0;
+    Synchronize([&] { ++calls; });
+    QCOMPARE(calls, 1);
+}
+
+QTEST_MAIN(WaitFormTest)
+#include "test_waitform_thread.moc"
