@@ -1,0 +1,92 @@
+#pragma once
+// Pictures and header bytes that the engine tests build their cases from.
+
+#include <array>
+#include <cstdint>
+
+#include "CRC32Unit.h"
+#include "MemoryPicture.h"
+#include "PictureHeader.h"
+
+namespace testing_pictures {
+
+// Every pixel different from its neighbours, alpha included, so that a
+// moved, turned or recoloured pixel shows.
+inline MemoryPicture Patterned(int width, int height, std::uint32_t seed = 1) {
+    MemoryPicture picture(width, height);
+    std::uint32_t state = seed * 2654435761u + 12345u;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            picture.SetPixel(x, y, state ^ (static_cast<std::uint32_t>(x) << 16) ^ static_cast<std::uint32_t>(y));
+        }
+    }
+    return picture;
+}
+
+using HeaderBytes = std::array<std::uint8_t, HeaderLen>;
+
+struct HeaderFields {
+    std::uint8_t flags = HeaderLayoutCurrent;
+    std::uint16_t width = 240;
+    std::uint16_t height = 2;
+    std::uint16_t tileSize = 1;
+    std::uint8_t major = 1;
+    std::uint8_t minor = 0;
+    std::uint8_t release = 5;
+    std::uint8_t seconds = 0;
+};
+
+// The stored form with a matching checksum, in the layout that bits 3-0 of
+// the flags name (1: nine bytes checked, checksum at 10; otherwise ten
+// bytes checked, checksum at 11).
+inline HeaderBytes Stored(const HeaderFields& f) {
+    HeaderBytes b{};
+    b[0] = f.flags;
+    b[1] = static_cast<std::uint8_t>(f.width >> 8);
+    b[2] = static_cast<std::uint8_t>(f.width);
+    b[3] = static_cast<std::uint8_t>(f.height >> 8);
+    b[4] = static_cast<std::uint8_t>(f.height);
+    b[5] = static_cast<std::uint8_t>(f.tileSize >> 8);
+    b[6] = static_cast<std::uint8_t>(f.tileSize);
+    b[7] = f.major;
+    b[8] = f.minor;
+    b[9] = f.release;
+    const bool oldLayout = (f.flags & 0x0F) == HeaderLayoutOld;
+    const int checked = oldLayout ? 9 : 10;
+    if (!oldLayout) {
+        b[10] = f.seconds;
+    }
+    const std::uint32_t crc = CRC32Any(b.data(), checked, 0xFFFFFFFFu);
+    for (int n = 0; n < 4; ++n) {
+        b[checked + 1 + n] = static_cast<std::uint8_t>(crc >> (24 - 8 * n));
+    }
+    return b;
+}
+
+// A picture whose two bottom rows carry `bytes` as 2 x 2 blocks.
+inline MemoryPicture WithHeader(const HeaderBytes& bytes, int width = 240, int height = 4) {
+    MemoryPicture picture(width, height, 0xFF808080u);
+    for (int k = 0; k < HeaderLen * 8; ++k) {
+        const bool bit = (bytes[k / 8] >> (7 - k % 8)) & 1;
+        const std::uint32_t pixel = bit ? HeaderWhite : HeaderBlack;
+        for (int dy = 1; dy <= 2; ++dy) {
+            picture.SetPixel(2 * k, height - dy, pixel);
+            picture.SetPixel(2 * k + 1, height - dy, pixel);
+        }
+    }
+    return picture;
+}
+
+// The stored bytes that a set of header pixels stands for.
+inline HeaderBytes BytesOf(const TVetImgIn& pixels) {
+    HeaderBytes b{};
+    for (int k = 0; k < HeaderLen * 8; ++k) {
+        if (pixels[static_cast<std::size_t>(k)] == HeaderWhite) {
+            b[k / 8] |= static_cast<std::uint8_t>(0x80 >> (k % 8));
+        }
+    }
+    return b;
+}
+
+}  // namespace testing_pictures

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "ImageScrambling.h"
+#include "KeyStream.h"
+#include "cHash.h"
+
+namespace {
+
+bool SameMatrix(const TMatImageIn& a, const TMatImageIn& b) {
+    if (a.Rows() != b.Rows() || a.Cols() != b.Cols()) {
+        return false;
+    }
+    for (int i = 0; i < a.Rows(); ++i) {
+        if (!std::equal(a[i], a[i] + a.Cols(), b[i])) return false;
+    }
+    return true;
+}
+
+struct Plan {
+    std::vector<std::int32_t> moves;
+    std::vector<std::uint8_t> turns;
+    TMatImageIn colourKey;
+
+    bool operator==(const Plan& other) const {
+        return moves == other.moves && turns == other.turns && SameMatrix(colourKey, other.colourKey);
+    }
+};
+
+Plan Draw(const std::u16string& password, int tile, int tileRows, int tileCols, char16_t op, bool rotation,
+          bool colour) {
+    const auto count = static_cast<std::size_t>(tileRows * tileCols);
+    Plan plan{std::vector<std::int32_t>(count, -1), std::vector<std::uint8_t>(count, 9), TMatImageIn(tile, tile)};
+    GenVettScrambling(plan.moves, plan.turns, plan.colourKey, tile, tileRows, tileCols, password, op, rotation,
+                      colour);
+    return plan;
+}
+
+// Expected values below come from an independent RC4 and SHA-256: key =
+// SHA-256 of the password's low bytes, 256 bytes discarded, five bytes per tile.
+TEST(KeyStream, PermutationAndTurnsOfAKnownPassword) {
+    const Plan plan = Draw(u"abc", 4, 2, 3, OpEncode, true, false);
+    EXPECT_EQ(plan.moves, (std::vector<std::int32_t>{1, 3, 4, 0, 5, 2}));
+    EXPECT_EQ(plan.turns, (std::vector<std::uint8_t>{0, 2, 0, 1, 1, 1}));
+}
+
+TEST(KeyStream, SingleTileTakesTurnFromByte260AndColourKeyAfterIt) {
+    const Plan plan = Draw(u"password", 2, 1, 1, OpEncode, true, true);
+    EXPECT_EQ(plan.moves, (std::vector<std::int32_t>{0}));
+    EXPECT_EQ(plan.turns, (std::vector<std::uint8_t>{3}));
+    EXPECT_EQ(plan.colourKey[0][0], 0xB2BFB2u);
+    EXPECT_EQ(plan.colourKey[0][1], 0xB2A95Fu);
+    EXPECT_EQ(plan.colourKey[1][0], 0xD8CA38u);
+    EXPECT_EQ(plan.colourKey[1][1], 0x242C1Cu);
+
+    const Plan unturned = Draw(u"password", 2, 1, 1, OpEncode, false, true);
+    EXPECT_EQ(unturned.turns, (std::vector<std::uint8_t>{0}));
+    EXPECT_EQ(unturned.colourKey[1][1], 0x242C1Cu);
+}
+
+TEST(KeyStream, FlagsChangeOnlyWhatIsKept) {
+    const Plan full = Draw(u"flags", 3, 5, 7, OpEncode, true, true);
+    const Plan noTurns = Draw(u"flags", 3, 5, 7, OpEncode, false, true);
+    const Plan noColour = Draw(u"flags", 3, 5, 7, OpEncode, true, false);
+    EXPECT_EQ(noTurns.moves, full.moves);
+    EXPECT_EQ(noTurns.turns, std::vector<std::uint8_t>(35, 0));
+    EXPECT_EQ(noColour.moves, full.moves);
+    EXPECT_EQ(noColour.turns, full.turns);
+    EXPECT_TRUE(SameMatrix(noTurns.colourKey, full.colourKey)) << "colour key must not depend on the turn flag";
+    EXPECT_EQ(noColour.colourKey[2][2], 0u) << "an unused colour key is not written";
+    EXPECT_TRUE(Draw(u"flags", 3, 5, 7, OpEncode, true, true) == full) << "the same inputs give the same plan";
+}
+
+TEST(KeyStream, DecodingPlanIsTheInverse) {
+    const struct {
+        std::u16string password;
+        int tile, rows, cols;
+    } cases[] = {{u"", 1, 1, 1}, {u"inverse", 2, 4, 9}, {u"big", 5, 31, 17}};
+    for (const auto& c : cases) {
+        const Plan encode = Draw(c.password, c.tile, c.rows, c.cols, OpEncode, true, true);
+        const Plan decode = Draw(c.password, c.tile, c.rows, c.cols, OpDecode, true, true);
+        std::vector<std::int32_t> sorted = encode.moves;
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<std::int32_t> identity(sorted.size());
+        std::iota(identity.begin(), identity.end(), 0);
+        EXPECT_EQ(sorted, identity) << "encoding moves are a permutation";
+        for (std::size_t k = 0; k < encode.moves.size(); ++k) {
+            const auto d = static_cast<std::size_t>(encode.moves[k]);
+            EXPECT_EQ(decode.moves[d], static_cast<std::int32_t>(k));
+            EXPECT_EQ((encode.turns[k] + decode.turns[d]) % 4, 0);
+        }
+        for (int i = 0; i < c.tile; ++i) {
+            for (int j = 0; j < c.tile; ++j) {
+                const std::uint32_t e = encode.colourKey[i][j];
+                const std::uint32_t d = decode.colourKey[i][j];
+                EXPECT_EQ(d >> 24, 0u);
+                for (int shift = 0; shift < 24; shift += 8) {
+                    EXPECT_EQ((((e >> shift) & 0xFF) + ((d >> shift) & 0xFF)) & 0xFF, 0u);
+                }
+            }
+        }
+    }
+}
+
+// The key is the digest of one byte per UTF-16 code unit, its low eight
+// bits, for a password of any length.
+TEST(KeyStream, PasswordBytesAreTheLowBytesOfEveryCodeUnit) {
+    const auto planWithKeyOf = [](const std::vector<std::uint8_t>& bytes) {
+        Plan plan{std::vector<std::int32_t>(12), std::vector<std::uint8_t>(12), TMatImageIn(2, 2)};
+        const TSHA256Bytes key = CalcSHA256(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        GenStreamRC4(key.data(), 32, plan.moves, plan.turns, plan.colourKey, 2, 12, 12, 256, OpEncode, true, true);
+        return plan;
+    };
+    const auto lowBytes = [](const std::u16string& password) {
+        std::vector<std::uint8_t> bytes;
+        for (char16_t unit : password) bytes.push_back(static_cast<std::uint8_t>(unit));
+        return bytes;
+    };
+    std::vector<std::u16string> passwords = {u"", u"A", u"\U0001F600", std::u16string(64 * 1024, u'\u0161'),
+                                             std::u16string(64 * 1024 + 1, u'x'),
+                                             std::u16string(2 * 64 * 1024 + 70, u'y')};
+    passwords.back().back() = u'z';  // only the very last unit differs from an all-'y' password
+    for (const std::u16string& password : passwords) {
+        EXPECT_TRUE(Draw(password, 2, 3, 4, OpEncode, true, true) == planWithKeyOf(lowBytes(password)))
+            << "password of " << password.size() << " units";
+    }
+    EXPECT_FALSE(Draw(passwords.back(), 2, 3, 4, OpEncode, true, true) ==
+                 Draw(std::u16string(passwords.back().size(), u'y'), 2, 3, 4, OpEncode, true, true));
+    // A character outside the Basic Multilingual Plane counts as its two surrogates' low bytes.
+    EXPECT_TRUE(Draw(u"\U0001F600", 2, 3, 4, OpEncode, true, true) ==
+                Draw(std::u16string{u'\x3D', u'\0'}, 2, 3, 4, OpEncode, true, true));
+    EXPECT_TRUE(Draw(u"Abc", 2, 3, 4, OpEncode, true, true) == Draw(u"\u0141\u0162\u0263", 2, 3, 4, OpEncode, true, true));
+}
+
+TEST(ColourKey, AddsEachColourByteWithoutCarryAndKeepsAlpha) {
+    const struct {
+        std::uint32_t pixel, key, expected;
+    } cases[] = {
+        {0x80102030u, 0x00010203u, 0x80112233u},
+        {0x12FFFFFFu, 0x00010101u, 0x12000000u},  // each byte wraps on its own
+        {0xFF00FF00u, 0xAB000000u, 0xFF00FF00u},  // the key's top byte is ignored
+        {0x00FEFEFEu, 0x00FFFFFFu, 0x00FDFDFDu},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ColoroScrambling(c.pixel, c.key), c.expected) << std::hex << c.pixel << " + " << c.key;
+    }
+}
+
+}  // namespace

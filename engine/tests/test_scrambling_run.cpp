@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ImageScrambling.h"
+#include "TestPictures.h"
+
+namespace {
+
+using namespace testing_pictures;
+
+// The option values that a run reads and writes, as the app keeps them.
+struct Options {
+    std::int32_t tileSize = 1;
+    bool rotation = true;
+    bool colour = false;
+    bool noSave = false;
+    bool timeLimit = false;
+    std::uint8_t seconds = 0;
+};
+
+struct RunResult {
+    TMatImageIn matrix;
+    std::int32_t height = -1;
+    std::int32_t width = -1;
+    std::int32_t result = -1;
+    int progressCalls = 0;
+    float progressMax = -99;
+    std::string progressMessage;
+};
+
+RunResult RunEngine(const Picture& picture, const std::u16string& password, char16_t op, Options& options) {
+    RunResult run;
+    ImgScramblingBG(picture, password, op, options.tileSize, run.matrix, run.height, run.width, run.result,
+                    options.rotation, options.colour, options.noSave, options.timeLimit, options.seconds,
+                    [&run](const std::string& message, float value, float min, float max) {
+                        ++run.progressCalls;
+                        run.progressMessage = message;
+                        run.progressMax = max;
+                        EXPECT_EQ(value, 0.0f);
+                        EXPECT_EQ(min, 0.0f);
+                    });
+    return run;
+}
+
+MemoryPicture ToPicture(const RunResult& run) {
+    MemoryPicture picture(run.width, run.height);
+    CopyMatToImg(picture, run.height, run.width, run.matrix);
+    return picture;
+}
+
+bool SamePixels(const MemoryPicture& a, const MemoryPicture& b) {
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return false;
+    for (int y = 0; y < a.GetHeight(); ++y) {
+        for (int x = 0; x < a.GetWidth(); ++x) {
+            if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+        }
+    }
+    return true;
+}
+
+struct RoundTrip {
+    const char* name;
+    int width, height, tile;
+    bool rotation, colour;
+    std::u16string encodePassword, decodePassword;
+};
+
+TEST(ScramblingRun, EncodeThenDecodeRestoresEveryPixel) {
+    const RoundTrip cases[] = {
+        {"tile 1", 240, 5, 1, true, true, u"one", u"one"},
+        {"odd tile, padded both ways", 250, 13, 7, true, false, u"odd", u"odd"},
+        {"odd tile with colour", 253, 31, 9, true, true, u"colour", u"colour"},
+        {"no padding", 256, 32, 16, true, true, u"exact", u"exact"},
+        {"tile larger than the picture", 200, 50, 300, true, true, u"large", u"large"},
+        {"turns off, colour on", 241, 10, 4, false, true, u"flat", u"flat"},
+        {"turns and colour off", 300, 9, 5, false, false, u"plain", u"plain"},
+        {"empty password", 240, 8, 3, true, true, u"", u""},
+        {"outside the Basic Multilingual Plane", 240, 8, 3, true, true, u"\U0001F600\U00010348", u"\U0001F600\U00010348"},
+        {"passwords agreeing in their low bytes", 244, 12, 4, true, true, u"Abc", u"\u0141\u0162\u0263"},
+        {"many tiles over threads", 1024, 600, 8, true, true, u"threads", u"threads"},
+    };
+    for (const RoundTrip& c : cases) {
+        const MemoryPicture original = Patterned(c.width, c.height, 7);
+        Options encodeOptions{c.tile, c.rotation, c.colour, true, true, 9};
+        const RunResult encoded = RunEngine(original, c.encodePassword, OpEncode, encodeOptions);
+        ASSERT_EQ(encoded.result, 0) << c.name;
+        const MemoryPicture encodedPicture = ToPicture(encoded);
+        if (c.width * c.height > c.tile * c.tile || c.colour) {
+            EXPECT_FALSE(SamePixels(Patterned(c.width, c.height, 7), encodedPicture)) << c.name;
+        }
+
+        Options decodeOptions{1, !c.rotation, !c.colour, false, false, 0};
+        const RunResult decoded = RunEngine(encodedPicture, c.decodePassword, OpDecode, decodeOptions);
+        ASSERT_EQ(decoded.result, 0) << c.name;
+        EXPECT_EQ(decodeOptions.tileSize, c.tile) << c.name;
+        EXPECT_EQ(decodeOptions.rotation, c.rotation) << c.name;
+        EXPECT_EQ(decodeOptions.colour, c.colour) << c.name;
+        EXPECT_TRUE(decodeOptions.noSave && decodeOptions.timeLimit) << c.name;
+        EXPECT_EQ(decodeOptions.seconds, 9) << c.name;
+        EXPECT_TRUE(SamePixels(original, ToPicture(decoded))) << c.name;
+    }
+}
+
+TEST(ScramblingRun, WrongPasswordDecodesAtTheRecordedSizeStillScrambled) {
+    const MemoryPicture original = Patterned(300, 40);
+    Options options{10, true, true};
+    const RunResult encoded = RunEngine(original, u"right", OpEncode, options);
+    const RunResult decoded = RunEngine(ToPicture(encoded), u"wrong", OpDecode, options);
+    EXPECT_EQ(decoded.result, 0);
+    EXPECT_EQ(decoded.width, 300);
+    EXPECT_EQ(decoded.height, 40);
+    EXPECT_FALSE(SamePixels(original, ToPicture(decoded)));
+}
+
+// The encoded picture is the padded picture plus two header rows; decoding
+// restores the padding too, which shows that it repeated the picture, and
+// leaves the two rows below it at 0.
+TEST(ScramblingRun, PaddingRepeatsThePictureAndHeaderRowsFollowIt) {
+    const int width = 250, height = 13, tile = 7;  // padded to 252 x 14
+    const MemoryPicture original = Patterned(width, height);
+    Options options{tile, true, false};
+    const RunResult encoded = RunEngine(original, u"pad", OpEncode, options);
+    EXPECT_EQ(encoded.width, 252);
+    EXPECT_EQ(encoded.height, 16);
+    EXPECT_EQ(encoded.matrix.Rows(), 16);
+    for (int c = 0; c < HeaderPixels; ++c) {
+        ASSERT_EQ(encoded.matrix[14][2 * c], VetHeaderImg[static_cast<std::size_t>(c)]);
+        ASSERT_EQ(encoded.matrix[15][2 * c + 1], VetHeaderImg[static_cast<std::size_t>(c)]);
+    }
+    EXPECT_EQ(VetHeader.Width, width);
+    EXPECT_EQ(VetHeader.Height, height);
+
+    const RunResult decoded = RunEngine(ToPicture(encoded), u"pad", OpDecode, options);
+    ASSERT_EQ(decoded.result, 0);
+    for (int r = 0; r < 14; ++r) {
+        for (int c = 0; c < 252; ++c) {
+            ASSERT_EQ(decoded.matrix[r][c], original.Pixel(c % width, r % height)) << r << "," << c;
+        }
+    }
+    for (int c = 0; c < 252; ++c) {
+        EXPECT_EQ(decoded.matrix[14][c], 0u);
+        EXPECT_EQ(decoded.matrix[15][c], 0u);
+    }
+}
+
+TEST(ScramblingRun, EncodedHeaderOfAKnownPicture) {
+    Options options{188, true, false, false, false, 5};
+    const RunResult encoded = RunEngine(MemoryPicture(1000, 750, 0xFF336699u), u"k", OpEncode, options);
+    EXPECT_EQ(encoded.width, 1128);
+    EXPECT_EQ(encoded.height, 754);
+    const HeaderBytes expected = {0x82, 0x03, 0xE8, 0x02, 0xEE, 0x00, 0xBC, 0x01,
+                                  0x00, 0x05, 0x05, 0x0A, 0xE0, 0x48, 0xE5};
+    TVetImgIn rowPixels;
+    for (int k = 0; k < HeaderPixels; ++k) rowPixels.push_back(encoded.matrix[752][2 * k]);
+    EXPECT_EQ(BytesOf(rowPixels), expected);
+    EXPECT_EQ(encoded.progressCalls, 1);
+    EXPECT_EQ(encoded.progressMessage, "Phase 3 of 4 ");
+    EXPECT_EQ(encoded.progressMax, 3.0f);  // four tile rows
+}
+
+TEST(ScramblingRun, SingleTileIsOnlyTurnedAndReportsMaximumZero) {
+    Options options{240, true, false};
+    const RunResult encoded = RunEngine(Patterned(240, 240), u"password", OpEncode, options);
+    EXPECT_EQ(encoded.progressMax, 0.0f);
+    // The plan of "password" for one tile turns it by code 3: destination (i, j) takes source (j, T - 1 - i).
+    const MemoryPicture original = Patterned(240, 240);
+    EXPECT_EQ(encoded.matrix[0][0], original.Pixel(239, 0));
+    EXPECT_EQ(encoded.matrix[5][9], original.Pixel(240 - 1 - 5, 9));
+}
+
+// Refused encodings start nothing and leave the caller's values alone.
+TEST(ScramblingRun, EncodingsThatCouldNeverBeDecodedAreRefused) {
+    const struct {
+        const char* name;
+        int width, height, tile;
+        std::int32_t result;
+    } cases[] = {
+        {"239 wide", 239, 10, 1, ResultTooNarrow},
+        {"padded to 120", 100, 10, 120, ResultTooNarrow},
+        {"padded to 239", 239, 3, 239, ResultTooNarrow},
+        {"no columns", 0, 10, 5, ResultTooNarrow},
+        {"width above 65535", 65536, 1, 1, ResultTooLarge},
+        {"height above 65535", 1, 65536, 1, ResultTooLarge},
+        {"tile size above 65535", 300, 1, 65536, ResultTooLarge},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncodingRefusal(c.height, c.width, c.tile), c.result) << c.name;
+        Options options{c.tile};
+        RunResult run;
+        run.matrix.SetSize(1, 1);
+        run.matrix[0][0] = 42;
+        ImgScramblingBG(MemoryPicture(c.width, c.height, HeaderWhite), u"x", OpEncode, options.tileSize, run.matrix,
+                        run.height, run.width, run.result, options.rotation, options.colour, options.noSave,
+                        options.timeLimit, options.seconds,
+                        [](const std::string&, float, float, float) { ADD_FAILURE() << "progress reported"; });
+        EXPECT_EQ(run.result, c.result) << c.name;
+        EXPECT_EQ(run.matrix.Rows(), 1) << c.name;
+        EXPECT_EQ(run.matrix[0][0], 42u) << c.name;
+        EXPECT_EQ(run.height, -1) << c.name;
+        EXPECT_EQ(run.width, -1) << c.name;
+        EXPECT_NE(RefusalMessage(c.result), nullptr);
+    }
+    EXPECT_EQ(EncodingRefusal(10, 100, 240), 0) << "padded to exactly 240";
+    EXPECT_EQ(EncodingRefusal(65535, 65535, 65535), 0);
+    EXPECT_EQ(RefusalMessage(0), nullptr);
+    EXPECT_EQ(RefusalMessage(1), nullptr);
+}
+
+TEST(ScramblingRun, TileSizeBelowOneIsACallerError) {
+    for (int tile : {0, -3}) {
+        EXPECT_THROW(EncodingRefusal(10, 300, tile), std::invalid_argument);
+        Options options{tile};
+        EXPECT_THROW(RunEngine(Patterned(300, 10), u"x", OpEncode, options), std::invalid_argument);
+    }
+    Options options;
+    EXPECT_THROW(RunEngine(Patterned(300, 10), u"x", u'c', options), std::invalid_argument);
+}
+
+// A decoding run of a picture without an acceptable header reports the
+// header's code and changes nothing.
+TEST(ScramblingRun, DecodingWithoutAValidHeaderChangesNothing) {
+    HeaderFields tileZero;
+    tileZero.tileSize = 0;
+    HeaderFields tooWide;
+    tooWide.tileSize = 5;
+    tooWide.width = 241;
+    HeaderFields tooHigh;
+    tooHigh.tileSize = 5;
+    tooHigh.height = 11;  // 10 rows less the two header rows pad to 10 with tile 5
+    HeaderFields otherVersion;
+    otherVersion.release = 4;
+    const struct {
+        const char* name;
+        MemoryPicture picture;
+        std::int32_t result;
+    } cases[] = {
+        {"plain picture", Patterned(300, 20), ResultNotValid},
+        {"tile size 0", WithHeader(Stored(tileZero), 240, 10), ResultNotValid},
+        {"width above the matrix", WithHeader(Stored(tooWide), 240, 10), ResultNotValid},
+        {"height above the matrix", WithHeader(Stored(tooHigh), 240, 10), ResultNotValid},
+        {"version 1.0.4", WithHeader(Stored(otherVersion), 240, 10), 0x01000402},
+    };
+    for (const auto& c : cases) {
+        Options options{33, false, true, true, true, 77};
+        RunResult run;
+        ImgScramblingBG(c.picture, u"x", OpDecode, options.tileSize, run.matrix, run.height, run.width, run.result,
+                        options.rotation, options.colour, options.noSave, options.timeLimit, options.seconds,
+                        [](const std::string&, float, float, float) { ADD_FAILURE() << "progress reported"; });
+        EXPECT_EQ(run.result, c.result) << c.name;
+        EXPECT_TRUE(run.matrix.Empty()) << c.name;
+        EXPECT_EQ(run.height, -1) << c.name;
+        EXPECT_EQ(run.width, -1) << c.name;
+        if (c.result == ResultNotValid) {
+            EXPECT_EQ(options.tileSize, 33) << c.name;
+            EXPECT_EQ(options.seconds, 77) << c.name;
+        }
+    }
+}
+
+TEST(ScramblingRun, DecodedSizeNeverExceedsTheMatrix) {
+    HeaderFields fits;  // the largest header that a 240 x 10 picture with tile 5 can carry
+    fits.tileSize = 5;
+    fits.width = 240;
+    fits.height = 10;
+    Options options;
+    const RunResult run = RunEngine(WithHeader(Stored(fits), 240, 12), u"x", OpDecode, options);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.width, 240);
+    EXPECT_EQ(run.height, 10);
+    EXPECT_LE(run.height, run.matrix.Rows());
+    EXPECT_LE(run.width, run.matrix.Cols());
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "ImageScrambling.h"
+#include "TestPictures.h"
+
+namespace {
+
+TEST(TileSizing, RangeFromTheShorterSide) {
+    const struct {
+        int width, height, largest, standard;
+    } cases[] = {{1000, 750, 375, 188}, {5, 3, 2, 1}, {1, 500, 1, 1}, {700, 1, 1, 1}, {0, 10, 0, 0}};
+    for (const auto& c : cases) {
+        std::int32_t largest = -1, standard = -1, smallest = -1;
+        bool rotation = false;
+        SetMatPixelValue(largest, standard, smallest, rotation, c.height, c.width, 2, 4);
+        EXPECT_EQ(largest, c.largest) << c.width << "x" << c.height;
+        EXPECT_EQ(standard, c.standard) << c.width << "x" << c.height;
+        EXPECT_EQ(smallest, 1);
+        EXPECT_TRUE(rotation);
+    }
+}
+
+// The new sizes depend on the single-precision scale factor: 40/9 rounds up
+// to 4.4444447, so 4000 x 3000 falls just short of 900 x 675.
+TEST(TileSizing, ShrinkToTheLongestSide) {
+    const struct {
+        int width, height, tile, maxDim, newWidth, newHeight;
+    } cases[] = {
+        {800, 600, 100, 950, 800, 600},     // fits: unchanged
+        {4000, 3000, 100, 950, 899, 674},   // scale factor rounded up
+        {3000, 4000, 100, 1200, 824, 1099}, // portrait: the second attempt
+        {1000, 1000, 100, 1200, 1000, 1000},
+        {1000, 1000, 100, 950, 899, 899},
+        {1000, 750, 188, 950, 940, 705},
+    };
+    for (const auto& c : cases) {
+        MemoryPicture picture(c.width, c.height, 0xFF204060u);
+        ResizeDownToMaxDimension(picture, c.maxDim, c.tile);
+        EXPECT_EQ(picture.GetWidth(), c.newWidth) << c.width << "x" << c.height << " to " << c.maxDim;
+        EXPECT_EQ(picture.GetHeight(), c.newHeight) << c.width << "x" << c.height << " to " << c.maxDim;
+        EXPECT_EQ(picture.Pixel(c.newWidth - 1, c.newHeight - 1), 0xFF204060u) << "a flat colour stays flat";
+        const auto padded = [&](int size) { return (size + c.tile - 1) / c.tile * c.tile; };
+        EXPECT_LE(std::max(padded(picture.GetHeight()) + 2, padded(picture.GetWidth())), c.maxDim);
+    }
+}
+
+// Each new pixel is the alpha-weighted mean of the area it covers.
+TEST(TileSizing, ShrinkAveragesTheCoveredArea) {
+    MemoryPicture picture(2000, 1000);
+    for (int y = 0; y < 1000; ++y) {
+        for (int x = 0; x < 2000; ++x) {
+            // Columns alternate between opaque white and transparent: the mean keeps white at half alpha.
+            picture.SetPixel(x, y, x % 2 == 0 ? 0xFFFFFFFFu : 0x00000000u);
+        }
+    }
+    ResizeDownToMaxDimension(picture, 1000, 1);  // to 1000 x 500
+    ASSERT_EQ(picture.GetWidth(), 1000);
+    ASSERT_EQ(picture.GetHeight(), 500);
+    EXPECT_EQ(picture.Pixel(500, 250), 0x80FFFFFFu);
+}
+
+}  // namespace
