@@ -1,6 +1,73 @@
 #include "ZazavAredideForm.h"
 
-void TZazavAredideForm::StartUpdateDownload() {}
-void TZazavAredideForm::TimerShowMesageTimer() {}
-void TZazavAredideForm::TimerBlinkTimer() {}
-void TZazavAredideForm::SB_UpdateDispClick() {}
+#include "CallURLBrowser.h"
+#include "CompareVersions.h"
+#include "Controls.h"
+#include "IniFile.h"
+#include "ShowHTMLMessages.h"
+#include "StartUp.h"
+#include "TTimer.h"
+#include "UpdateDownload.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace {
+// The version this program is; a listed version above it brings the question.
+const QString ProgramVersion = QStringLiteral("1.0.14");
+}  // namespace
+
+void TZazavAredideForm::StartUpdateDownload()
+{
+    const std::shared_ptr<TUpdateDownload> download =
+        StartUpdateDownloadThread(UpdateListAddress(), QueueDownloadErrorBox);
+    SetCurrentUpdateDownload(download);
+    // Exit never waits for the download: closing it aborts the transfer and
+    // keeps a late error away from windows that are gone.
+    const auto close = [download] { download->Close(); };
+    connect(this, &QObject::destroyed, close);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, close);
+}
+
+void TZazavAredideForm::TimerShowMesageTimer()
+{
+    TimerShowMesage->SetEnabled(false);
+    const TUpdateValues values = PublishedUpdateValues();
+    if (!values.InfoURL.isEmpty()) {
+        FIniFile = CreateIniFile(QStringLiteral("RZ73"));
+        const QString previous = FIniFile->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString());
+        // Remembered now, whether or not the news button is ever clicked.
+        FIniFile->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), values.InfoURL);
+        if (values.InfoURL != previous)
+            TimerBlink->SetEnabled(true);
+        SB_UpdateDisp->setVisible(true);
+        Image9->setVisible(true);
+    }
+    if (CompareVersions(values.NewVersion, ProgramVersion) == 1) {
+        QMessageBox question(QMessageBox::Information, QStringLiteral("Information"),
+                             QStringLiteral("Updated version available. Do you want to update?"),
+                             QMessageBox::Yes | QMessageBox::No, this);
+        if (question.exec() == QMessageBox::Yes)
+            CallBrowser::Open(values.InfoURL);
+    }
+}
+
+void TZazavAredideForm::TimerBlinkTimer()
+{
+    const bool noteShown = !Image9->isHidden();
+    Image9->setVisible(!noteShown);
+    Image10->setVisible(noteShown);
+}
+
+void TZazavAredideForm::SB_UpdateDispClick()
+{
+    TimerBlink->SetEnabled(false);
+    SB_UpdateDisp->setVisible(true);
+    Image9->setVisible(true);
+    Image10->setVisible(false);
+    if (PublishedUpdateValues().InfoURL.isEmpty())
+        return;
+    if (!FShowHTMLMessage)
+        AdoptWindow(new TFShowHTMLMessage());
+    FShowHTMLMessage->exec();
+}

@@ -1,15 +1,10 @@
 #pragma once
 // Dotted version numbers (major.minor.release) and their comparison.
 
+#include "SettingsErrors.h"  // EConvertError, the run-time library's conversion error
+
 #include <QString>
 #include <cstdint>
-#include <stdexcept>
-
-// The conversion error of StrToInt: "'<text>' is not a valid integer value".
-class EConvertError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Decimal digits with an optional sign after optional leading spaces, or
 // hexadecimal digits after "$", "x" or "0x"; anything else, a trailing space

@@ -45,6 +45,12 @@ TFShowHTMLMessage::TFShowHTMLMessage(QWidget* parent) : QDialog(parent)
     FormCreate();
 }
 
+TFShowHTMLMessage::~TFShowHTMLMessage()
+{
+    if (FShowHTMLMessage == this)
+        FShowHTMLMessage = nullptr;
+}
+
 bool TFShowHTMLMessage::NavigateToNewsPage()
 {
     const QString infoURL = PublishedUpdateValues().InfoURL;

@@ -13,6 +13,7 @@ class TFShowHTMLMessage : public QDialog {
     Q_OBJECT
 public:
     explicit TFShowHTMLMessage(QWidget* parent = nullptr);
+    ~TFShowHTMLMessage() override;
 
     QWebEngineView* WebBrowser1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;

@@ -227,12 +227,14 @@ void SetCurrentUpdateDownload(std::shared_ptr<TUpdateDownload> download)
     currentDownload = std::move(download);
 }
 
+std::shared_ptr<TUpdateDownload> CurrentUpdateDownload()
+{
+    std::lock_guard lock(currentMutex);
+    return currentDownload;
+}
+
 TUpdateValues PublishedUpdateValues()
 {
-    std::shared_ptr<TUpdateDownload> download;
-    {
-        std::lock_guard lock(currentMutex);
-        download = currentDownload;
-    }
+    const std::shared_ptr<TUpdateDownload> download = CurrentUpdateDownload();
     return download ? download->Values() : TUpdateValues{};
 }

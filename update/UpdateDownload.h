@@ -72,5 +72,6 @@ void QueueDownloadErrorBox(int ErrorCode, bool Fatal, bool Remote);
 // The download whose values the notice and the news window read; set on the
 // user-interface thread when the download starts.
 void SetCurrentUpdateDownload(std::shared_ptr<TUpdateDownload> download);
+std::shared_ptr<TUpdateDownload> CurrentUpdateDownload();
 // The current download's values, or empty values when none was started.
 TUpdateValues PublishedUpdateValues();
