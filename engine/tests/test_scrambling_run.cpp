@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ImageScrambling.h"
+#include "KeyStream.h"
 #include "TestPictures.h"
 
 namespace {
@@ -81,6 +82,7 @@ TEST(ScramblingRun, EncodeThenDecodeRestoresEveryPixel) {
         {"outside the Basic Multilingual Plane", 240, 8, 3, true, true, u"\U0001F600\U00010348", u"\U0001F600\U00010348"},
         {"passwords agreeing in their low bytes", 244, 12, 4, true, true, u"Abc", u"\u0141\u0162\u0263"},
         {"many tiles over threads", 1024, 600, 8, true, true, u"threads", u"threads"},
+        {"tile 1 over threads", 1024, 520, 1, true, true, u"pixels", u"pixels"},
     };
     for (const RoundTrip& c : cases) {
         const MemoryPicture original = Patterned(c.width, c.height, 7);
@@ -159,6 +161,39 @@ TEST(ScramblingRun, EncodedHeaderOfAKnownPicture) {
     EXPECT_EQ(encoded.progressCalls, 1);
     EXPECT_EQ(encoded.progressMessage, "Phase 3 of 4 ");
     EXPECT_EQ(encoded.progressMax, 3.0f);  // four tile rows
+}
+
+// Every tile lands where the plan sends it, turned as its code says, with
+// the colour key of each pixel's place in its source tile added.
+TEST(ScramblingRun, TilesMoveAndTurnAsThePlanSays) {
+    const int T = 80, tileRows = 2, tileCols = 3;
+    const MemoryPicture original = Patterned(T * tileCols, T * tileRows);
+    for (bool colour : {false, true}) {
+        std::vector<std::int32_t> moves(6);
+        std::vector<std::uint8_t> turns(6);
+        TMatImageIn key(T, T);
+        GenVettScrambling(moves, turns, key, T, tileRows, tileCols, u"abc", OpEncode, true, colour);
+        ASSERT_EQ(turns, (std::vector<std::uint8_t>{0, 2, 0, 1, 1, 1}));
+        Options options{T, true, colour};
+        const RunResult encoded = RunEngine(original, u"abc", OpEncode, options);
+        for (int k = 0; k < 6; ++k) {
+            const int d = moves[static_cast<std::size_t>(k)];
+            for (int i = 0; i < T; ++i) {
+                for (int j = 0; j < T; ++j) {
+                    int si = i, sj = j;
+                    switch (turns[static_cast<std::size_t>(k)]) {
+                        case 1: si = T - 1 - j; sj = i; break;
+                        case 2: si = T - 1 - i; sj = T - 1 - j; break;
+                        case 3: si = j; sj = T - 1 - i; break;
+                    }
+                    std::uint32_t expected = original.Pixel((k % tileCols) * T + sj, (k / tileCols) * T + si);
+                    if (colour) expected = ColoroScrambling(expected, key[si][sj]);
+                    ASSERT_EQ(encoded.matrix[(d / tileCols) * T + i][(d % tileCols) * T + j], expected)
+                        << "tile " << k << " at " << i << "," << j << (colour ? " with colour" : "");
+                }
+            }
+        }
+    }
 }
 
 TEST(ScramblingRun, SingleTileIsOnlyTurnedAndReportsMaximumZero) {
