@@ -1,10 +1,199 @@
+// The picture commands of the main window: Load Image, the command-line
+// load, Paste, a drop, Save As, Replace and Clear.
+
 #include "ZazavAredideForm.h"
 
-void TZazavAredideForm::MenuLoadImageClick() {}
-void TZazavAredideForm::MenuPasteClick() {}
-void TZazavAredideForm::MenuReplaceClick() {}
-void TZazavAredideForm::MenuSaveAsClick() {}
-void TZazavAredideForm::MenuClearClick() {}
-void TZazavAredideForm::LoadImgFromFile(const QString&) {}
-void TZazavAredideForm::Img1DragDrop(const QString&) {}
-void TZazavAredideForm::ShowArrivedPicture() {}
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+
+#include "ImageCodecs.h"
+#include "ImageScrambling.h"
+#include "OptionValues.h"
+#include "PicturePaths.h"
+#include "QImagePicture.h"
+#include "TImageViewer.h"
+#include "TTimer.h"
+
+namespace {
+
+const QString ImageFilter = QStringLiteral("All Images (*.jpg *.jp2 *.jpeg *.png *.tif *.bmp)");
+const QString PastedFileName = QStringLiteral("\\ImgPaste.jpg");
+
+void ErrorBox(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool AskYesNo(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), question,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void RefuseFileFormat(QWidget* parent)
+{
+    ErrorBox(parent, QStringLiteral("Unsupported file format."));
+}
+
+}  // namespace
+
+void TZazavAredideForm::ShowArrivedPicture()
+{
+    Img1->setVisible(true);
+    Img1->SetMouseScaling(true);
+    Img1->BestFit();
+    Img1->repaint();
+    const QImage& bitmap = Img1->Bitmap();
+    Lb_ImgInfo->setText(QStringLiteral("Img Dim: %1 x %2").arg(bitmap.width()).arg(bitmap.height()));
+    ImageHeight = bitmap.height();
+    ImageWidth = bitmap.width();
+    SetMatPixelValue(TileSizeMax, TileSize, TileSizeMin, FlagRotazione, ImageHeight, ImageWidth, MaxTileDivisor,
+                     DefaultTileDivisor);
+    PictureIsEncoded = ImgScramblingIsEncoded(QImagePicture(bitmap), TileSize, FlagRotazione, EncodeColor, NoSave,
+                                              TimeLimitOn, TimeLimitSeconds);
+    SetMenu(1, PictureIsEncoded, NoSave, ReplaceLocked);
+}
+
+void TZazavAredideForm::LoadImgFromFile(const QString& path)
+{
+    // The header test shares the engine's state with a run under way.
+    if (RunUnderWay())
+        return;
+    ImageWidth = 0;
+    ImageHeight = 0;
+    CurrentFileName = path;
+    CurrentFileExt = LowerCaseAscii(ExtractFileExt(CurrentFileName));
+    if (!FileImgValido(CurrentFileExt)) {
+        RefuseFileFormat(this);
+        return;
+    }
+    Img1->SetBitmap(LoadImageFile(CurrentFileName));
+    ShowArrivedPicture();
+}
+
+void TZazavAredideForm::MenuLoadImageClick()
+{
+    if (RunUnderWay())
+        return;
+    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog->setNameFilter(ImageFilter);
+    OpenDialog->selectNameFilter(ImageFilter);
+    OpenDialog->setWindowTitle(QStringLiteral("Select immage to work"));
+    OpenDialog->setDefaultSuffix(QStringLiteral("jpg"));
+    if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
+        return;
+    CurrentFileName = OpenDialog->selectedFiles().first();
+    LoadImgFromFile(CurrentFileName);
+}
+
+void TZazavAredideForm::MenuPasteClick()
+{
+    if (RunUnderWay())
+        return;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    const QMimeData* content = clipboard->mimeData();
+    const QImage pasted = content && content->hasImage() ? qvariant_cast<QImage>(content->imageData()) : QImage();
+    if (pasted.isNull()) {
+        MostraMessaggio(QStringLiteral("No image to paste."));
+        return;
+    }
+    ReplaceLocked = true;
+    // Any other pixel format is converted, never reinterpreted as ARGB.
+    Img1->SetBitmap(pasted.convertToFormat(QImage::Format_ARGB32));
+    ShowArrivedPicture();
+    CurrentFileName = PastedFileName;
+}
+
+void TZazavAredideForm::Img1DragDrop(const QString& data)
+{
+    if (RunUnderWay() || !Img1->IsEmpty() || data.isEmpty())
+        return;
+    CurrentFileName = data;
+    ImageWidth = 0;
+    ImageHeight = 0;
+    CurrentFileExt = LowerCaseAscii(ExtractFileExt(CurrentFileName));
+    if (!FileImgValido(CurrentFileExt)) {
+        RefuseFileFormat(this);
+        return;
+    }
+    ReplaceLocked = true;
+    Img1->SetBitmap(LoadImageFile(CurrentFileName));
+    ShowArrivedPicture();
+}
+
+void TZazavAredideForm::MenuSaveAsClick()
+{
+    if (Img1->IsEmpty())
+        return;
+    if (NoSave) {
+        ErrorBox(this, QStringLiteral("Image protected. Saving is not allowed."));
+        return;
+    }
+    SaveImgDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveImgDialog->setFileMode(QFileDialog::AnyFile);
+    // The overwrite question is asked below, once the extension is settled.
+    SaveImgDialog->setOption(QFileDialog::DontConfirmOverwrite);
+    SaveImgDialog->setDefaultSuffix(QString());
+    SaveImgDialog->setWindowTitle(QStringLiteral("Quill Marrow Save ..."));
+    SaveImgDialog->setNameFilter(ImageFilter);
+    SaveImgDialog->selectFile(TransformedFileName(CurrentFileName));
+    if (SaveImgDialog->exec() != QDialog::Accepted || SaveImgDialog->selectedFiles().isEmpty())
+        return;
+
+    QString name = SaveImgDialog->selectedFiles().first();
+    if (ExtractFileExt(name).isEmpty())
+        name += CurrentFileExt;
+    if (QFileInfo::exists(name)) {
+        if (AskYesNo(this, QStringLiteral("File already exists. Overwrite?")))
+            SaveImageFile(Img1->Bitmap(), name);
+        return;
+    }
+    CurrentFileExt = LowerCaseAscii(ExtractFileExt(name));
+    if (!FileImgValido(CurrentFileExt)) {
+        RefuseFileFormat(this);
+        return;
+    }
+    SaveImageFile(Img1->Bitmap(), name);
+}
+
+void TZazavAredideForm::MenuReplaceClick()
+{
+    if (Img1->IsEmpty())
+        return;
+    if (AskYesNo(this, QStringLiteral("Do you want to overwrite the picture?")))
+        SaveImageFile(Img1->Bitmap(), CurrentFileName);
+}
+
+void TZazavAredideForm::MenuClearClick()
+{
+    // A run shares these values with its worker: the completion of the run
+    // carries out the Clear once the run's result has been applied.
+    if (RunUnderWay()) {
+        FClearPending = true;
+        return;
+    }
+    TimerVisualizzazione->SetInterval(0);
+    CurrentFileName.clear();
+    CurrentFileExt.clear();
+    ImageHeight = 0;
+    ImageWidth = 0;
+    Img1->SetBitmap(QImage());
+    Img1->repaint();
+    Lb_ImgInfo->clear();
+    PictureIsEncoded = false;
+    NoSave = false;
+    ReplaceLocked = false;
+    SetMenu(0, false, false, false);
+    TileSize = 1;
+    FlagRotazione = true;
+}

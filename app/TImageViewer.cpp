@@ -1,8 +1,29 @@
 #include "TImageViewer.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPainter>
+#include <QScrollArea>
+#include <QUrl>
+#include <QWheelEvent>
 
-TImageViewer::TImageViewer(QWidget* parent) : QWidget(parent) {}
+#include <algorithm>
+#include <cmath>
+
+#include "ZazavAredideForm.h"
+
+namespace {
+constexpr double ZoomStep = 1.25;  // per wheel notch
+constexpr double MinZoom = 0.01;
+constexpr double MaxZoom = 32.0;
+}  // namespace
+
+TImageViewer::TImageViewer(QWidget* parent) : QWidget(parent)
+{
+    setAcceptDrops(true);
+}
 
 void TImageViewer::SetBitmap(const QImage& bitmap)
 {
@@ -10,10 +31,90 @@ void TImageViewer::SetBitmap(const QImage& bitmap)
     update();
 }
 
+void TImageViewer::BestFit()
+{
+    fitted_ = true;
+    setMinimumSize(0, 0);
+    update();
+}
+
+QSize TImageViewer::VisibleSize() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* scrollArea = qobject_cast<QScrollArea*>(w))
+            return scrollArea->viewport()->size();
+    }
+    return size();
+}
+
+double TImageViewer::Scale() const
+{
+    if (IsEmpty())
+        return 1.0;
+    if (!fitted_)
+        return zoom_;
+    const QSize visible = VisibleSize();
+    const double fit = std::min(double(visible.width()) / bitmap_.width(), double(visible.height()) / bitmap_.height());
+    return std::clamp(fit, MinZoom, 1.0);
+}
+
 void TImageViewer::paintEvent(QPaintEvent*)
 {
     if (IsEmpty())
         return;
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), bitmap_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double scale = Scale();
+    const QSizeF shown(bitmap_.width() * scale, bitmap_.height() * scale);
+    const QPointF topLeft(std::max(0.0, (width() - shown.width()) / 2), std::max(0.0, (height() - shown.height()) / 2));
+    painter.drawImage(QRectF(topLeft, shown), bitmap_);
+}
+
+void TImageViewer::wheelEvent(QWheelEvent* event)
+{
+    if (!mouseScaling_ || IsEmpty()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    const double notches = event->angleDelta().y() / 120.0;
+    zoom_ = std::clamp(Scale() * std::pow(ZoomStep, notches), MinZoom, MaxZoom);
+    fitted_ = false;
+    // A picture larger than the visible area makes the scroll area scroll.
+    setMinimumSize(int(std::ceil(bitmap_.width() * zoom_)), int(std::ceil(bitmap_.height() * zoom_)));
+    update();
+    event->accept();
+}
+
+void TImageViewer::dragEnterEvent(QDragEnterEvent* event)
+{
+    event->setDropAction(Qt::LinkAction);
+    event->accept();
+}
+
+void TImageViewer::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->setDropAction(Qt::LinkAction);
+    event->accept();
+}
+
+QString TImageViewer::DroppedPath(const QMimeData* data)
+{
+    if (!data)
+        return QString();
+    // hasText() also answers true for a list of URLs, which is no plain text.
+    if (data->hasFormat(QStringLiteral("text/plain")) && !data->text().isEmpty())
+        return data->text();
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return QString();
+}
+
+void TImageViewer::dropEvent(QDropEvent* event)
+{
+    event->setDropAction(Qt::LinkAction);
+    event->accept();
+    if (ZazavAredideForm)
+        ZazavAredideForm->Img1DragDrop(DroppedPath(event->mimeData()));
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The picture view: shows one picture (its bitmap), empty while the bitmap
-// has width or height 0.
+// has width or height 0. BestFit shows the whole picture, scaled down to
+// the view when larger and never enlarged; with mouse scaling on, the wheel
+// zooms from there. Every drag over the view is accepted as a link; a drop
+// is handed to the main window's Img1DragDrop.
 
 #include <QImage>
 #include <QWidget>
@@ -14,9 +17,31 @@ public:
     void SetBitmap(const QImage& bitmap);
     bool IsEmpty() const { return bitmap_.width() == 0 || bitmap_.height() == 0; }
 
+    bool MouseScaling() const { return mouseScaling_; }
+    void SetMouseScaling(bool on) { mouseScaling_ = on; }
+    // Fits the picture from now on, until the wheel zooms.
+    void BestFit();
+    // The scale at which the picture is drawn now (1 = natural size).
+    double Scale() const;
+
+    // What a drop hands over as the dropped file's path: the plain text, or
+    // when there is none the first local file among the URLs.
+    static QString DroppedPath(const class QMimeData* data);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // The area the picture is fitted to: the scroll area's visible part
+    // when the view sits in one, otherwise the view itself.
+    QSize VisibleSize() const;
+
     QImage bitmap_;
+    bool mouseScaling_ = false;
+    bool fitted_ = true;
+    double zoom_ = 1.0;
 };

@@ -1,0 +1,384 @@
+// Getting pictures into the main window: Load Image, the command-line load,
+// Paste and a drop, and the state that a picture's arrival leaves.
+
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QUrl>
+
+#include "ImageScrambling.h"
+#include "PictureTestSupport.h"
+#include "PixelMatrix.h"
+#include "QImagePicture.h"
+
+namespace {
+
+// Delivers a drop on the view the way the platform does, through the
+// application (so its error report sees what the drop raises).
+void DropOnView(TImageViewer* view, QMimeData* data)
+{
+    const QPointF centre(view->width() / 2.0, view->height() / 2.0);
+    QDragEnterEvent enter(centre.toPoint(), Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QDropEvent drop(centre, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+}
+
+void DropTextOnView(TImageViewer* view, const QString& text)
+{
+    QMimeData data;
+    data.setText(text);
+    DropOnView(view, &data);
+}
+
+// An encoded picture, as an encoding run would leave it, with the given options.
+QImage EncodedPicture(int tileSize, bool rotation, bool noSave, bool timeLimitOn, std::uint8_t seconds)
+{
+    const QImagePicture source(TestPicture(320, 240));
+    TMatImageIn output;
+    std::int32_t dimBox = tileSize, hn = 0, wn = 0, result = -1;
+    bool colour = false;
+    ImgScramblingBG(source, u"secret", OpEncode, dimBox, output, hn, wn, result, rotation, colour, noSave,
+                    timeLimitOn, seconds, nullptr);
+    if (result != 0)
+        return QImage();
+    QImagePicture encoded;
+    encoded.SetSize(wn, hn);
+    CopyMatToImg(encoded, hn, wn, output);
+    return encoded.Image();
+}
+
+bool InEmptyViewState(const TZazavAredideForm& form)
+{
+    return form.Img1->IsEmpty() && form.MenuLoadImage->isEnabled() && form.MenuPaste->isEnabled() &&
+           !form.MenuSaveAs->isEnabled() && !form.MenuClear->isEnabled() && form.Lb_ImgInfo->text().isEmpty();
+}
+
+}  // namespace
+
+class TestPictures : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QGuiApplication::clipboard()->clear(); }
+
+    // The file-type rule, through a load and through a drop on the empty view.
+    void acceptedAndRefusedNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("byDrop");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("extension");
+        for (bool byDrop : {false, true}) {
+            const char* way = byDrop ? "drop" : "load";
+            QTest::addRow("%s Harbour.JPG", way) << "Harbour.JPG" << byDrop << true << ".jpg";
+            QTest::addRow("%s shot.Jp2", way) << "shot.Jp2" << byDrop << true << ".jp2";
+            QTest::addRow("%s scan.tiff", way) << "scan.tiff" << byDrop << false << ".tiff";
+            QTest::addRow("%s anim.gif", way) << "anim.gif" << byDrop << false << ".gif";
+            QTest::addRow("%s no extension", way) << "picture" << byDrop << false << "";
+            QTest::addRow("%s dot before the last slash", way) << "pics.png/picture" << byDrop << false << "";
+        }
+    }
+    void acceptedAndRefusedNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, byDrop);
+        QFETCH(bool, accepted);
+        QFETCH(QString, extension);
+        MainWindowFixture f;
+        QVERIFY(QDir(f.dir.path()).mkpath("pics.png"));
+        const QImage picture = TestPicture(40, 30);
+        // A refused name holds a real PNG, so only the name can refuse it.
+        if (accepted)
+            f.WritePicture(name, picture);
+        else
+            QVERIFY(picture.save(f.Path(name), "png"));
+        ModalAnswerer answers;
+        if (!accepted)
+            answers.ThenBox(QMessageBox::Ok);
+        if (byDrop)
+            DropTextOnView(f.form->Img1, f.Path(name));
+        else
+            f.form->LoadImgFromFile(f.Path(name));
+
+        QVERIFY(answers.AllAnswered());
+        QVERIFY2(answers.Unexpected().isEmpty(), qPrintable(answers.Unexpected().join(", ")));
+        QCOMPARE(CurrentFileName, f.Path(name));
+        QCOMPARE(CurrentFileExt, extension);
+        if (accepted) {
+            QCOMPARE(f.form->Img1->Bitmap(), LoadImageFile(f.Path(name)));
+            QCOMPARE(f.form->Lb_ImgInfo->text(), QString("Img Dim: 40 x 30"));
+            QCOMPARE(ReplaceLocked, byDrop);
+            QCOMPARE(f.form->MenuReplace->isEnabled(), !byDrop);
+        } else {
+            QCOMPARE(answers.Boxes().size(), 1u);
+            QCOMPARE(answers.Boxes()[0].icon, QMessageBox::Critical);
+            QCOMPARE(answers.Boxes()[0].text, QString("Unsupported file format."));
+            QCOMPARE(answers.Boxes()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+            QVERIFY(InEmptyViewState(*f.form));
+            QCOMPARE(ImageWidth, 0);
+            QCOMPARE(ImageHeight, 0);
+            QCOMPARE(ReplaceLocked, false);
+            QCOMPARE(TileSizeMax, 0);
+        }
+    }
+
+    void arrivalSetsStatusLineRangeAndCommands()
+    {
+        MainWindowFixture f;
+        ModalAnswerer answers;
+        answers.ThenFile(f.WritePicture("big.png", TestPicture(1024, 768)));
+        f.form->MenuLoadImageClick();
+        QVERIFY(answers.AllAnswered());
+        const auto& dialog = answers.Dialogs().at(0);
+        QCOMPARE(dialog.title, QString("Select immage to work"));
+        QCOMPARE(dialog.filters, QStringList{"All Images (*.jpg *.jp2 *.jpeg *.png *.tif *.bmp)"});
+        QCOMPARE(dialog.mode, QFileDialog::ExistingFile);
+
+        QCOMPARE(f.form->Lb_ImgInfo->text(), QString("Img Dim: 1024 x 768"));
+        QCOMPARE(ImageWidth, 1024);
+        QCOMPARE(ImageHeight, 768);
+        QCOMPARE(TileSizeMax, 384);
+        QCOMPARE(TileSize, 192);
+        QCOMPARE(TileSizeMin, 1);
+        QVERIFY(!PictureIsEncoded);
+        QCOMPARE(CurrentFileExt, QString(".png"));
+        QCOMPARE(f.form->Img1->Bitmap().format(), QImage::Format_ARGB32);
+        QVERIFY(!f.form->MenuLoadImage->isEnabled());
+        QVERIFY(!f.form->MenuPaste->isEnabled());
+        QVERIFY(f.form->MenuEncoding->isEnabled());
+        QVERIFY(!f.form->MenuDecoding->isEnabled());
+        QVERIFY(f.form->MenuReplace->isEnabled());
+        QVERIFY(f.form->Image4->isVisible());
+        // Fitted: scaled down to show the whole picture in the visible area.
+        const QSize visible = f.form->ScrollBox1->viewport()->size();
+        const double scale = f.form->Img1->Scale();
+        QVERIFY(scale < 1.0);
+        QVERIFY(1024 * scale <= visible.width() + 0.5 && 768 * scale <= visible.height() + 0.5);
+        QVERIFY(1024 * scale >= visible.width() - 1 || 768 * scale >= visible.height() - 1);
+    }
+
+    void smallPictureIsNotEnlargedAndWheelZooms()
+    {
+        MainWindowFixture f;
+        f.form->LoadImgFromFile(f.WritePicture("small.bmp", TestPicture(20, 10)));
+        QCOMPARE(f.form->Img1->Scale(), 1.0);
+        QVERIFY(f.form->Img1->MouseScaling());
+        const QPointF at(5, 5);
+        QWheelEvent wheel(at, f.form->Img1->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.form->Img1, &wheel);
+        QVERIFY(f.form->Img1->Scale() > 1.0);
+        QVERIFY(f.form->Img1->minimumWidth() > 20);
+    }
+
+    void cancelledOpenDialogChangesNothing()
+    {
+        MainWindowFixture f;
+        CurrentFileExt = ".bmp";
+        ModalAnswerer answers;
+        answers.ThenFile(QString());
+        f.form->MenuLoadImageClick();
+        QVERIFY(answers.AllAnswered());
+        QVERIFY(InEmptyViewState(*f.form));
+        QVERIFY(CurrentFileName.isEmpty());
+        QCOMPARE(CurrentFileExt, QString(".bmp"));
+    }
+
+    // A header's tile size and flags replace the range's values; Decoding is offered.
+    void pictureWithValidHeader_data()
+    {
+        QTest::addColumn<int>("tileSize");
+        QTest::addColumn<bool>("rotation");
+        QTest::addColumn<bool>("noSave");
+        QTest::addColumn<bool>("timeLimitOn");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("plain header") << 16 << true << false << false << 0;
+        QTest::newRow("no save, time limit, no turns") << 24 << false << true << true << 7;
+    }
+    void pictureWithValidHeader()
+    {
+        QFETCH(int, tileSize);
+        QFETCH(bool, rotation);
+        QFETCH(bool, noSave);
+        QFETCH(bool, timeLimitOn);
+        QFETCH(int, seconds);
+        MainWindowFixture f;
+        const QImage encoded = EncodedPicture(tileSize, rotation, noSave, timeLimitOn, std::uint8_t(seconds));
+        QVERIFY(!encoded.isNull());
+        f.form->LoadImgFromFile(f.WritePicture("encoded.png", encoded));
+        QVERIFY(PictureIsEncoded);
+        QCOMPARE(TileSize, tileSize);
+        QCOMPARE(FlagRotazione, rotation);
+        QCOMPARE(NoSave, noSave);
+        QCOMPARE(TimeLimitOn, timeLimitOn);
+        QCOMPARE(int(TimeLimitSeconds), seconds);
+        QVERIFY(f.form->MenuDecoding->isEnabled());
+        QVERIFY(!f.form->MenuEncoding->isEnabled());
+        QVERIFY(f.form->Image3->isVisible());
+        QCOMPARE(f.form->MenuSaveAs->isEnabled(), !noSave);
+    }
+
+    void pasteWithoutPicture_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("text") << "just some words";
+        QTest::newRow("empty clipboard") << "";
+    }
+    void pasteWithoutPicture()
+    {
+        QFETCH(QString, text);
+        MainWindowFixture f;
+        CurrentFileExt = ".png";
+        if (text.isEmpty())
+            QGuiApplication::clipboard()->clear();
+        else
+            QGuiApplication::clipboard()->setText(text);
+        ModalAnswerer answers;
+        answers.ThenBox(QMessageBox::Ok);
+        f.form->MenuPasteClick();
+        QVERIFY(answers.AllAnswered());
+        QCOMPARE(answers.Boxes().at(0).icon, QMessageBox::Information);
+        QCOMPARE(answers.Boxes().at(0).text, QString("No image to paste."));
+        QVERIFY(InEmptyViewState(*f.form));
+        QVERIFY(!ReplaceLocked);
+        QVERIFY(CurrentFileName.isEmpty());
+        QCOMPARE(CurrentFileExt, QString(".png"));
+    }
+
+    // A clipboard picture in another pixel format arrives converted, not misread.
+    void pastePicture_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("argb32") << int(QImage::Format_ARGB32);
+        QTest::newRow("rgb888") << int(QImage::Format_RGB888);
+        QTest::newRow("rgb16") << int(QImage::Format_RGB16);
+        QTest::newRow("premultiplied") << int(QImage::Format_ARGB32_Premultiplied);
+    }
+    void pastePicture()
+    {
+        QFETCH(int, format);
+        MainWindowFixture f;
+        CurrentFileExt = ".tif";
+        const QImage source = TestPicture(33, 21).convertToFormat(static_cast<QImage::Format>(format));
+        QGuiApplication::clipboard()->setImage(source);
+        f.form->MenuPasteClick();
+        QCOMPARE(f.form->Img1->Bitmap().format(), QImage::Format_ARGB32);
+        QCOMPARE(f.form->Img1->Bitmap(), source.convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(CurrentFileName, QString("\\ImgPaste.jpg"));
+        QCOMPARE(CurrentFileExt, QString(".tif"));
+        QVERIFY(ReplaceLocked);
+        QCOMPARE(f.form->Lb_ImgInfo->text(), QString("Img Dim: 33 x 21"));
+        QCOMPARE(ImageWidth, 33);
+        QVERIFY(!f.form->MenuReplace->isEnabled());
+        QVERIFY(f.form->MenuSaveAs->isEnabled());
+        QVERIFY(f.form->SB_Replace->isHidden());
+        QCOMPARE(f.form->SB_Clear->x(), f.form->SB_SaveAs->x() + f.form->SB_SaveAs->width() + 2);
+    }
+
+    void dropOnShownPictureChangesNothing()
+    {
+        MainWindowFixture f;
+        const QString first = f.WritePicture("first.png", TestPicture(30, 20));
+        const QString second = f.WritePicture("second.png", TestPicture(50, 60));
+        f.form->LoadImgFromFile(first);
+        const qint64 shown = f.form->Img1->Bitmap().cacheKey();
+        ModalAnswerer answers;
+        DropTextOnView(f.form->Img1, second);
+        QCOMPARE(f.form->Img1->Bitmap().cacheKey(), shown);
+        QCOMPARE(CurrentFileName, first);
+        QCOMPARE(f.form->Lb_ImgInfo->text(), QString("Img Dim: 30 x 20"));
+        QVERIFY(!ReplaceLocked);
+        QVERIFY(f.form->MenuReplace->isEnabled());
+        QVERIFY(answers.Unexpected().isEmpty());
+    }
+
+    void dragOverIsAcceptedAsLink()
+    {
+        MainWindowFixture f;
+        QMimeData anything;
+        anything.setData("application/x-whatever", "42");
+        QDragEnterEvent enter(QPoint(3, 3), Qt::CopyAction | Qt::LinkAction, &anything, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(f.form->Img1, &enter);
+        QVERIFY(enter.isAccepted());
+        QCOMPARE(enter.dropAction(), Qt::LinkAction);
+        QDragMoveEvent move(QPoint(4, 4), Qt::CopyAction | Qt::LinkAction, &anything, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.form->Img1, &move);
+        QVERIFY(move.isAccepted());
+        QCOMPARE(move.dropAction(), Qt::LinkAction);
+    }
+
+    // The drop's plain text is the path; without text, the first local file URL.
+    void droppedPathSources_data()
+    {
+        QTest::addColumn<bool>("withText");
+        QTest::addColumn<bool>("withUrls");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("text") << true << false << true;
+        QTest::newRow("urls only") << false << true << true;
+        QTest::newRow("nothing usable") << false << false << false;
+    }
+    void droppedPathSources()
+    {
+        QFETCH(bool, withText);
+        QFETCH(bool, withUrls);
+        QFETCH(bool, shown);
+        MainWindowFixture f;
+        const QString path = f.WritePicture("dropped.jpg", TestPicture(16, 12));
+        QMimeData data;
+        if (withText)
+            data.setText(path);
+        if (withUrls)
+            data.setUrls({QUrl("https://example.invalid/x.png"), QUrl::fromLocalFile(path)});
+        ModalAnswerer answers;
+        DropOnView(f.form->Img1, &data);
+        QVERIFY2(answers.Unexpected().isEmpty(), qPrintable(answers.Unexpected().join(", ") + " " + CurrentFileName));
+        QCOMPARE(!f.form->Img1->IsEmpty(), shown);
+        QCOMPARE(CurrentFileName, shown ? path : QString());
+        QCOMPARE(ReplaceLocked, shown);
+    }
+
+    // An unreadable file of an accepted type: the error report shows the
+    // reason; the view stays empty and the file is already named.
+    void unreadableFile_data()
+    {
+        QTest::addColumn<bool>("byDrop");
+        QTest::newRow("load") << false;
+        QTest::newRow("drop") << true;
+    }
+    void unreadableFile()
+    {
+        QFETCH(bool, byDrop);
+        MainWindowFixture f;
+        const QString path = f.Path("broken.png");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("\x89PNG\r\n\x1a\n but nothing more");
+        }
+        ModalAnswerer answers;
+        if (byDrop) {
+            answers.ThenBox(QMessageBox::Ok);
+            DropTextOnView(f.form->Img1, path);
+            QVERIFY(answers.AllAnswered());
+            QCOMPARE(answers.Boxes().at(0).icon, QMessageBox::Critical);
+            QVERIFY2(answers.Boxes().at(0).text.startsWith(QString("Cannot read the picture \"%1\": ").arg(path)),
+                     qPrintable(answers.Boxes().at(0).text));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(ImageCodecError, f.form->LoadImgFromFile(path));
+        }
+        QVERIFY(InEmptyViewState(*f.form));
+        QCOMPARE(ImageWidth, 0);
+        QCOMPARE(CurrentFileName, path);
+        QCOMPARE(CurrentFileExt, QString(".png"));
+        QCOMPARE(ReplaceLocked, byDrop);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TestPictures tests;
+    return RunPictureTests(&tests, argc, argv);
+}
+#include "test_pictures.moc"
