@@ -74,6 +74,8 @@ QString formatReal(double value)
         return QStringLiteral("nan");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("+infinity") : QStringLiteral("-infinity");
+    if (value == 0 && std::signbit(value))
+        return QStringLiteral("-0");  // QString::number drops the sign
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 

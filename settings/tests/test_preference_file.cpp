@@ -1,0 +1,266 @@
+// The preferences file: its format, damaged files, failing saves, saves cut
+// short by a kill, and values shared between processes.
+#include <csignal>
+#include <random>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "PreferencesFixture.h"
+#include "PropertyList.h"
+
+extern char** environ;
+
+namespace {
+
+using PreferenceFile = PreferencesFixture;
+
+// A running settings_probe whose standard output the test reads.
+class Probe {
+public:
+    explicit Probe(const QStringList& args)
+    {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        std::vector<QByteArray> storage{QByteArray(SETTINGS_PROBE)};
+        for (const QString& arg : args)
+            storage.push_back(arg.toUtf8());
+        std::vector<char*> argv;
+        for (QByteArray& arg : storage)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const int spawned = posix_spawn(&m_pid, SETTINGS_PROBE, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        m_output = pipeEnds[0];
+        if (spawned != 0)
+            throw std::runtime_error("posix_spawn");
+    }
+    ~Probe()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        close(m_output);
+    }
+
+    // Reads until the probe closes its output or the text holds `until`.
+    QByteArray read(const QByteArray& until = QByteArray())
+    {
+        QByteArray text;
+        char buffer[4096];
+        while (until.isEmpty() || !text.contains(until)) {
+            const ssize_t n = ::read(m_output, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            text.append(buffer, n);
+        }
+        return text;
+    }
+
+    int wait()
+    {
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    void killNow()
+    {
+        kill(m_pid, SIGKILL);
+        wait();
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_output = -1;
+};
+
+QByteArray runProbe(const QStringList& args)
+{
+    Probe probe(args);
+    const QByteArray output = probe.read();
+    EXPECT_EQ(probe.wait(), 0) << args.join(' ').toStdString();
+    return output;
+}
+
+// Limits the size of files this process may write, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PreferenceFile, IsAnXmlPropertyList)
+{
+    store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("http://a.example/?a=1&b=<2>"));
+    store->WriteInteger(QStringLiteral("URL"), QStringLiteral("count"), 3);
+    store->WriteBool(QString(), QStringLiteral("flag"), false);
+    store->WriteFloat(QString(), QStringLiteral("ratio"), 0.1);
+    store->WriteString(QString(), QStringLiteral("odd"), QString::fromUtf16(u"\u0001"));
+    EXPECT_EQ(fileBytes().toStdString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+              "<plist version=\"1.0\">\n"
+              "\t<dict>\n"
+              "\t\t<key>URL</key>\n"
+              "\t\t<dict>\n"
+              "\t\t\t<key>INFO</key>\n"
+              "\t\t\t<string>http://a.example/?a=1&amp;b=&lt;2&gt;</string>\n"
+              "\t\t\t<key>count</key>\n"
+              "\t\t\t<integer>3</integer>\n"
+              "\t\t</dict>\n"
+              "\t\t<key>flag</key>\n"
+              "\t\t<false/>\n"
+              "\t\t<key>odd</key>\n"
+              "\t\t<string utf16=\"0001\"/>\n"
+              "\t\t<key>ratio</key>\n"
+              "\t\t<real>0.1</real>\n"
+              "\t</dict>\n"
+              "</plist>\n");
+}
+
+TEST_F(PreferenceFile, DamagedFileIsKeptAsideAndTheNextSaveWritesAValidOne)
+{
+    const QByteArray valid = "<plist version=\"1.0\"><dict><key>URL</key><dict><key>INFO</key>"
+                             "<string>x</string></dict></dict></plist>";
+    const QByteArray damaged[] = {
+        valid.left(valid.size() - 9),  // truncated
+        "",
+        "not XML at all",
+        "<?xml version=\"1.0\"?><dict><key>URL</key><string>x</string></dict>",  // wrong root
+        "<plist><array><string>x</string></array></plist>",
+        "<plist><dict><key>URL</key><data>AAAA</data></dict></plist>",  // unknown kind
+        "<plist><dict><key>k</key><integer>12x</integer></dict></plist>",
+        "<plist><dict><key>k</key><date>2021-02-30T00:00:00Z</date></dict></plist>",
+        "<plist><dict><key>k</key><true/><key>k</key><false/></dict></plist>",  // key twice
+        "<plist><dict><key>k</key></dict></plist>",  // key without value
+        "<plist><dict/></plist><plist><dict/></plist>",
+    };
+    for (const QByteArray& bytes : damaged) {
+        SCOPED_TRACE(bytes.toStdString());
+        QDir(folder()).removeRecursively();
+        writeFile(bytes);
+        restart();
+        EXPECT_TRUE(PreferenceDomain::standard().dictionaryRepresentation().isEmpty());
+        const QStringList entries = folderEntries();
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_TRUE(entries[0].startsWith(QStringLiteral("preferences.damaged-"))) << entries[0].toStdString();
+        QFile kept(folder() + u'/' + entries[0]);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+
+        store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("fresh"));
+        EXPECT_TRUE(PropertyList::parse(fileBytes()).has_value());
+        EXPECT_EQ(folderEntries().size(), 2);
+    }
+    // The same file is understood when it is whole.
+    writeFile(valid);
+    restart();
+    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("x"));
+}
+
+TEST_F(PreferenceFile, SecondDamagedFileDoesNotReplaceTheFirst)
+{
+    for (const char* bytes : {"first", "second", "third"}) {
+        writeFile(bytes);
+        restart();
+    }
+    QStringList contents;
+    for (const QString& name : folderEntries()) {
+        QFile file(folder() + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        contents << QString::fromLatin1(file.readAll());
+    }
+    contents.sort();
+    EXPECT_EQ(contents, QStringList({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+}
+
+TEST_F(PreferenceFile, FolderThatCannotBeWrittenFailsEverySaveAndLeavesTheOldFile)
+{
+    store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("old"));
+    const QByteArray old = fileBytes();
+    const QString bigValue(100000, u'x');
+    {
+        // A disk that is full: the file may not grow beyond what it is.
+        FileSizeLimit full(rlim_t(old.size()) + 10);
+        for (int attempt = 0; attempt < 2; ++attempt)
+            EXPECT_THROW(store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), bigValue), EPreferencesSaveError);
+    }
+    EXPECT_EQ(fileBytes(), old);
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("preferences.plist")});
+
+    // A folder that cannot be made: a file stands where it should be.
+    QFile blocker(configHome.path() + QStringLiteral("/blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_CONFIG_HOME", (blocker.fileName() + QStringLiteral("/inside")).toUtf8());
+    restart();
+    EXPECT_THROW(store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("new")), EPreferencesSaveError);
+    EXPECT_THROW(store->UpdateFile(), EPreferencesSaveError);
+    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("new"));
+    EXPECT_EQ(fileBytes(), old);
+}
+
+TEST_F(PreferenceFile, SaveCutShortByAKillLeavesTheOldOrTheNewFile)
+{
+    // Large values make each save long enough for kills to land inside it.
+    const int times = 40000;
+    const QString first = QStringLiteral("first-").repeated(times);
+    const QString second = QStringLiteral("second+").repeated(times);
+    store->WriteString(QStringLiteral("Loop"), QStringLiteral("value"), first);
+    std::mt19937 random(20211225);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 30000);
+    for (int round = 0; round < 15; ++round) {
+        {
+            Probe probe({QStringLiteral("save-loop"), QStringLiteral("Loop"), QStringLiteral("value"),
+                         QString::number(times), QStringLiteral("second+"), QStringLiteral("first-")});
+            ASSERT_TRUE(probe.read("saving").contains("saving"));
+            usleep(useconds_t(delayMicroseconds(random)));
+            probe.killNow();
+        }
+        const std::optional<QVariantMap> content = PropertyList::parse(fileBytes());
+        ASSERT_TRUE(content.has_value()) << "round " << round;
+        const QString value = content->value(QStringLiteral("Loop")).toMap().value(QStringLiteral("value")).toString();
+        EXPECT_TRUE(value == first || value == second) << "round " << round << ": " << value.size() << " units";
+    }
+    const QStringList leftovers = folderEntries().filter(QStringLiteral("damaged"));
+    EXPECT_TRUE(leftovers.isEmpty());
+}
+
+TEST_F(PreferenceFile, ValueWrittenByOneProcessIsReadByTheNext)
+{
+    const QString page = QString::fromUtf8("http://www.quillmarrow.example/news/ü.html");
+    runProbe({QStringLiteral("write"), QStringLiteral("URL"), QStringLiteral("INFO"), page});
+    EXPECT_EQ(QString::fromUtf8(runProbe({QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")})), page);
+    restart();
+    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), page);
+
+    store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("from the test"));
+    EXPECT_EQ(runProbe({QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")}), QByteArray("from the test"));
+}
