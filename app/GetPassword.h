@@ -1,11 +1,70 @@
 #pragma once
+// The encoding password dialog: the password and the encoding options. OK
+// writes them into the shared option values; every other way of closing
+// leaves EnteredPassword empty.
+
 #include <QDialog>
 
-// The encoding password dialog.
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TImage;
+class TSpeedButton;
+class TSpinBox;
+class TTrackBar;
+
 class TFGetPassword : public QDialog {
     Q_OBJECT
 public:
     explicit TFGetPassword(QWidget* parent = nullptr);
+
+    QRadioButton* RB_FullSize = nullptr;
+    QRadioButton* RB_FacebookSize = nullptr;
+    QRadioButton* RB_WhatsAppSize = nullptr;
+    QLabel* LB_Password = nullptr;
+    QLineEdit* ED_Password = nullptr;
+    TSpeedButton* GetPassword_SP_PwVisible = nullptr;
+    TImage* Image1 = nullptr;  // open eye: the password is masked
+    TImage* Image2 = nullptr;  // crossed-out eye: the password is readable
+    QLabel* LB_Granularita = nullptr;
+    TTrackBar* TB_Granularita = nullptr;
+    TSpinBox* SB_Granularita = nullptr;
+    QCheckBox* CB_NoSave = nullptr;
+    QCheckBox* CB_TimeLimit = nullptr;
+    TSpinBox* SB_TimeLimit = nullptr;
+    QPushButton* BT_CancelPassword = nullptr;
+    QPushButton* BT_OKPassword = nullptr;
+
+    void FormCreate();
+    void FormShow();
+    void VisualizzaRichiestaPassword();
+    void BT_OKPasswordClick();
+    void BT_CancelPasswordClick();
+    void RB_FullSizeClick();
+    void RB_FacebookSizeClick();
+    void RB_WhatsAppSizeClick();
+    void SB_GranularitaChange();
+    void TB_GranularitaChange();
+    void CB_NoSaveChange();
+    void CB_TimeLimitChange();
+    void Image1Click();
+
+    // Every ending but OK (Cancel, Escape, the close control) hands over an
+    // empty password.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Recomputes the tile-size range for a picture of this size.
+    void RangeForSize(std::int32_t height, std::int32_t width);
+    // Recomputes the range for the picture shrunk to at most `longestSide`.
+    void RangeForReducedSize(std::int32_t longestSide);
+    void LoadTileSizeControls();
 };
 
 extern TFGetPassword* FGetPassword;

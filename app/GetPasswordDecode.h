@@ -1,11 +1,44 @@
 #pragma once
+// The decoding password dialog. OK hands the password over in
+// EnteredPassword; every other way of closing leaves it empty.
+
 #include <QDialog>
 
-// The decoding password dialog.
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TImage;
+class TSpeedButton;
+
 class TGetPasswordDecode_Form : public QDialog {
     Q_OBJECT
 public:
     explicit TGetPasswordDecode_Form(QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* GetPasswordDecode_ED_Password = nullptr;
+    TSpeedButton* GetPasswordDecode_SB_Visible = nullptr;
+    TImage* Image1 = nullptr;  // open eye: the password is masked
+    TImage* Image2 = nullptr;  // crossed-out eye: the password is readable
+    QPushButton* GetPasswordDecode_BT_CancelPassword = nullptr;
+    QPushButton* GetPasswordDecode_BT_OK = nullptr;
+
+    void FormCreate();
+    void FormShow();
+    void GetPasswordDecode_BT_OKClick();
+    void GetPasswordDecode_BT_CancelPasswordClick();
+    void Image1Click();
+
+    // Every ending but OK (Cancel, Escape, the close control) hands over an
+    // empty password.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ClearPassword();
 };
 
 extern TGetPasswordDecode_Form* GetPasswordDecode_Form;

@@ -1,0 +1,49 @@
+#include "PasswordControls.h"
+
+#include <QLineEdit>
+#include <QLocale>
+
+#include <cmath>
+
+#include "Controls.h"
+
+namespace {
+constexpr double TrackBarSteps = 100.0;  // positions per whole number
+}
+
+TSpinBox::TSpinBox(QWidget* parent) : QDoubleSpinBox(parent)
+{
+    setDecimals(2);
+    setSingleStep(1);
+}
+
+QString TSpinBox::textFromValue(double value) const
+{
+    return locale().toString(value, 'f', value == std::trunc(value) ? 0 : decimals());
+}
+
+TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent)
+{
+    setSingleStep(int(TrackBarSteps));
+    setPageStep(int(TrackBarSteps) * 10);
+    connect(this, &QSlider::valueChanged, this, &TTrackBar::Change);
+}
+
+double TTrackBar::Min() const { return minimum() / TrackBarSteps; }
+double TTrackBar::Max() const { return maximum() / TrackBarSteps; }
+double TTrackBar::Value() const { return value() / TrackBarSteps; }
+void TTrackBar::SetMin(double value) { setMinimum(int(std::lround(value * TrackBarSteps))); }
+void TTrackBar::SetMax(double value) { setMaximum(int(std::lround(value * TrackBarSteps))); }
+void TTrackBar::SetValue(double value) { setValue(int(std::lround(value * TrackBarSteps))); }
+
+void SetPasswordMasked(QLineEdit* edit, TImage* openEye, TImage* crossedEye, bool masked)
+{
+    edit->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    openEye->setVisible(masked);
+    crossedEye->setVisible(!masked);
+}
+
+void TogglePasswordMasking(QLineEdit* edit, TImage* openEye, TImage* crossedEye)
+{
+    SetPasswordMasked(edit, openEye, crossedEye, edit->echoMode() != QLineEdit::Password);
+}
