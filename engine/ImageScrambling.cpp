@@ -96,13 +96,6 @@ std::int32_t EncodingRefusal(std::int32_t height, std::int32_t width, std::int32
     return ResultSuccess;
 }
 
-std::uint32_t ColoroScrambling(std::uint32_t pixel, std::uint32_t key) {
-    // Blue and red added without carries: each sum's overflow bit is masked off.
-    const std::uint32_t blueRed = ((pixel & 0x00FF00FFu) + (key & 0x00FF00FFu)) & 0x00FF00FFu;
-    const std::uint32_t green = ((pixel & 0x0000FF00u) + (key & 0x0000FF00u)) & 0x0000FF00u;
-    return (pixel & 0xFF000000u) | blueRed | green;
-}
-
 void ImgScramblingBG(const Picture& source, const std::u16string& Pw, char16_t Op, std::int32_t& DimBox,
                      TMatImageIn& MatImgOut, std::int32_t& Hn, std::int32_t& Wn, std::int32_t& EsitoCodifica,
                      bool& FlagRotazione, bool& FlagColore, bool& NoSave, bool& TimeLimitOn,

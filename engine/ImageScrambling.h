@@ -41,8 +41,14 @@ void ImgScramblingBG(const Picture& source, const std::u16string& Pw, char16_t O
                      std::uint8_t& TimeLimitSeconds, const ProgressCallback& progress);
 
 // Adds a colour key to one pixel: each of blue, green and red modulo 256,
-// alpha kept, the key's top byte ignored.
-std::uint32_t ColoroScrambling(std::uint32_t pixel, std::uint32_t key);
+// alpha kept, the key's top byte ignored. Inline: the tile pass calls it
+// for every pixel.
+inline std::uint32_t ColoroScrambling(std::uint32_t pixel, std::uint32_t key) {
+    // Blue and red added together: each sum's overflow bit is masked off.
+    const std::uint32_t blueRed = ((pixel & 0x00FF00FFu) + (key & 0x00FF00FFu)) & 0x00FF00FFu;
+    const std::uint32_t green = ((pixel & 0x0000FF00u) + (key & 0x0000FF00u)) & 0x0000FF00u;
+    return (pixel & 0xFF000000u) | blueRed | green;
+}
 
 // The tile-size range of a picture: largest Ceil(m / MaxTileDivisor),
 // default Ceil(m / DefaultTileDivisor), smallest 1, m the shorter side.

@@ -1,7 +1,32 @@
 #include "PixelMatrix.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
+#include <utility>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// Asks the system to back a large block with huge pages where it can: a
+// 24-megapixel matrix then costs a few dozen page faults instead of tens of
+// thousands. Only a hint; the contents are the same either way.
+void PreferHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t alignedBegin = (begin + HugePage - 1) & ~(HugePage - 1);
+    const std::uintptr_t alignedEnd = (begin + bytes) & ~(HugePage - 1);
+    if (alignedEnd > alignedBegin) {
+        madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);
+    }
+#endif
+}
+
+}  // namespace
 
 void TMatImageIn::SetSize(int rows, int cols) {
     if (rows < 0 || cols < 0) {
@@ -9,11 +34,44 @@ void TMatImageIn::SetSize(int rows, int cols) {
     }
     // Release the old block first so that resizing a large matrix never
     // holds two of them at once.
-    pixels_.clear();
-    pixels_.shrink_to_fit();
-    pixels_.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), 0);
+    pixels_.reset();
+    rows_ = 0;
+    cols_ = 0;
+    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    if (count == 0) {
+        return;
+    }
+    pixels_.reset(static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t))));
+    if (!pixels_) {
+        throw std::bad_alloc();
+    }
+    PreferHugePages(pixels_.get(), count * sizeof(std::uint32_t));
     rows_ = rows;
     cols_ = cols;
+}
+
+TMatImageIn::TMatImageIn(const TMatImageIn& other) {
+    *this = other;
+}
+
+TMatImageIn& TMatImageIn::operator=(const TMatImageIn& other) {
+    if (this != &other) {
+        SetSize(other.rows_, other.cols_);
+        std::copy_n(other.pixels_.get(), static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_),
+                    pixels_.get());
+    }
+    return *this;
+}
+
+TMatImageIn::TMatImageIn(TMatImageIn&& other) noexcept {
+    *this = std::move(other);
+}
+
+TMatImageIn& TMatImageIn::operator=(TMatImageIn&& other) noexcept {
+    pixels_ = std::move(other.pixels_);
+    rows_ = std::exchange(other.rows_, 0);
+    cols_ = std::exchange(other.cols_, 0);
+    return *this;
 }
 
 void CopyImgToMat(const Picture& picture, int Rows, int Cols, TMatImageIn& matrix) {

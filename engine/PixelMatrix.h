@@ -4,7 +4,8 @@
 // copied and swept quickly. A newly sized matrix holds 0 everywhere.
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "Picture.h"
 
@@ -12,6 +13,10 @@ class TMatImageIn {
 public:
     TMatImageIn() = default;
     TMatImageIn(int rows, int cols) { SetSize(rows, cols); }
+    TMatImageIn(const TMatImageIn& other);
+    TMatImageIn& operator=(const TMatImageIn& other);
+    TMatImageIn(TMatImageIn&& other) noexcept;
+    TMatImageIn& operator=(TMatImageIn&& other) noexcept;
 
     // Resizes to rows x cols with every entry 0.
     void SetSize(int rows, int cols);
@@ -21,11 +26,16 @@ public:
     int Cols() const { return cols_; }
     bool Empty() const { return rows_ == 0 || cols_ == 0; }
 
-    std::uint32_t* operator[](int row) { return pixels_.data() + static_cast<std::size_t>(row) * cols_; }
-    const std::uint32_t* operator[](int row) const { return pixels_.data() + static_cast<std::size_t>(row) * cols_; }
+    std::uint32_t* operator[](int row) { return pixels_.get() + static_cast<std::size_t>(row) * cols_; }
+    const std::uint32_t* operator[](int row) const { return pixels_.get() + static_cast<std::size_t>(row) * cols_; }
 
 private:
-    std::vector<std::uint32_t> pixels_;
+    struct FreeBlock {
+        void operator()(std::uint32_t* block) const { std::free(block); }
+    };
+    // calloc'd: a large block comes from the system already zeroed, so
+    // sizing costs no pass over the memory.
+    std::unique_ptr<std::uint32_t[], FreeBlock> pixels_;
     int rows_ = 0;
     int cols_ = 0;
 };

@@ -7,78 +7,78 @@
 
 namespace {
 
-// Edge of the square blocks in which a tile is turned, so that both the
-// rows read and the rows written stay in the cache.
+// Edge of the square blocks in which a tile is turned a quarter, so that
+// both the rows read and the rows written stay in the cache.
 constexpr int TurnBlock = 32;
 // Below this many pixels a second thread costs more than it saves.
 constexpr std::int64_t PixelsPerThread = 1 << 18;
 
-struct Unchanged {
-    std::uint32_t operator()(std::uint32_t pixel, int, int, int, int) const { return pixel; }
-};
-
-struct KeyAtSource {
-    const TMatImageIn& key;
-    std::uint32_t operator()(std::uint32_t pixel, int si, int sj, int, int) const {
-        return ColoroScrambling(pixel, key[si][sj]);
-    }
-};
-
-struct KeyAtTarget {
-    const TMatImageIn& key;
-    std::uint32_t operator()(std::uint32_t pixel, int, int, int di, int dj) const {
-        return ColoroScrambling(pixel, key[di][dj]);
-    }
-};
-
-// Destination (i, j) of a tile turned by `Code` takes source (si, sj).
+// Where destination row i of a tile turned by `Code` finds its pixels:
+// pixel (i, j) is at offset start + j * step from the source tile's corner,
+// in a matrix whose rows are `stride` apart.
 template <int Code>
-inline void SourceOf(int T, int i, int j, int& si, int& sj) {
-    if constexpr (Code == 0) {
-        si = i;
-        sj = j;
-    } else if constexpr (Code == 1) {
-        si = T - 1 - j;
-        sj = i;
-    } else if constexpr (Code == 2) {
-        si = T - 1 - i;
-        sj = T - 1 - j;
-    } else {
-        si = j;
-        sj = T - 1 - i;
-    }
-}
+struct SourceWalk {
+    std::ptrdiff_t start;
+    std::ptrdiff_t step;
 
-template <int Code, class PixelOp>
-void MoveTile(const std::uint32_t* source, std::uint32_t* target, std::size_t stride, int T, const PixelOp& op) {
-    for (int bi = 0; bi < T; bi += TurnBlock) {
-        const int endI = std::min(T, bi + TurnBlock);
-        for (int bj = 0; bj < T; bj += TurnBlock) {
-            const int endJ = std::min(T, bj + TurnBlock);
+    SourceWalk(int T, int i, std::ptrdiff_t stride) {
+        const std::ptrdiff_t last = T - 1;
+        if constexpr (Code == 0) {  // (i, j)
+            start = i * stride;
+            step = 1;
+        } else if constexpr (Code == 1) {  // (T - 1 - j, i)
+            start = last * stride + i;
+            step = -stride;
+        } else if constexpr (Code == 2) {  // (T - 1 - i, T - 1 - j)
+            start = (last - i) * stride + last;
+            step = -1;
+        } else {  // (j, T - 1 - i)
+            start = last - i;
+            step = stride;
+        }
+    }
+};
+
+template <int Code, ColourKeyUse Use>
+void MoveTile(const std::uint32_t* source, std::uint32_t* target, std::ptrdiff_t stride, int T,
+              const std::uint32_t* key) {
+    // Quarter turns read columns: walk them in blocks. Other turns read rows.
+    constexpr bool readsColumns = Code == 1 || Code == 3;
+    const int block = readsColumns ? TurnBlock : T;
+    for (int bi = 0; bi < T; bi += block) {
+        const int endI = std::min(T, bi + block);
+        for (int bj = 0; bj < T; bj += block) {
+            const int endJ = std::min(T, bj + block);
             for (int i = bi; i < endI; ++i) {
+                const SourceWalk<Code> pixel(T, i, stride);
+                const SourceWalk<Code> keyCell(T, i, T);  // the key is one block of T rows of T
                 std::uint32_t* out = target + i * stride;
                 for (int j = bj; j < endJ; ++j) {
-                    int si;
-                    int sj;
-                    SourceOf<Code>(T, i, j, si, sj);
-                    out[j] = op(source[si * stride + sj], si, sj, i, j);
+                    std::uint32_t value = source[pixel.start + j * pixel.step];
+                    if constexpr (Use == ColourKeyUse::AtSourcePosition) {
+                        value = ColoroScrambling(value, key[keyCell.start + j * keyCell.step]);
+                    } else if constexpr (Use == ColourKeyUse::AtTargetPosition) {
+                        value = ColoroScrambling(value, key[i * T + j]);
+                    }
+                    out[j] = value;
                 }
             }
         }
     }
 }
 
-template <class PixelOp>
-void MoveTileRange(const TMatImageIn& input, TMatImageIn& output, const TilePlan& plan, std::int32_t first,
-                   std::int32_t last, const PixelOp& op) {
+template <ColourKeyUse Use>
+void MoveTileRange(const TMatImageIn& input, TMatImageIn& output, const TilePlan& plan, const std::uint32_t* key,
+                   std::int32_t first, std::int32_t last) {
     const int T = plan.TileSize;
-    const std::size_t stride = static_cast<std::size_t>(input.Cols());
+    const std::ptrdiff_t stride = input.Cols();
     if (T == 1) {
         // Every pixel is a tile: turns change nothing.
         const std::uint32_t* source = input[0];
         std::uint32_t* target = output[0];
         for (std::int32_t k = first; k < last; ++k) {
-            target[plan.Vettras[k]] = op(source[k], 0, 0, 0, 0);
+            const std::uint32_t value = source[k];
+            target[plan.Vettras[k]] = Use == ColourKeyUse::None ? value : ColoroScrambling(value, key[0]);
         }
         return;
     }
@@ -87,44 +87,41 @@ void MoveTileRange(const TMatImageIn& input, TMatImageIn& output, const TilePlan
         const std::uint32_t* source = input[(k / plan.TileCols) * T] + (k % plan.TileCols) * T;
         std::uint32_t* target = output[(d / plan.TileCols) * T] + (d % plan.TileCols) * T;
         switch (plan.VetRotaz[k]) {
-            case 0: MoveTile<0>(source, target, stride, T, op); break;
-            case 1: MoveTile<1>(source, target, stride, T, op); break;
-            case 2: MoveTile<2>(source, target, stride, T, op); break;
-            default: MoveTile<3>(source, target, stride, T, op); break;
+            case 0: MoveTile<0, Use>(source, target, stride, T, key); break;
+            case 1: MoveTile<1, Use>(source, target, stride, T, key); break;
+            case 2: MoveTile<2, Use>(source, target, stride, T, key); break;
+            default: MoveTile<3, Use>(source, target, stride, T, key); break;
         }
     }
 }
 
-template <class PixelOp>
-void MoveAllTiles(const TMatImageIn& input, TMatImageIn& output, const TilePlan& plan, const PixelOp& op) {
+template <ColourKeyUse Use>
+void MoveAllTiles(const TMatImageIn& input, TMatImageIn& output, const TilePlan& plan, const std::uint32_t* key) {
     const std::int32_t tileCount = plan.TileRows * plan.TileCols;
     const std::int64_t pixels = std::int64_t{tileCount} * plan.TileSize * plan.TileSize;
     const std::int64_t byWork = std::max<std::int64_t>(1, pixels / PixelsPerThread);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::int32_t threadCount =
         static_cast<std::int32_t>(std::min<std::int64_t>({byWork, cores, std::max(1, tileCount)}));
-    if (threadCount <= 1) {
-        MoveTileRange(input, output, plan, 0, tileCount, op);
-        return;
-    }
-    std::vector<std::jthread> workers;
-    workers.reserve(static_cast<std::size_t>(threadCount - 1));
     const auto boundary = [&](std::int32_t n) {
         return static_cast<std::int32_t>(std::int64_t{tileCount} * n / threadCount);
     };
+    std::vector<std::jthread> workers;
+    workers.reserve(static_cast<std::size_t>(threadCount - 1));
     for (std::int32_t n = 1; n < threadCount; ++n) {
-        workers.emplace_back([&, n] { MoveTileRange(input, output, plan, boundary(n), boundary(n + 1), op); });
+        workers.emplace_back([&, n] { MoveTileRange<Use>(input, output, plan, key, boundary(n), boundary(n + 1)); });
     }
-    MoveTileRange(input, output, plan, 0, boundary(1), op);
+    MoveTileRange<Use>(input, output, plan, key, 0, boundary(1));
 }
 
 }  // namespace
 
 void MoveTiles(const TMatImageIn& input, TMatImageIn& output, const TilePlan& plan, const TMatImageIn& colourKey,
                ColourKeyUse colourUse) {
+    const std::uint32_t* key = colourKey.Empty() ? nullptr : colourKey[0];
     switch (colourUse) {
-        case ColourKeyUse::None: MoveAllTiles(input, output, plan, Unchanged{}); break;
-        case ColourKeyUse::AtSourcePosition: MoveAllTiles(input, output, plan, KeyAtSource{colourKey}); break;
-        case ColourKeyUse::AtTargetPosition: MoveAllTiles(input, output, plan, KeyAtTarget{colourKey}); break;
+        case ColourKeyUse::None: MoveAllTiles<ColourKeyUse::None>(input, output, plan, key); break;
+        case ColourKeyUse::AtSourcePosition: MoveAllTiles<ColourKeyUse::AtSourcePosition>(input, output, plan, key); break;
+        case ColourKeyUse::AtTargetPosition: MoveAllTiles<ColourKeyUse::AtTargetPosition>(input, output, plan, key); break;
     }
 }
