@@ -1,6 +1,7 @@
 #include "CustomIniFile.h"
 
 #include <QIODevice>
+#include <cctype>
 
 namespace {
 
@@ -9,7 +10,7 @@ bool isHexText(const QString& text)
     if (text.size() % 2 != 0)
         return false;
     for (QChar c : text) {
-        if (!isxdigit(c.unicode() < 0x80 ? c.toLatin1() : 'g'))
+        if (c.unicode() >= 0x80 || !std::isxdigit(c.unicode()))
             return false;
     }
     return true;

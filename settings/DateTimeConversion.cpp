@@ -12,8 +12,9 @@ using namespace std::chrono;
 
 constexpr qint64 MSecsPerDay = 86400000;
 constexpr sys_days DayZero = sys_days(year(1899) / December / 30);
-// TDateTime values of 1 January 0001 and of the day after 31 December 9999.
-constexpr double FirstDay = -693593.0;
+// TDateTime values of the day before 1 January 0001 and of the day after
+// 31 December 9999.
+constexpr double DayBeforeFirst = -693594.0;
 constexpr double DayAfterLast = 2958466.0;
 
 [[noreturn]] void raiseEncodeError()
@@ -51,7 +52,7 @@ QString timeFormatWithoutZone(const QLocale& locale)
 
 QDateTime DateTimeToPreferenceDate(TDateTime Value)
 {
-    if (!(Value > FirstDay - 1 && Value < DayAfterLast))
+    if (!(Value > DayBeforeFirst && Value < DayAfterLast))  // also NaN
         raiseEncodeError();
     // Like the run-time library: round to the millisecond first; the whole
     // part is the day and the fraction's magnitude the time of day, so a

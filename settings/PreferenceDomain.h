@@ -26,10 +26,9 @@ public:
     // environment now says it is (tests point XDG_CONFIG_HOME elsewhere).
     void reload();
 
-    static QString filePath();
-
 private:
     PreferenceDomain();
+    static QString filePath();
     void loadLocked();
     bool moveDamagedFileAsideLocked();
 
