@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -82,7 +83,13 @@ public:
             if (path.isEmpty()) {
                 dialog->reject();
             } else {
-                dialog->selectFile(path);
+                // Typed as the user would: selectFile leaves a focused name field alone.
+                dialog->setDirectory(QFileInfo(path).absolutePath());
+                auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (nameField)
+                    nameField->setText(QFileInfo(path).fileName());
+                else
+                    dialog->selectFile(path);
                 static_cast<QDialog*>(dialog)->accept();
             }
         });

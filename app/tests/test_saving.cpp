@@ -1,0 +1,336 @@
+// Saving and clearing the shown picture: Save As with its proposed name,
+// extension rules, overwrite question and refusals; Replace; Clear; and a
+// failed save that leaves the existing file as it was.
+
+#include <QClipboard>
+#include <QDir>
+
+#include "PictureTestSupport.h"
+
+namespace {
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+int LargestChannelDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+// A smooth picture, kind to the lossy formats.
+QImage SmoothPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / (width - 1), y * 255 / (height - 1), 100));
+    return image;
+}
+
+}  // namespace
+
+class TestSaving : public QObject {
+    Q_OBJECT
+private slots:
+    void proposedName_data()
+    {
+        QTest::addColumn<QString>("loaded");  // empty: pasted
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("Harbour.JPG") << "Harbour.JPG" << "Harbour-Transformed.JPG";
+        QTest::newRow("two dots") << "my.photo.png" << "my.photo-Transformed.png";
+        QTest::newRow("pasted") << "" << "\\ImgPaste-Transformed.jpg";
+    }
+    void proposedName()
+    {
+        QFETCH(QString, loaded);
+        QFETCH(QString, proposed);
+        MainWindowFixture f;
+        if (loaded.isEmpty()) {
+            QGuiApplication::clipboard()->setImage(TestPicture(12, 8));
+            f.form->MenuPasteClick();
+        } else {
+            f.form->LoadImgFromFile(f.WritePicture(loaded, TestPicture(12, 8)));
+        }
+        const QStringList before = FilesIn(f.dir.path());
+        ModalAnswerer answers;
+        answers.ThenFile(QString());  // cancel
+        f.form->MenuSaveAsClick();
+        QVERIFY(answers.AllAnswered());
+        const auto& dialog = answers.Dialogs().at(0);
+        QCOMPARE(dialog.title, QString("Quill Marrow Save ..."));
+        QCOMPARE(dialog.filters, QStringList{"All Images (*.jpg *.jp2 *.jpeg *.png *.tif *.bmp)"});
+        QCOMPARE(dialog.accept, QFileDialog::AcceptSave);
+        QCOMPARE(QFileInfo(dialog.proposed).fileName(), proposed);
+        QCOMPARE(FilesIn(f.dir.path()), before);
+    }
+
+    // A chosen name without extension takes CurrentFileExt; a pasted picture
+    // has none, so the name is refused.
+    void nameWithoutExtension_data()
+    {
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("loaded png") << false;
+        QTest::newRow("pasted") << true;
+    }
+    void nameWithoutExtension()
+    {
+        QFETCH(bool, pasted);
+        MainWindowFixture f;
+        const QImage picture = TestPicture(14, 9);
+        if (pasted) {
+            QGuiApplication::clipboard()->setImage(picture);
+            f.form->MenuPasteClick();
+        } else {
+            f.form->LoadImgFromFile(f.WritePicture("source.png", picture));
+        }
+        ModalAnswerer answers;
+        answers.ThenFile(f.Path("holiday"));
+        if (pasted)
+            answers.ThenBox(QMessageBox::Ok);
+        f.form->MenuSaveAsClick();
+        QVERIFY(answers.AllAnswered());
+        QVERIFY(answers.Unexpected().isEmpty());
+        if (pasted) {
+            QCOMPARE(answers.Boxes().at(0).icon, QMessageBox::Critical);
+            QCOMPARE(answers.Boxes().at(0).text, QString("Unsupported file format."));
+            QVERIFY(FilesIn(f.dir.path()).isEmpty());
+        } else {
+            QCOMPARE(FilesIn(f.dir.path()), (QStringList{"holiday.png", "source.png"}));
+            QCOMPARE(LoadImageFile(f.Path("holiday.png")), picture);
+        }
+    }
+
+    // new.gif is refused, and its extension stays for the next name without one.
+    void refusedNewNameKeepsItsExtension()
+    {
+        MainWindowFixture f;
+        f.form->LoadImgFromFile(f.WritePicture("source.bmp", TestPicture(10, 10)));
+        ModalAnswerer answers;
+        answers.ThenFile(f.Path("new.gif"));
+        answers.ThenBox(QMessageBox::Ok);
+        f.form->MenuSaveAsClick();
+        QCOMPARE(CurrentFileExt, QString(".gif"));
+        answers.ThenFile(f.Path("again"));
+        answers.ThenBox(QMessageBox::Ok);
+        f.form->MenuSaveAsClick();
+        QVERIFY(answers.AllAnswered());
+        QCOMPARE(answers.Boxes().size(), 2u);
+        for (const BoxSeen& box : answers.Boxes())
+            QCOMPARE(box.text, QString("Unsupported file format."));
+        QCOMPARE(CurrentFileExt, QString(".gif"));
+        QCOMPARE(FilesIn(f.dir.path()), QStringList{"source.bmp"});
+        QCOMPARE(CurrentFileName, f.Path("source.bmp"));
+    }
+
+    // An existing name asks first; Yes writes whatever its extension names,
+    // without the type test. A save that fails keeps the old file as it was
+    // and reaches the user as an error box with the reason.
+    void overwriteQuestion_data()
+    {
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("png, No") << "old.png" << false << false << "";
+        QTest::newRow("png, Yes") << "old.png" << true << true << "";
+        QTest::newRow("upper-case TIF, Yes") << "old.TIF" << true << true << "";
+        QTest::newRow("gif, Yes: no codec writes it") << "old.gif" << true << false << "Unsupported image format";
+    }
+    void overwriteQuestion()
+    {
+        QFETCH(QString, existing);
+        QFETCH(bool, yes);
+        QFETCH(bool, replaced);
+        QFETCH(QString, error);
+        MainWindowFixture f;
+        const QImage picture = TestPicture(18, 11);
+        const QString source = f.WritePicture("source.png", picture);
+        f.form->LoadImgFromFile(source);
+        const QString target = f.Path(existing);
+        const QByteArray old = "an older file that must survive a failed save";
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        ModalAnswerer answers;
+        answers.ThenFile(target);
+        answers.ThenBox(yes ? QMessageBox::Yes : QMessageBox::No);
+        if (!error.isEmpty())
+            answers.ThenBox(QMessageBox::Ok);
+        // Through the tool button, as the user does, so that an error reaches
+        // the application's error report.
+        QTest::mouseClick(f.form->Image8, Qt::LeftButton);
+        QVERIFY(answers.AllAnswered());
+        QVERIFY(answers.Unexpected().isEmpty());
+        const BoxSeen& question = answers.Boxes().at(0);
+        QCOMPARE(question.icon, QMessageBox::Information);
+        QCOMPARE(question.text, QString("File already exists. Overwrite?"));
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        if (replaced)
+            QCOMPARE(LoadImageFile(target), picture);
+        else
+            QCOMPARE(FileBytes(target), old);
+        if (!error.isEmpty()) {
+            const BoxSeen& report = answers.Boxes().at(1);
+            QCOMPARE(report.icon, QMessageBox::Critical);
+            QVERIFY2(report.text.contains(target) && report.text.contains(error), qPrintable(report.text));
+        }
+        QCOMPARE(FilesIn(f.dir.path()), (QStringList{existing, "source.png"}));
+        // Save As leaves the shown picture's own state alone.
+        QCOMPARE(CurrentFileName, source);
+        QCOMPARE(CurrentFileExt, QString(".png"));
+        QVERIFY(f.form->MenuReplace->isEnabled());
+    }
+
+    void noSaveRefusesWithoutDialog()
+    {
+        MainWindowFixture f;
+        f.form->LoadImgFromFile(f.WritePicture("source.png", TestPicture(8, 8)));
+        NoSave = true;
+        ModalAnswerer answers;
+        answers.ThenBox(QMessageBox::Ok);
+        f.form->MenuSaveAsClick();
+        QVERIFY(answers.AllAnswered());
+        QVERIFY(answers.Dialogs().empty());
+        QCOMPARE(answers.Boxes().size(), 1u);
+        QCOMPARE(answers.Boxes()[0].icon, QMessageBox::Critical);
+        QCOMPARE(answers.Boxes()[0].text, QString("Image protected. Saving is not allowed."));
+        QCOMPARE(FilesIn(f.dir.path()), QStringList{"source.png"});
+    }
+
+    void replace_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No leaves the file untouched") << false;
+        QTest::newRow("Yes writes the shown picture") << true;
+    }
+    void replace()
+    {
+        QFETCH(bool, yes);
+        MainWindowFixture f;
+        const QString path = f.WritePicture("photo.png", TestPicture(20, 20));
+        f.form->LoadImgFromFile(path);
+        const QByteArray before = FileBytes(path);
+        // What a run would leave in the view.
+        const QImage result = TestPicture(24, 26).mirrored();
+        f.form->Img1->SetBitmap(result);
+        ModalAnswerer answers;
+        answers.ThenBox(yes ? QMessageBox::Yes : QMessageBox::No);
+        QTest::mouseClick(f.form->Image7, Qt::LeftButton);
+        QVERIFY(answers.AllAnswered());
+        QCOMPARE(answers.Boxes().at(0).icon, QMessageBox::Information);
+        QCOMPARE(answers.Boxes().at(0).text, QString("Do you want to overwrite the picture?"));
+        QCOMPARE(answers.Boxes().at(0).buttons, QMessageBox::Yes | QMessageBox::No);
+        if (yes)
+            QCOMPARE(LoadImageFile(path), result);
+        else
+            QCOMPARE(FileBytes(path), before);
+        QCOMPARE(FilesIn(f.dir.path()), QStringList{"photo.png"});
+    }
+
+    // Every reset of Clear, whichever way it is invoked; the values it does
+    // not own keep theirs.
+    void clear_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("tool button") << "button";
+        QTest::newRow("viewing time limit") << "timer";
+    }
+    void clear()
+    {
+        QFETCH(QString, way);
+        MainWindowFixture f;
+        f.form->LoadImgFromFile(f.WritePicture("photo.jpg", TestPicture(40, 30)));
+        PictureIsEncoded = true;
+        NoSave = true;
+        ReplaceLocked = true;
+        EncodeColor = true;
+        TimeLimitOn = true;
+        TimeLimitSeconds = 9;
+        OutputSize = 2;
+        TileSize = 7;
+        FlagRotazione = false;
+        SetMenu(1, PictureIsEncoded, NoSave, ReplaceLocked);
+        f.form->TimerVisualizzazione->SetInterval(way == "timer" ? 1 : 5000);
+
+        if (way == "menu")
+            f.form->MenuClear->trigger();
+        else if (way == "button")
+            QTest::mouseClick(f.form->Image2, Qt::LeftButton);
+        else
+            QTRY_VERIFY(f.form->Img1->IsEmpty());
+
+        QCOMPARE(f.form->TimerVisualizzazione->Interval(), 0);
+        QVERIFY(CurrentFileName.isEmpty());
+        QVERIFY(CurrentFileExt.isEmpty());
+        QCOMPARE(ImageHeight, 0);
+        QCOMPARE(ImageWidth, 0);
+        QVERIFY(f.form->Img1->IsEmpty());
+        QVERIFY(f.form->Lb_ImgInfo->text().isEmpty());
+        QVERIFY(!PictureIsEncoded);
+        QVERIFY(!NoSave);
+        QVERIFY(!ReplaceLocked);
+        QCOMPARE(TileSize, 1);
+        QVERIFY(FlagRotazione);
+        QVERIFY(f.form->MenuLoadImage->isEnabled());
+        QVERIFY(f.form->MenuPaste->isEnabled());
+        QVERIFY(!f.form->MenuClear->isEnabled());
+        QVERIFY(!f.form->SB_LoadImage->isHidden());
+        // Left as they were.
+        QVERIFY(EncodeColor);
+        QVERIFY(TimeLimitOn);
+        QCOMPARE(int(TimeLimitSeconds), 9);
+        QCOMPARE(OutputSize, 2);
+        QCOMPARE(TileSizeMin, 1);
+        QCOMPARE(TileSizeMax, 15);
+    }
+
+    // Save As under each accepted extension, then Clear and load it again.
+    void roundTripThroughEachExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("jpg") << "copy.jpg" << 12;
+        QTest::newRow("jp2") << "copy.jp2" << 0;
+        QTest::newRow("jpeg") << "copy.jpeg" << 12;
+        QTest::newRow("png") << "copy.png" << 0;
+        QTest::newRow("tif") << "copy.tif" << 0;
+        QTest::newRow("bmp") << "copy.bmp" << 0;
+    }
+    void roundTripThroughEachExtension()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, tolerance);
+        MainWindowFixture f;
+        const QImage picture = SmoothPicture(41, 29);
+        f.form->LoadImgFromFile(f.WritePicture("source.png", picture));
+        ModalAnswerer answers;
+        answers.ThenFile(f.Path(name));
+        f.form->MenuSaveAsClick();
+        QVERIFY(answers.AllAnswered());
+        f.form->MenuClearClick();
+        f.form->LoadImgFromFile(f.Path(name));
+        QCOMPARE(f.form->Lb_ImgInfo->text(), QString("Img Dim: 41 x 29"));
+        QCOMPARE(f.form->Img1->Bitmap().format(), QImage::Format_ARGB32);
+        QVERIFY(LargestChannelDifference(f.form->Img1->Bitmap(), picture) <= tolerance);
+        QVERIFY(answers.Unexpected().isEmpty());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TestSaving tests;
+    return RunPictureTests(&tests, argc, argv);
+}
+#include "test_saving.moc"
