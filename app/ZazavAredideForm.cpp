@@ -273,9 +273,12 @@ void TZazavAredideForm::InfoClick()
     AboutAutoCloseMs = 0;
     if (!FrAbout)
         AdoptWindow(new TFrAbout());
-    // Shown anew, so that its activation takes the new delay even when the
-    // splash is still up.
-    FrAbout->hide();
+    // A box still up as the splash gets no new activation when it turns
+    // modal: it takes the new delay now, and is shown anew to become modal.
+    if (FrAbout->isVisible()) {
+        FrAbout->FormActivate();
+        FrAbout->hide();
+    }
     FrAbout->exec();
 }
 

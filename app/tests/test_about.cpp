@@ -1,0 +1,142 @@
+// The about box: splash that closes itself after its activation, Info shows
+// it modally without auto-close, its fixed size and layout, the version.
+
+#include "AppTestSupport.h"
+
+#include "About.h"
+#include "StartUp.h"
+#include "TTimer.h"
+#include "URLLabel.h"
+#include "ZazavAredideForm.h"
+
+#include <QLabel>
+
+class TestAbout : public QObject {
+    Q_OBJECT
+
+    // The main window first, then the about box, as at start.
+    void CreateBoth()
+    {
+        MainUnitInitialization();
+        AdoptWindow(new TZazavAredideForm());
+        ZazavAredideForm->show();
+        AdoptWindow(new TFrAbout());
+    }
+
+private slots:
+    void cleanup() { DestroyWindows(); }
+
+    void versionString() { QCOMPARE(GetAppVersionStr(), QStringLiteral("1.0.14 DeskTop")); }
+
+    void splashClosesItselfAfterActivation()
+    {
+        CreateBoth();
+        QCOMPARE(AboutAutoCloseMs, 2000);
+        QVERIFY(FrAbout->isVisible());
+        QCOMPARE(FrAbout->Timer1->Interval(), 3000);
+        FrAbout->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FrAbout));
+        // The activation restarts the count with the main window's delay.
+        QCOMPARE(FrAbout->Timer1->Interval(), 2000);
+        QVERIFY(FrAbout->Timer1->IsCounting());
+        QCOMPARE(FrAbout->Lb_Versione->text(), QStringLiteral("Version 1.0.14 DeskTop"));
+        QVERIFY(ZazavAredideForm->isEnabled());  // not modal: the main window stays usable
+        QTRY_VERIFY_WITH_TIMEOUT(!FrAbout->isVisible(), 10000);
+        // Hidden, not destroyed.
+        QVERIFY(FrAbout);
+    }
+
+    void infoShowsItModallyWithoutAutoClose()
+    {
+        CreateBoth();
+        FrAbout->close();
+        bool modal = false, counting = true;
+        QString version;
+        WhenModal([&](QWidget* shown) {
+            modal = shown == FrAbout && FrAbout->isModal();
+            counting = FrAbout->Timer1->IsCounting();
+            version = FrAbout->Lb_Versione->text();
+            shown->close();
+        });
+        ZazavAredideForm->InfoClick();
+        QVERIFY(modal);
+        QVERIFY(!counting);
+        QCOMPARE(version, QStringLiteral("Version 1.0.14 DeskTop"));
+        QCOMPARE(AboutAutoCloseMs, 0);
+    }
+
+    // Info while the splash is still up: the box must not close by itself
+    // under the user's eyes.
+    void infoDuringTheSplashStopsTheAutoClose()
+    {
+        CreateBoth();
+        FrAbout->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FrAbout));
+        QVERIFY(FrAbout->Timer1->IsCounting());
+        bool counting = true;
+        WhenModal([&](QWidget* shown) {
+            counting = FrAbout->Timer1->IsCounting();
+            shown->close();
+        });
+        ZazavAredideForm->InfoClick();
+        QVERIFY(!counting);
+    }
+
+    void timerTickClosesTheBox()
+    {
+        CreateBoth();
+        FrAbout->Timer1->SetInterval(500);
+        emit FrAbout->Timer1->Timer();
+        QVERIFY(!FrAbout->isVisible());
+        QCOMPARE(FrAbout->Timer1->Interval(), 2000);
+    }
+
+    void sizeIsFixed_data()
+    {
+        QTest::addColumn<QSize>("asked");
+        QTest::newRow("wider") << QSize(600, 420);
+        QTest::newRow("lower") << QSize(301, 100);
+        QTest::newRow("both") << QSize(50, 900);
+        QTest::newRow("same") << QSize(301, 420);
+    }
+    void sizeIsFixed()
+    {
+        QFETCH(QSize, asked);
+        CreateBoth();
+        FrAbout->resize(asked);
+        QTRY_COMPARE(FrAbout->size(), QSize(301, 420));
+    }
+
+    void layoutAndTexts()
+    {
+        CreateBoth();
+        QCOMPARE(FrAbout->windowTitle(), QStringLiteral("About Quill Marrow"));
+        QVERIFY(FrAbout->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(FrAbout->ImageViewer1->geometry(), QRect(0, 0, 301, 201));
+        QCOMPARE(FrAbout->ImageViewer1->pixmap().size(), QSize(190, 190));
+        const QList<QPair<QWidget*, int>> tops = {
+            {FrAbout->Lb_NomeApp, 206}, {FrAbout->Lb_Versione, 244}, {FrAbout->Lb_ContctInf, 269},
+            {FrAbout->URL_RZ73, 295},   {FrAbout->Lb_InfoMail, 316}, {FrAbout->Label1, 342},
+            {FrAbout->Lb_RightsReseved, 368}};
+        for (const auto& [control, y] : tops)
+            QCOMPARE(control->y(), y);
+        QCOMPARE(FrAbout->URL_RZ73->geometry(), QRect(8, 295, 281, 20));
+        QCOMPARE(FrAbout->Lb_NomeApp->text(), QStringLiteral("Quill Marrow"));
+        QVERIFY(FrAbout->Lb_NomeApp->font().bold());
+        QCOMPARE(FrAbout->Lb_ContctInf->text(), QStringLiteral("Contact information:"));
+        QVERIFY(FrAbout->URL_RZ73->text().startsWith(QLatin1String("http://")));
+        QVERIFY(FrAbout->URL_RZ73->AutoOpen());
+    }
+
+    void centredOnTheMainWindow()
+    {
+        CreateBoth();
+        FrAbout->hide();
+        ZazavAredideForm->move(100, 50);
+        FrAbout->show();
+        QCOMPARE(FrAbout->frameGeometry().center(), ZazavAredideForm->frameGeometry().center());
+    }
+};
+
+QM_APP_TEST_MAIN(TestAbout)
+#include "test_about.moc"

@@ -1,0 +1,163 @@
+// The browser call and the link label: a stand-in xdg-open, first on PATH,
+// records every argument it receives, so the real launch path is exercised.
+
+#include "AppTestSupport.h"
+
+#include "CallURLBrowser.h"
+#include "URLLabel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+class TestBrowser : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QByteArray savedPath;
+
+    QString CallsFile() const { return dir.filePath("calls"); }
+    QString Marker() const { return dir.filePath("marker"); }
+
+    // One entry per call: the arguments as the stand-in received them.
+    QList<QStringList> Calls() const
+    {
+        QFile file(CallsFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QList<QStringList> calls;
+        for (const QByteArray& record : file.readAll().split('\x1e')) {
+            if (record.isEmpty())
+                continue;
+            QStringList args;
+            for (const QByteArray& arg : record.split('\0'))
+                args << QString::fromUtf8(arg);
+            args.removeLast();  // after the last terminator
+            calls << args;
+        }
+        return calls;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QFile script(dir.filePath("xdg-open"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "out=\"$(dirname \"$0\")/calls\"\n"
+                     "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$out\"; done\n"
+                     "printf '\\036' >> \"$out\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + savedPath);
+    }
+    void cleanupTestCase() { qputenv("PATH", savedPath); }
+    void init()
+    {
+        QFile::remove(CallsFile());
+        QFile::remove(Marker());
+    }
+
+    void opensWebAddressesAsOneUnchangedArgument_data()
+    {
+        QTest::addColumn<QString>("address");
+        const QString marker = Marker();
+        QTest::newRow("plain") << "http://www.quillmarrow.example";
+        QTest::newRow("https, upper-case scheme") << "HTTPS://www.quillmarrow.example/News";
+        QTest::newRow("blanks") << "http://www.quillmarrow.example/a page with blanks.html";
+        QTest::newRow("quotes") << "http://x.example/?q=\"it's\"&r='a\"b'";
+        QTest::newRow("semicolon") << "http://x.example/;touch " + marker + ";";
+        QTest::newRow("command substitution") << "https://x.example/$(touch " + marker + ")";
+        QTest::newRow("backticks and pipe") << "http://x.example/`touch " + marker + "`|touch " + marker;
+        QTest::newRow("newline and redirect") << "http://x.example/a\ntouch " + marker + " > /dev/null &";
+        QTest::newRow("leading dash in path") << "http://-x.example/--help";
+        QTest::newRow("non-ASCII") << QStringLiteral("https://x.example/caff\u00e8?\u00e0=\u00f9");
+    }
+    void opensWebAddressesAsOneUnchangedArgument()
+    {
+        QFETCH(QString, address);
+        CallBrowser::Open(address);
+        // The call returns when the opener has finished.
+        QCOMPARE(Calls(), (QList<QStringList>{{address}}));
+        QVERIFY2(!QFile::exists(Marker()), "a shell interpreted the address");
+    }
+
+    void ignoresEverythingElse_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("empty") << "";
+        QTest::newRow("file") << "file:///etc/passwd";
+        QTest::newRow("path") << "/home/someone/picture.png";
+        QTest::newRow("relative path") << "picture.png";
+        QTest::newRow("javascript") << "javascript:alert(1)";
+        QTest::newRow("ftp") << "ftp://x.example/";
+        QTest::newRow("no slashes") << "http:x.example";
+        QTest::newRow("leading blank") << " http://x.example";
+        QTest::newRow("option") << "--help http://x.example";
+    }
+    void ignoresEverythingElse()
+    {
+        QFETCH(QString, address);
+        CallBrowser::Open(address);
+        QCOMPARE(Calls(), QList<QStringList>());
+    }
+
+    void linkLabelLooksLikeALink()
+    {
+        TURLLabel label(nullptr);
+        QVERIFY(label.AutoOpen());
+        QVERIFY(label.font().underline());
+        QCOMPARE(label.palette().color(QPalette::WindowText).rgba(), 0xFF0000FFu);
+        QCOMPARE(label.cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    void linkLabelClick_data()
+    {
+        QTest::addColumn<bool>("autoOpen");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("opened");
+        const QString odd = "http://x.example/a b;$(touch " + Marker() + ")";
+        QTest::newRow("auto open") << true << odd << true;
+        QTest::newRow("auto open off") << false << odd << false;
+        QTest::newRow("auto open, not a web address") << true << "mailto:info@x.example" << false;
+    }
+    void linkLabelClick()
+    {
+        QFETCH(bool, autoOpen);
+        QFETCH(QString, text);
+        QFETCH(bool, opened);
+        TURLLabel label(nullptr);
+        label.setText(text);
+        label.SetAutoOpen(autoOpen);
+        label.resize(300, 20);
+        QList<TURLLabel*> senders;
+        label.OnOpenURL = [&](TURLLabel* sender) {
+            // Called after the opener has finished.
+            QCOMPARE(Calls().size(), opened ? 1 : 0);
+            senders << sender;
+        };
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(150, 10));
+        QCOMPARE(senders, QList<TURLLabel*>{&label});
+        QCOMPARE(Calls(), opened ? QList<QStringList>{{text}} : QList<QStringList>());
+        QVERIFY(!QFile::exists(Marker()));
+    }
+
+    void rightClickDoesNothing()
+    {
+        TURLLabel label(nullptr);
+        label.setText("http://x.example");
+        int calls = 0;
+        label.OnOpenURL = [&](TURLLabel*) { ++calls; };
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        QTest::mouseClick(&label, Qt::RightButton);
+        QCOMPARE(calls, 0);
+        QCOMPARE(Calls(), QList<QStringList>());
+    }
+};
+
+QTEST_MAIN(TestBrowser)
+#include "test_browser.moc"
