@@ -1,5 +1,6 @@
 #include "ImageCodecs.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -39,6 +40,17 @@ QString TooLargeMessage(qint64 width, qint64 height)
 [[noreturn]] void CannotWrite(const QString& path, const QString& reason)
 {
     throw ImageCodecError(QString("Cannot save the picture \"%1\": %2").arg(path, reason));
+}
+
+// Qt's JPEG reader shows a cut-short file as a picture whose missing part is
+// grey. Inside compressed data a 0xFF byte is never followed by a marker
+// code, so a complete JPEG has the end marker after its last scan marker.
+bool IsCutShortJpeg(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("\xFF\xD8\xFF"))
+        return false;
+    const qsizetype lastScan = bytes.lastIndexOf("\xFF\xDA");
+    return lastScan < 0 || bytes.indexOf("\xFF\xD9", lastScan) < 0;
 }
 
 QByteArray ReadWholeFile(const QString& path)
@@ -82,13 +94,18 @@ QImage LoadImageFile(const QString& path)
         }
     }
 
-    QImageReader reader(path);
+    QByteArray bytes = ReadWholeFile(path);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
     const QSize size = reader.size();
     if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > MaxPicturePixels)
         CannotRead(path, TooLargeMessage(size.width(), size.height()));
     QImage image = reader.read();
     if (image.isNull())
         CannotRead(path, reader.errorString());
+    if (IsCutShortJpeg(bytes))
+        CannotRead(path, "the file ends before the end of the picture data");
     if (static_cast<qint64>(image.width()) * image.height() > MaxPicturePixels)
         CannotRead(path, TooLargeMessage(image.width(), image.height()));
     image.convertTo(QImage::Format_ARGB32);

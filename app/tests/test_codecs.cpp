@@ -237,7 +237,16 @@ private slots:
             buffer.open(QIODevice::WriteOnly);
             QImageWriter(&buffer, "png").write(Gradient(40, 40));
         }
+        QByteArray jpg;
+        {
+            QBuffer buffer(&jpg);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter(&buffer, "jpg").write(Gradient(64, 64));
+        }
         const QByteArray jp2 = EncodeJpeg2000(Gradient(40, 40));
+        // Qt alone would show a cut-short JPEG with a grey lower part.
+        QTest::newRow("truncated jpg") << "cut.jpg" << jpg.left(jpg.size() * 2 / 3);
+        QTest::newRow("jpg cut before its end marker") << "end.jpg" << jpg.left(jpg.size() - 2);
         QTest::newRow("truncated png") << "cut.png" << png.left(png.size() / 3);
         QTest::newRow("truncated jp2") << "cut.jp2" << jp2.left(jp2.size() / 3);
         QTest::newRow("text as jpg") << "text.jpg" << QByteArray("hello, not a picture");
@@ -262,6 +271,18 @@ private slots:
                          message.size() > QString("Cannot read the picture \"%1\": ").arg(path).size(),
                      qPrintable(message));
         }
+    }
+
+    // Bytes after the end marker (camera trailers) do not make a JPEG unreadable.
+    void jpegWithTrailingBytesLoads()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("trailer.jpg");
+        SaveImageFile(Gradient(32, 24), path);
+        QByteArray bytes = FileBytes(path);
+        bytes.append("trailing maker data \xFF\x00 end");
+        WriteBytes(path, bytes);
+        QCOMPARE(LoadImageFile(path).size(), QSize(32, 24));
     }
 
     void missingFileAndFolderRaise()
