@@ -3,34 +3,37 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QTimer>
-#include <exception>
 
 TQuillmarrowApplication::TQuillmarrowApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Quillmarrow"));
 }
 
-void TQuillmarrowApplication::ReportError(const QString& message)
+void TQuillmarrowApplication::ReportError(std::exception_ptr error, bool later)
 {
-    QMessageBox::critical(activeWindow(), applicationName(), message);
+    QString message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& known) {
+        message = QString::fromLocal8Bit(known.what());
+    } catch (...) {
+        message = QStringLiteral("Unexpected error.");
+    }
+    const auto show = [message] { QMessageBox::critical(activeWindow(), applicationName(), message); };
+    if (later)
+        QTimer::singleShot(0, qApp, show);
+    else
+        show();
 }
 
 bool TQuillmarrowApplication::notify(QObject* receiver, QEvent* event)
 {
-    QString message;
-    // A modal box opened while painting would re-enter painting: in that case
-    // the report waits for the next pass of the event loop.
-    const bool painting = event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest;
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        message = QString::fromLocal8Bit(error.what());
     } catch (...) {
-        message = QStringLiteral("Unexpected error.");
+        // A modal box opened while painting would re-enter painting.
+        const bool painting = event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest;
+        ReportError(std::current_exception(), painting);
+        return false;
     }
-    if (painting)
-        QTimer::singleShot(0, this, [message] { ReportError(message); });
-    else
-        ReportError(message);
-    return false;
 }

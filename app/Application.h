@@ -1,9 +1,12 @@
 #pragma once
-// The application object. An exception that escapes an event handler would
+// The application object. An error that escapes an event handler would
 // otherwise end the process; here it is reported to the user in an error box
 // with its message, and the program carries on.
 
 #include <QApplication>
+#include <exception>
+#include <functional>
+#include <utility>
 
 class TQuillmarrowApplication : public QApplication {
     Q_OBJECT
@@ -12,6 +15,24 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Shows the error box for an exception that reached the application.
-    static void ReportError(const QString& message);
+    // Shows the error box for `error`: its message for a standard exception,
+    // a general text otherwise. `later` waits for the next pass of the event
+    // loop, for errors raised while painting.
+    static void ReportError(std::exception_ptr error, bool later = false);
 };
+
+// Wraps a handler without arguments for a signal connection so that its errors are reported
+// right where it was called. Qt's own code is built without exception
+// support: an error that unwinds through it (a mouse click's delivery, say)
+// skips its clean-up, so command handlers catch at their own edge.
+template <typename Handler>
+auto ReportingErrors(Handler handler)
+{
+    return [handler = std::move(handler)]() {
+        try {
+            std::invoke(handler);
+        } catch (...) {
+            TQuillmarrowApplication::ReportError(std::current_exception());
+        }
+    };
+}

@@ -1,6 +1,7 @@
 #include "ZazavAredideForm.h"
 
 #include "About.h"
+#include "Application.h"
 #include "Controls.h"
 #include "CustomIniFile.h"
 #include "OptionValues.h"
@@ -34,22 +35,38 @@ QImage Icon(const char* name)
 }
 
 // A tool button with an icon that fills it; both clicks run `handler`.
-template <typename Handler>
+using Handler = void (TZazavAredideForm::*)();
+
+// Runs `handler` of `form` whenever `signal` of `sender` fires.
+template <typename Sender, typename Signal>
+void Bind(Sender* sender, Signal signal, TZazavAredideForm* form, Handler handler)
+{
+    QObject::connect(sender, signal, form, ReportingErrors([form, handler] { (form->*handler)(); }));
+}
+
+// A picture filling `button` whose click runs `handler`.
+TImage* AddIcon(TSpeedButton* button, const char* picture, TZazavAredideForm* form, Handler handler)
+{
+    auto* icon = new TImage(button, Icon(picture));
+    icon->FillParent();
+    Bind(icon, &TImage::Click, form, handler);
+    return icon;
+}
+
+// A tool button with an icon that fills it; both clicks run `handler`.
 TSpeedButton* MakeButton(TZazavAredideForm* form, QWidget* bar, const QString& hint, TImage*& icon,
                          const char* picture, Handler handler)
 {
     auto* button = new TSpeedButton(bar, hint, ButtonSize);
-    icon = new TImage(button, Icon(picture));
-    icon->FillParent();
-    QObject::connect(button, &QToolButton::clicked, form, handler);
-    QObject::connect(icon, &TImage::Click, form, handler);
+    icon = AddIcon(button, picture, form, handler);
+    Bind(button, &QToolButton::clicked, form, handler);
     return button;
 }
 
-QAction* AddItem(QMenu* menu, const QString& caption, TZazavAredideForm* form, void (TZazavAredideForm::*handler)())
+QAction* AddItem(QMenu* menu, const QString& caption, TZazavAredideForm* form, Handler handler)
 {
     QAction* item = menu->addAction(caption);
-    QObject::connect(item, &QAction::triggered, form, handler);
+    Bind(item, &QAction::triggered, form, handler);
     return item;
 }
 
@@ -165,15 +182,11 @@ void TZazavAredideForm::BuildToolBar()
     // Two padlocks share one button; SetMenu shows the one that applies.
     SB_EncDec = MakeButton(this, ToolBar1, QStringLiteral("Decode immage"), Image3, "padlock_open.png",
                            &F::MenuDecodingClick);
-    Image4 = new TImage(SB_EncDec, Icon("padlock_closed.png"));
-    Image4->FillParent();
-    connect(Image4, &TImage::Click, this, &F::MenuEncodingClick);
+    Image4 = AddIcon(SB_EncDec, "padlock_closed.png", this, &F::MenuEncodingClick);
 
     SB_UpdateDisp = MakeButton(this, ToolBar1, QStringLiteral("News available"), Image9, "news.png",
                                &F::SB_UpdateDispClick);
-    Image10 = new TImage(SB_UpdateDisp, Icon("news_faded.png"));
-    Image10->FillParent();
-    connect(Image10, &TImage::Click, this, &F::SB_UpdateDispClick);
+    Image10 = AddIcon(SB_UpdateDisp, "news_faded.png", this, &F::SB_UpdateDispClick);
     Image9->hide();
     Image10->hide();
 
@@ -197,12 +210,12 @@ void TZazavAredideForm::BuildComponents()
     SaveImgDialog->setOption(QFileDialog::DontUseNativeDialog);
 
     TimerShowMesage = new TTimer(this, 2000, true);
-    connect(TimerShowMesage, &TTimer::Timer, this, &TZazavAredideForm::TimerShowMesageTimer);
+    Bind(TimerShowMesage, &TTimer::Timer, this, &TZazavAredideForm::TimerShowMesageTimer);
     TimerBlink = new TTimer(this, 300, false);
-    connect(TimerBlink, &TTimer::Timer, this, &TZazavAredideForm::TimerBlinkTimer);
+    Bind(TimerBlink, &TTimer::Timer, this, &TZazavAredideForm::TimerBlinkTimer);
     // Interval 0 does not fire: a decoded picture with a viewing limit sets it.
     TimerVisualizzazione = new TTimer(this, 0, true);
-    connect(TimerVisualizzazione, &TTimer::Timer, this, &TZazavAredideForm::MenuClearClick);
+    Bind(TimerVisualizzazione, &TTimer::Timer, this, &TZazavAredideForm::MenuClearClick);
 }
 
 void TZazavAredideForm::PlaceRightGroup()

@@ -167,9 +167,11 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("message");
         QTest::newRow("timer") << "timer" << "Picture file cannot be read";
-        QTest::newRow("button click") << "click" << "Unable to save the picture";
+        QTest::newRow("queued call") << "queued" << "Unable to save the picture";
         QTest::newRow("paint") << "paint" << "Cannot draw the picture";
         QTest::newRow("not a standard exception") << "other" << "Unexpected error.";
+        QTest::newRow("command clicked") << "click" << "Picture file cannot be written";
+        QTest::newRow("command clicked, not a standard exception") << "click other" << "Unexpected error.";
     }
     void errorsReachAnErrorBox()
     {
@@ -179,18 +181,23 @@ private slots:
         QPushButton button("Save");
         FailingPaint canvas;
         const std::string what = message.toStdString();
-        if (source == "timer") {
-            QTimer::singleShot(0, qApp, [what] { throw std::runtime_error(what); });
-        } else if (source == "click") {
-            QObject::connect(&button, &QPushButton::clicked, [what] { throw std::runtime_error(what); });
-            button.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&button));
-            QTest::mouseClick(&button, Qt::LeftButton);
+        const auto fail = [what, other = source.endsWith("other")] {
+            if (other)
+                throw 42;
+            throw std::runtime_error(what);
+        };
+        if (source == "timer" || source == "other") {
+            QTimer::singleShot(0, qApp, fail);
+        } else if (source == "queued") {
+            QMetaObject::invokeMethod(qApp, fail, Qt::QueuedConnection);
         } else if (source == "paint") {
             canvas.resize(50, 50);
             canvas.show();
         } else {
-            QTimer::singleShot(0, qApp, [] { throw 42; });
+            QObject::connect(&button, &QPushButton::clicked, ReportingErrors(fail));
+            button.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&button));
+            QTest::mouseClick(&button, Qt::LeftButton);
         }
         QTRY_VERIFY(box->shown);
         QCOMPARE(box->icon, QMessageBox::Critical);
