@@ -2,13 +2,18 @@
 
 #include <QProcess>
 
-bool CallBrowser::IsWebAddress(const QString& sCommand)
+namespace {
+
+// The opener would also start local files and other handlers: only web
+// addresses may reach it. The address is otherwise passed as it is, blanks
+// and all, so no stricter parsing here.
+bool IsWebAddress(const QString& address)
 {
-    // The opener would also start local files and other handlers: only web
-    // addresses may reach it.
-    return sCommand.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || sCommand.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    return address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
+
+} // namespace
 
 void CallBrowser::Open(const QString& sCommand)
 {

@@ -8,7 +8,4 @@ public:
     // returns when it has finished. Only http and https addresses are opened;
     // anything else is ignored. Failures go unnoticed.
     static void Open(const QString& sCommand);
-
-    // Whether sCommand is an address that Open passes on.
-    static bool IsWebAddress(const QString& sCommand);
 };

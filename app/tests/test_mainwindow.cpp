@@ -321,6 +321,32 @@ private slots:
         QCOMPARE(AboutAutoCloseMs, 0);
     }
 
+    // Clear through each of its bindings: the menu item, the tool button's
+    // icon and the viewing-time timer.
+    void clearBindings_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("menu item") << 0;
+        QTest::newRow("tool button icon") << 1;
+        QTest::newRow("viewing time") << 2;
+    }
+    void clearBindings()
+    {
+        QFETCH(int, way);
+        QImage picture(20, 10, QImage::Format_ARGB32);
+        picture.fill(0xFF808080u);
+        w->Img1->SetBitmap(picture);
+        SetMenu(1, false, false, false);
+        if (way == 0)
+            w->MenuClear->trigger();
+        else if (way == 1)
+            QTest::mouseClick(w->Image2, Qt::LeftButton);
+        else
+            w->TimerVisualizzazione->SetInterval(1);
+        QTRY_VERIFY(w->Img1->IsEmpty());
+        QCOMPARE(EnabledCommands(*w), (QStringList{"Load Image", "Paste"}));
+    }
+
     void exitClosesTheWindow()
     {
         w->MenuExit->trigger();
