@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Application.h"
 #include "ZazavAredideForm.h"
 
 namespace {
@@ -115,6 +116,9 @@ void TImageViewer::dropEvent(QDropEvent* event)
 {
     event->setDropAction(Qt::LinkAction);
     event->accept();
-    if (ZazavAredideForm)
-        ZazavAredideForm->Img1DragDrop(DroppedPath(event->mimeData()));
+    TZazavAredideForm* form = ZazavAredideForm;
+    if (!form)
+        return;
+    // A file that cannot be read is reported here, not unwound through Qt.
+    ReportingErrors([form, path = DroppedPath(event->mimeData())] { form->Img1DragDrop(path); })();
 }
