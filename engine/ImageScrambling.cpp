@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "HugePages.h"
 #include "KeyStream.h"
 #include "TilePass.h"
 
@@ -128,8 +129,10 @@ void ImgScramblingBG(const Picture& source, const std::u16string& Pw, char16_t O
     const Grid grid = MakeGrid(height, width, T);
     const auto tileCount = static_cast<std::size_t>(grid.TileRows) * static_cast<std::size_t>(grid.TileCols);
 
-    std::vector<std::int32_t> Vettras(tileCount);
-    std::vector<std::uint8_t> VetRotaz(tileCount);
+    std::vector<std::int32_t> Vettras;
+    std::vector<std::uint8_t> VetRotaz;
+    SizeOnHugePages(Vettras, tileCount);
+    SizeOnHugePages(VetRotaz, tileCount);
     TMatImageIn MatColorScrambling;
     if (colour) {
         MatColorScrambling.SetSize(T, T);
@@ -138,10 +141,17 @@ void ImgScramblingBG(const Picture& source, const std::u16string& Pw, char16_t O
     MatImgOut.SetSize(grid.PaddedHeight + 2, grid.PaddedWidth);
 
     {
-        // The plan does not depend on the pixels: draw it while the picture is copied.
+        // The plan does not depend on the pixels: draw it while the picture
+        // is copied. Decoding draws the encoding plan too and undoes it in
+        // the tile pass, which gives the same pixels as applying the inverse
+        // plan without inverting 4 bytes per tile; only the colour key is
+        // turned into its decoding form.
         std::future<void> keyTask = std::async(std::launch::async, [&] {
-            GenVettScrambling(Vettras, VetRotaz, MatColorScrambling, T, grid.TileRows, grid.TileCols, Pw, Op,
+            GenVettScrambling(Vettras, VetRotaz, MatColorScrambling, T, grid.TileRows, grid.TileCols, Pw, OpEncode,
                               rotation, colour);
+            if (colour && Op == OpDecode) {
+                NegateColourKeys(MatColorScrambling, T);
+            }
         });
         std::future<void> copyTask = std::async(std::launch::async, [&] {
             CopyImgToMat(source, grid.PaddedHeight, grid.PaddedWidth, MatImgIn);
@@ -156,7 +166,8 @@ void ImgScramblingBG(const Picture& source, const std::u16string& Pw, char16_t O
     const ColourKeyUse colourUse = !colour              ? ColourKeyUse::None
                                    : Op == OpEncode     ? ColourKeyUse::AtSourcePosition
                                                         : ColourKeyUse::AtTargetPosition;
-    MoveTiles(MatImgIn, MatImgOut, TilePlan{Vettras, VetRotaz, T, grid.TileRows, grid.TileCols},
+    const PlanUse planUse = Op == OpEncode ? PlanUse::Scatter : PlanUse::Undo;
+    MoveTiles(MatImgIn, MatImgOut, TilePlan{planUse, Vettras, VetRotaz, T, grid.TileRows, grid.TileCols},
               MatColorScrambling, colourUse);
     MatImgIn.Clear();
 

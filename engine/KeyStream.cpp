@@ -1,38 +1,78 @@
 #include "KeyStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "HugePages.h"
+#include "ParallelFor.h"
 #include "cHash.h"
 
 namespace {
 
-// The standard RC4 generator.
+// The standard RC4 generator. The state is kept in 32-bit cells, which the
+// processor updates faster than bytes; the values are the same.
 class Rc4 {
 public:
     Rc4(const std::uint8_t* key, std::int32_t keyLength) {
-        for (int n = 0; n < 256; ++n) {
-            s_[n] = static_cast<std::uint8_t>(n);
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            s_[n] = n;
         }
-        std::uint8_t j = 0;
-        for (int n = 0; n < 256; ++n) {
-            j = static_cast<std::uint8_t>(j + s_[n] + key[n % keyLength]);
+        std::uint32_t j = 0;
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            j = (j + s_[n] + key[n % static_cast<std::uint32_t>(keyLength)]) & 0xFF;
             std::swap(s_[n], s_[j]);
         }
     }
 
     std::uint8_t Next() {
-        i_ = static_cast<std::uint8_t>(i_ + 1);
-        j_ = static_cast<std::uint8_t>(j_ + s_[i_]);
-        std::swap(s_[i_], s_[j_]);
-        return s_[static_cast<std::uint8_t>(s_[i_] + s_[j_])];
+        i_ = (i_ + 1) & 0xFF;
+        const std::uint32_t si = s_[i_];
+        j_ = (j_ + si) & 0xFF;
+        const std::uint32_t sj = s_[j_];
+        s_[i_] = sj;
+        s_[j_] = si;
+        return static_cast<std::uint8_t>(s_[(si + sj) & 0xFF]);
+    }
+
+    // The next four bytes as one value, the first byte least significant.
+    std::uint32_t Next32() {
+        std::uint32_t value = Next();
+        value |= std::uint32_t{Next()} << 8;
+        value |= std::uint32_t{Next()} << 16;
+        value |= std::uint32_t{Next()} << 24;
+        return value;
     }
 
 private:
-    std::uint8_t s_[256];
-    std::uint8_t i_ = 0;
-    std::uint8_t j_ = 0;
+    std::uint32_t s_[256];
+    std::uint32_t i_ = 0;
+    std::uint32_t j_ = 0;
 };
+
+// Draws the swap partners and turn codes of all tiles and applies the
+// swaps in order. The partners are drawn a batch ahead so that the random
+// reads of Vettras can be fetched from memory before they are needed; the
+// swaps themselves stay in their order, so the result is the same.
+void DrawPermutation(Rc4& stream, std::vector<std::int32_t>& Vettras, std::vector<std::uint8_t>& VetRotaz,
+                     std::int32_t tileCount, std::int32_t modulus) {
+    constexpr std::int32_t Batch = 4096;
+    constexpr std::int32_t FetchAhead = 64;
+    std::uint32_t partner[Batch];
+    for (std::int32_t base = 0; base < tileCount; base += Batch) {
+        const std::int32_t count = std::min(Batch, tileCount - base);
+        for (std::int32_t t = 0; t < count; ++t) {
+            partner[t] = (stream.Next32() & 0x7FFFFFFFu) % static_cast<std::uint32_t>(modulus);
+            VetRotaz[base + t] = stream.Next() & 3;
+        }
+        for (std::int32_t t = 0; t < count; ++t) {
+            if (t + FetchAhead < count) {
+                __builtin_prefetch(&Vettras[partner[t + FetchAhead]], 1);
+            }
+            std::swap(Vettras[base + t], Vettras[partner[t]]);
+        }
+    }
+}
 
 // Each colour byte c becomes (256 - c) mod 256, without carries between bytes.
 std::uint32_t NegateColourKey(std::uint32_t key) {
@@ -44,17 +84,24 @@ std::uint32_t NegateColourKey(std::uint32_t key) {
     return result;
 }
 
+// Each tile is written by exactly one k, so the scatter can be spread over
+// threads without changing the result.
 void InvertPlan(std::vector<std::int32_t>& Vettras, std::vector<std::uint8_t>& VetRotaz, std::int32_t tileCount) {
     std::vector<std::int32_t> inverse(static_cast<std::size_t>(tileCount));
     std::vector<std::uint8_t> inverseTurn(static_cast<std::size_t>(tileCount));
-    for (std::int32_t k = 0; k < tileCount; ++k) {
-        inverse[Vettras[k]] = k;
-        inverseTurn[Vettras[k]] = VetRotaz[k];
-    }
-    for (std::int32_t d = 0; d < tileCount; ++d) {
-        Vettras[d] = inverse[d];
-        VetRotaz[d] = static_cast<std::uint8_t>((4 - inverseTurn[d]) & 3);
-    }
+    constexpr std::int64_t WorkPerTile = 16;  // a random write costs many sequential ones
+    ParallelFor(tileCount, WorkPerTile, [&](std::int64_t first, std::int64_t last) {
+        for (std::int64_t k = first; k < last; ++k) {
+            inverse[Vettras[k]] = static_cast<std::int32_t>(k);
+            inverseTurn[Vettras[k]] = VetRotaz[k];
+        }
+    });
+    ParallelFor(tileCount, 1, [&](std::int64_t first, std::int64_t last) {
+        for (std::int64_t d = first; d < last; ++d) {
+            Vettras[d] = inverse[d];
+            VetRotaz[d] = static_cast<std::uint8_t>((4 - inverseTurn[d]) & 3);
+        }
+    });
 }
 
 // SHA-256 of the password's bytes: one byte per UTF-16 code unit, its low
@@ -87,6 +134,15 @@ TSHA256Bytes PasswordKey(const std::u16string& Pw) {
 
 }  // namespace
 
+void NegateColourKeys(TMatImageIn& MatColorScrambling, std::int32_t DimBox) {
+    for (std::int32_t i = 0; i < DimBox; ++i) {
+        std::uint32_t* row = MatColorScrambling[i];
+        for (std::int32_t j = 0; j < DimBox; ++j) {
+            row[j] = NegateColourKey(row[j]);
+        }
+    }
+}
+
 void GenStreamRC4(const std::uint8_t* key, std::int32_t keyLength, std::vector<std::int32_t>& Vettras,
                   std::vector<std::uint8_t>& VetRotaz, TMatImageIn& MatColorScrambling, std::int32_t DimBox,
                   std::int32_t tileCount, std::int32_t modulus, std::int32_t discard, char16_t Op,
@@ -98,15 +154,7 @@ void GenStreamRC4(const std::uint8_t* key, std::int32_t keyLength, std::vector<s
     for (std::int32_t n = 0; n < discard; ++n) {
         stream.Next();
     }
-    for (std::int32_t k = 0; k < tileCount; ++k) {
-        std::uint32_t r = stream.Next();
-        r |= std::uint32_t{stream.Next()} << 8;
-        r |= std::uint32_t{stream.Next()} << 16;
-        r |= std::uint32_t{stream.Next()} << 24;
-        r = (r & 0x7FFFFFFFu) % static_cast<std::uint32_t>(modulus);
-        std::swap(Vettras[k], Vettras[r]);
-        VetRotaz[k] = stream.Next() & 3;
-    }
+    DrawPermutation(stream, Vettras, VetRotaz, tileCount, modulus);
     if (FlagColore) {
         for (std::int32_t i = 0; i < DimBox; ++i) {
             std::uint32_t* row = MatColorScrambling[i];
@@ -121,12 +169,7 @@ void GenStreamRC4(const std::uint8_t* key, std::int32_t keyLength, std::vector<s
     if (Op == u'D') {
         InvertPlan(Vettras, VetRotaz, tileCount);
         if (FlagColore) {
-            for (std::int32_t i = 0; i < DimBox; ++i) {
-                std::uint32_t* row = MatColorScrambling[i];
-                for (std::int32_t j = 0; j < DimBox; ++j) {
-                    row[j] = NegateColourKey(row[j]);
-                }
-            }
+            NegateColourKeys(MatColorScrambling, DimBox);
         }
     }
     if (!FlagRotazione) {

@@ -1,32 +1,12 @@
 #include "PixelMatrix.h"
 
+#include "HugePages.h"
+
 #include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <utility>
 
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
-
-namespace {
-
-// Asks the system to back a large block with huge pages where it can: a
-// 24-megapixel matrix then costs a few dozen page faults instead of tens of
-// thousands. Only a hint; the contents are the same either way.
-void PreferHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) {
-#if defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
-    const auto begin = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t alignedBegin = (begin + HugePage - 1) & ~(HugePage - 1);
-    const std::uintptr_t alignedEnd = (begin + bytes) & ~(HugePage - 1);
-    if (alignedEnd > alignedBegin) {
-        madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);
-    }
-#endif
-}
-
-}  // namespace
 
 void TMatImageIn::SetSize(int rows, int cols) {
     if (rows < 0 || cols < 0) {

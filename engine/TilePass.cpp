@@ -1,17 +1,15 @@
 #include "TilePass.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "ImageScrambling.h"
+#include "ParallelFor.h"
 
 namespace {
 
 // Edge of the square blocks in which a tile is turned a quarter, so that
 // both the rows read and the rows written stay in the cache.
 constexpr int TurnBlock = 32;
-// Below this many pixels a second thread costs more than it saves.
-constexpr std::int64_t PixelsPerThread = 1 << 18;
 
 // Where destination row i of a tile turned by `Code` finds its pixels:
 // pixel (i, j) is at offset start + j * step from the source tile's corner,
@@ -76,17 +74,31 @@ void MoveTileRange(const TMatImageIn& input, TMatImageIn& output, const TilePlan
         // Every pixel is a tile: turns change nothing.
         const std::uint32_t* source = input[0];
         std::uint32_t* target = output[0];
-        for (std::int32_t k = first; k < last; ++k) {
-            const std::uint32_t value = source[k];
-            target[plan.Vettras[k]] = Use == ColourKeyUse::None ? value : ColoroScrambling(value, key[0]);
+        const auto colour = [key](std::uint32_t value) {
+            return Use == ColourKeyUse::None ? value : ColoroScrambling(value, key[0]);
+        };
+        if (plan.Use == PlanUse::Scatter) {
+            for (std::int32_t k = first; k < last; ++k) {
+                target[plan.Vettras[k]] = colour(source[k]);
+            }
+        } else {
+            for (std::int32_t k = first; k < last; ++k) {
+                target[k] = colour(source[plan.Vettras[k]]);
+            }
         }
         return;
     }
     for (std::int32_t k = first; k < last; ++k) {
-        const std::int32_t d = plan.Vettras[k];
-        const std::uint32_t* source = input[(k / plan.TileCols) * T] + (k % plan.TileCols) * T;
-        std::uint32_t* target = output[(d / plan.TileCols) * T] + (d % plan.TileCols) * T;
-        switch (plan.VetRotaz[k]) {
+        std::int32_t from = k;
+        std::int32_t to = plan.Vettras[k];
+        std::uint8_t turn = plan.VetRotaz[k];
+        if (plan.Use == PlanUse::Undo) {
+            std::swap(from, to);
+            turn = static_cast<std::uint8_t>((4 - turn) & 3);
+        }
+        const std::uint32_t* source = input[(from / plan.TileCols) * T] + (from % plan.TileCols) * T;
+        std::uint32_t* target = output[(to / plan.TileCols) * T] + (to % plan.TileCols) * T;
+        switch (turn) {
             case 0: MoveTile<0, Use>(source, target, stride, T, key); break;
             case 1: MoveTile<1, Use>(source, target, stride, T, key); break;
             case 2: MoveTile<2, Use>(source, target, stride, T, key); break;
@@ -97,21 +109,11 @@ void MoveTileRange(const TMatImageIn& input, TMatImageIn& output, const TilePlan
 
 template <ColourKeyUse Use>
 void MoveAllTiles(const TMatImageIn& input, TMatImageIn& output, const TilePlan& plan, const std::uint32_t* key) {
-    const std::int32_t tileCount = plan.TileRows * plan.TileCols;
-    const std::int64_t pixels = std::int64_t{tileCount} * plan.TileSize * plan.TileSize;
-    const std::int64_t byWork = std::max<std::int64_t>(1, pixels / PixelsPerThread);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::int32_t threadCount =
-        static_cast<std::int32_t>(std::min<std::int64_t>({byWork, cores, std::max(1, tileCount)}));
-    const auto boundary = [&](std::int32_t n) {
-        return static_cast<std::int32_t>(std::int64_t{tileCount} * n / threadCount);
-    };
-    std::vector<std::jthread> workers;
-    workers.reserve(static_cast<std::size_t>(threadCount - 1));
-    for (std::int32_t n = 1; n < threadCount; ++n) {
-        workers.emplace_back([&, n] { MoveTileRange<Use>(input, output, plan, key, boundary(n), boundary(n + 1)); });
-    }
-    MoveTileRange<Use>(input, output, plan, key, 0, boundary(1));
+    const std::int64_t tileCount = std::int64_t{plan.TileRows} * plan.TileCols;
+    const std::int64_t tilePixels = std::int64_t{plan.TileSize} * plan.TileSize;
+    ParallelFor(tileCount, tilePixels, [&](std::int64_t first, std::int64_t last) {
+        MoveTileRange<Use>(input, output, plan, key, static_cast<std::int32_t>(first), static_cast<std::int32_t>(last));
+    });
 }
 
 }  // namespace

@@ -14,7 +14,14 @@ enum class ColourKeyUse {
     AtTargetPosition,   // decoding: the key of the pixel's place in its destination tile
 };
 
+// How the plan is read. Scatter: source tile k goes to tile Vettras[k],
+// turned by VetRotaz[k]. Undo: the plan is an encoding plan, and tile k
+// takes back its pixels from tile Vettras[k], turned the other way; this
+// restores what a scatter with the plan made, without inverting the plan.
+enum class PlanUse { Scatter, Undo };
+
 struct TilePlan {
+    PlanUse Use;
     const std::vector<std::int32_t>& Vettras;
     const std::vector<std::uint8_t>& VetRotaz;
     std::int32_t TileSize;
