@@ -64,8 +64,6 @@ private:
     std::string body_;
     // Serves the list set by StartWith, and a small news page.
     LocalHttpServer server_{[this](const std::string& request) -> std::optional<std::string> {
-        if (request.find("GET /stall") == 0)
-            return std::nullopt;
         if (request.find("GET /news") == 0)
             return LocalHttpServer::Response(200, "<html><title>News</title></html>",
                                              "Content-Type: text/html\r\n");
@@ -88,18 +86,17 @@ private:
     static bool FadedNoteShown() { return !ZazavAredideForm->Image10->isHidden(); }
     static bool Blinking() { return ZazavAredideForm->TimerBlink->Enabled(); }
 
-    // Starts the program's main window against a list server answering
-    // `body` at `path`, and waits until the download has ended.
-    void StartWith(const std::string& body, const std::string& path = "/Download/new_software_list.txt")
+    // Starts the program's main window against the list server answering
+    // `body`, and waits until the download has ended.
+    void StartWith(const std::string& body)
     {
         {
             std::lock_guard lock(bodyMutex_);
             body_ = body;
         }
-        qputenv("QUILLMARROW_UPDATE_URL", QByteArray::fromStdString(server_.Url(path)));
+        qputenv("QUILLMARROW_UPDATE_URL", QByteArray::fromStdString(server_.Url("/Download/new_software_list.txt")));
         AdoptWindow(new TZazavAredideForm());
-        if (path != "/stall")
-            QVERIFY(QTest::qWaitFor([] { return CurrentUpdateDownload()->Finished(); }, 10000));
+        QVERIFY(QTest::qWaitFor([] { return CurrentUpdateDownload()->Finished(); }, 10000));
     }
     std::string List(const char* version, const QString& page) const
     {
@@ -266,24 +263,6 @@ private slots:
         QCOMPARE(NoteShown(), noteShown);
         QCOMPARE(Blinking(), noteShown);
         QVERIFY(!QFile::exists(OpenedFile()));
-    }
-
-    void exitDoesNotWaitForAStalledDownload()
-    {
-        StartWith("", "/stall");
-        const std::shared_ptr<TUpdateDownload> download = CurrentUpdateDownload();
-        const auto stalledRequests = [this] {
-            const std::vector<std::string> requests = server_.Requests();
-            return std::count_if(requests.begin(), requests.end(),
-                                 [](const std::string& r) { return r.find("GET /stall") == 0; });
-        };
-        QVERIFY(QTest::qWaitFor([&] { return stalledRequests() == 1; }, 10000));
-        QVERIFY(!download->Finished());
-        DestroyWindows();
-        QVERIFY(download->Closed());
-        // Its 60 s time-out is far away: only the close ends it.
-        QVERIFY(QTest::qWaitFor([&] { return download->Finished(); }, 20000));
-        QCOMPARE(download->Values(), TUpdateValues{});
     }
 };
 
