@@ -1,9 +1,9 @@
 #pragma once
 // A small HTTP server for tests, on 127.0.0.1 at a port the kernel picks.
-// It serves one connection at a time from its own thread: reads a request's
-// head, records it, and sends what the responder returns. A responder that
-// returns nothing leaves the connection open and silent (a stalled server)
-// until the server stops.
+// Each connection is served on a thread of its own (a browser may open one
+// and send nothing on it): the server reads a request's head, records it, and
+// sends what the responder returns. A responder that returns nothing leaves
+// the connection open and silent (a stalled server) until the server stops.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -44,8 +44,8 @@ public:
     {
         stop_.store(true);
         thread_.join();
-        for (int connection : stalled_)
-            ::close(connection);
+        for (std::thread& connection : connections_)
+            connection.join();
         ::close(listener_);
     }
 
@@ -92,38 +92,48 @@ private:
     {
         while (WaitReadable(listener_)) {
             const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection < 0)
-                continue;
-            std::string request;
-            char buffer[4096];
-            // A request that is no HTTP (a TLS handshake) is answered at once.
-            while (request.find("\r\n\r\n") == std::string::npos &&
-                   (request.empty() || (request[0] >= 'A' && request[0] <= 'Z')) &&
-                   WaitReadable(connection)) {
-                const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
-                if (got <= 0)
-                    break;
-                request.append(buffer, static_cast<size_t>(got));
-            }
-            {
-                std::lock_guard lock(mutex_);
-                requests_.push_back(request);
-            }
-            const std::optional<std::string> response = responder_(request);
-            if (!response) {
-                stalled_.push_back(connection);
-                continue;
-            }
-            for (size_t sent = 0; sent < response->size();) {
-                const ssize_t put = ::send(connection, response->data() + sent,
-                                           response->size() - sent, MSG_NOSIGNAL);
-                if (put <= 0)
-                    break;
-                sent += static_cast<size_t>(put);
-            }
-            ::shutdown(connection, SHUT_WR);
-            ::close(connection);
+            if (connection >= 0)
+                connections_.emplace_back([this, connection] { Answer(connection); });
         }
+    }
+
+    void Answer(int connection)
+    {
+        std::string request;
+        char buffer[4096];
+        // A request that is no HTTP (a TLS handshake) is answered at once.
+        while (request.find("\r\n\r\n") == std::string::npos &&
+               (request.empty() || (request[0] >= 'A' && request[0] <= 'Z')) &&
+               WaitReadable(connection)) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            request.append(buffer, static_cast<size_t>(got));
+        }
+        if (request.empty()) {
+            ::close(connection);
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(request);
+        }
+        const std::optional<std::string> response = responder_(request);
+        if (!response) {
+            while (WaitReadable(connection) && ::recv(connection, buffer, sizeof buffer, 0) > 0) {
+            }
+            ::close(connection);
+            return;
+        }
+        for (size_t sent = 0; sent < response->size();) {
+            const ssize_t put =
+                ::send(connection, response->data() + sent, response->size() - sent, MSG_NOSIGNAL);
+            if (put <= 0)
+                break;
+            sent += static_cast<size_t>(put);
+        }
+        ::shutdown(connection, SHUT_WR);
+        ::close(connection);
     }
 
     Responder responder_;
@@ -132,6 +142,6 @@ private:
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
-    std::vector<int> stalled_;
+    std::vector<std::thread> connections_;  // touched by the accepting thread only
     std::thread thread_;
 };
