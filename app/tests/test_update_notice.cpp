@@ -64,6 +64,8 @@ private:
     std::string body_;
     // Serves the list set by StartWith, and a small news page.
     LocalHttpServer server_{[this](const std::string& request) -> std::optional<std::string> {
+        if (request.find("GET /no-http") == 0)
+            return "Quillmarrow|1.0.15\r\n\r\n";
         if (request.find("GET /news") == 0)
             return LocalHttpServer::Response(200, "<html><title>News</title></html>",
                                              "Content-Type: text/html\r\n");
@@ -87,14 +89,14 @@ private:
     static bool Blinking() { return ZazavAredideForm->TimerBlink->Enabled(); }
 
     // Starts the program's main window against the list server answering
-    // `body`, and waits until the download has ended.
-    void StartWith(const std::string& body)
+    // `body` at `path`, and waits until the download has ended.
+    void StartWith(const std::string& body, const std::string& path = "/Download/new_software_list.txt")
     {
         {
             std::lock_guard lock(bodyMutex_);
             body_ = body;
         }
-        qputenv("QUILLMARROW_UPDATE_URL", QByteArray::fromStdString(server_.Url("/Download/new_software_list.txt")));
+        qputenv("QUILLMARROW_UPDATE_URL", QByteArray::fromStdString(server_.Url(path)));
         AdoptWindow(new TZazavAredideForm());
         QVERIFY(QTest::qWaitFor([] { return CurrentUpdateDownload()->Finished(); }, 10000));
     }
@@ -263,6 +265,16 @@ private slots:
         QCOMPARE(NoteShown(), noteShown);
         QCOMPARE(Blinking(), noteShown);
         QVERIFY(!QFile::exists(OpenedFile()));
+    }
+
+    void showsAFailedDownloadInABox()
+    {
+        ModalAnswerer answerer(QMessageBox::Ok);
+        StartWith("", "/no-http");
+        QVERIFY(QTest::qWaitFor([&] { return !answerer.boxTexts.isEmpty(); }, 10000));
+        // libcurl's code for a reply that is no HTTP/1.x.
+        QCOMPARE(answerer.boxTexts, QStringList{"Error code : 1 Fatal : -1 Remote : 0"});
+        QCOMPARE(CurrentUpdateDownload()->Values(), TUpdateValues{});
     }
 };
 

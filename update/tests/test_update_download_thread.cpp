@@ -1,4 +1,5 @@
 #include "LocalHttpServer.h"
+#include "LocalTlsServer.h"
 #include "UpdateDownload.h"
 
 #include <curl/curl.h>
@@ -195,6 +196,22 @@ TEST(UpdateDownload, ReportsRefusedSchemesFailedHandshakesAndMalformedReplies)
         EXPECT_TRUE(download.Errors()[0].fatal) << c.name;
         EXPECT_FALSE(download.Errors()[0].remote) << c.name;
     }
+}
+
+TEST(UpdateDownload, RefusesACertificateThatNoTrustedAuthorityIssued)
+{
+    LocalTlsServer forged;
+    LocalHttpServer server([&forged](const std::string&) {
+        return LocalHttpServer::Redirect(forged.Url(PathOfList));
+    });
+    RecordingDownload download;
+    download.Fetch(server.Url(PathOfList));
+    EXPECT_EQ(download.State().Values(), Earlier);
+    EXPECT_EQ(forged.CompletedHandshakes(), 0);
+    ASSERT_EQ(download.Errors().size(), 1u);
+    EXPECT_EQ(download.Errors()[0].code, CURLE_PEER_FAILED_VERIFICATION);
+    EXPECT_TRUE(download.Errors()[0].fatal);
+    EXPECT_FALSE(download.Errors()[0].remote);
 }
 
 TEST(UpdateDownload, ErrorMessageWritesBooleansAsNumbers)
