@@ -1,6 +1,258 @@
+// The Encoding and Decoding commands of the main window and the machinery of
+// one run: the working copy and its shrink, the progress window whose worker
+// runs the engine, the progress report and the completion that shows the
+// result.
+
 #include "ZazavAredideForm.h"
 
-void TZazavAredideForm::MenuEncodingClick() {}
-void TZazavAredideForm::MenuDecodingClick() {}
-void TZazavAredideForm::CodificaNewWait(char16_t, const QString&) {}
-void TZazavAredideForm::SetupProgressWF(const QString&, float, float, float) {}
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "GetPassword.h"
+#include "GetPasswordDecode.h"
+#include "ImageScrambling.h"
+#include "OptionValues.h"
+#include "QImagePicture.h"
+#include "StartUp.h"
+#include "TImageViewer.h"
+#include "TTimer.h"
+#include "WaitFormUnit.h"
+
+namespace {
+
+// What one run's task (on the worker) and its completion (on the
+// user-interface thread) share. Released when both have let go of it.
+struct TRunRecord {
+    char16_t Operation = OpEncode;
+    std::u16string PWCifratura;
+    std::unique_ptr<QImagePicture> ImgWork;
+    TMatImageIn MatImgOut;
+    std::int32_t Hn = 0;
+    std::int32_t Wn = 0;
+    std::int32_t EsitoCodifica = 0;
+    QElapsedTimer sw;
+    std::uint32_t elapsedMilliseconds = 0;
+    std::int32_t MajVer = 0;
+    std::int32_t MinVer = 0;
+    std::int32_t Ver = 0;
+    QString FailureReason;  // why the run raised, when it did
+};
+
+// The progress window of the run whose task this thread carries out; the
+// engine's report goes there, never to another run's window.
+thread_local TWaitForm* RunWindowOfThisThread = nullptr;
+
+void ShowMessage(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, parent->windowTitle(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void ErrorBox(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QString ReasonOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("There is not enough memory for this picture.");
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("An unknown error occurred.");
+    }
+}
+
+void ReportFailedRun(TZazavAredideForm* form, const TRunRecord& run)
+{
+    const QString what = run.Operation == OpEncode ? QStringLiteral("The picture could not be encoded.")
+                                                   : QStringLiteral("The picture could not be decoded.");
+    ErrorBox(form, what + QLatin1Char('\n') + run.FailureReason);
+}
+
+// Result code 0: the engine's matrix becomes the shown picture.
+void ShowRunResult(TZazavAredideForm* form, TRunRecord& run)
+{
+    QImagePicture result;
+    result.SetSize(run.Wn, run.Hn);
+    if (run.Wn > 0 && run.Hn > 0 && result.Image().isNull())
+        throw std::bad_alloc();
+    CopyMatToImg(result, run.Hn, run.Wn, run.MatImgOut);
+    form->Img1->SetBitmap(result.Image());
+    form->Img1->repaint();
+    run.elapsedMilliseconds = std::uint32_t(run.sw.elapsed());
+    run.sw.invalidate();
+
+    const QImage& shown = form->Img1->Bitmap();
+    form->Lb_ImgInfo->setText(QStringLiteral("Dim Img : %1 x %2").arg(shown.width()).arg(shown.height()));
+    form->Lb_ImgInfo->setText(form->Lb_ImgInfo->text() +
+                              QStringLiteral(" image processed in %1 ms").arg(run.elapsedMilliseconds));
+    if (run.Operation == OpEncode) {
+        PictureIsEncoded = true;
+        // The encoded picture itself may always be saved; the option binds
+        // only the picture decoded from it.
+        NoSave = false;
+        SetMenu(1, PictureIsEncoded, NoSave, ReplaceLocked);
+        return;
+    }
+    PictureIsEncoded = false;
+    SetMenu(1, false, NoSave, ReplaceLocked);
+    if (NoSave)
+        form->Lb_ImgInfo->setText(form->Lb_ImgInfo->text() + QStringLiteral("  No Save Allowed "));
+    if (TimeLimitOn)
+        form->TimerVisualizzazione->SetInterval(int(TimeLimitSeconds) * 1000);
+}
+
+void ApplyRunOutcome(TZazavAredideForm* form, TRunRecord& run, bool hadErrors)
+{
+    if (hadErrors) {
+        ReportFailedRun(form, run);
+        return;
+    }
+    switch (run.EsitoCodifica & 0xFF) {
+    case 0:
+        ShowRunResult(form, run);
+        break;
+    case 1:
+        form->MostraMessaggio(
+            QStringLiteral("The uploaded photo is not encoded with Quill Marrow or has been modified."));
+        break;
+    case 2: {
+        const auto code = std::uint32_t(run.EsitoCodifica);
+        run.MajVer = std::int32_t((code >> 24) & 0xFF);
+        run.MinVer = std::int32_t((code >> 16) & 0xFF);
+        run.Ver = std::int32_t((code >> 8) & 0xFF);
+        form->MostraMessaggio(QStringLiteral("The uploaded photo is encoded with the library version %1.%2.%3"
+                                             "  which is not supported by this version.")
+                                  .arg(run.MajVer)
+                                  .arg(run.MinVer)
+                                  .arg(run.Ver));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Shows a password dialog; true when it was confirmed with a password.
+bool PasswordEntered(QDialog* dialog)
+{
+    dialog->exec();
+    return !EnteredPassword.isEmpty();
+}
+
+}  // namespace
+
+void TZazavAredideForm::MenuEncodingClick()
+{
+    if (RunUnderWay())
+        return;
+    if (Img1->Bitmap().height() <= 0 || Img1->Bitmap().width() <= 0) {
+        ShowMessage(this, QStringLiteral("No image loaded."));
+        return;
+    }
+    RequestedOperation = OpEncode;
+    if (FGetPassword == nullptr) {
+        FGetPassword = new TFGetPassword();
+        AdoptWindow(FGetPassword);
+    }
+    if (PasswordEntered(FGetPassword))
+        CodificaNewWait(RequestedOperation, EnteredPassword);
+}
+
+void TZazavAredideForm::MenuDecodingClick()
+{
+    if (RunUnderWay())
+        return;
+    if (Img1->Bitmap().height() <= 0 || Img1->Bitmap().width() <= 0) {
+        ShowMessage(this, QStringLiteral("No image loaded."));
+        return;
+    }
+    RequestedOperation = OpDecode;
+    if (GetPasswordDecode_Form == nullptr)
+        AdoptWindow(new TGetPasswordDecode_Form());
+    if (PasswordEntered(GetPasswordDecode_Form))
+        CodificaNewWait(RequestedOperation, EnteredPassword);
+}
+
+void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCifratura)
+{
+    // The engine's header state and the option values belong to one run at a time.
+    if (RunUnderWay())
+        return;
+    auto run = std::make_shared<TRunRecord>();
+    run->Operation = Operation;
+    run->PWCifratura = PWCifratura.toStdU16String();
+    if (CurrentFileName.isEmpty()) {
+        ErrorBox(this, QStringLiteral("No image loaded."));
+        return;
+    }
+    // A copy of its own: the worker reads it while the view keeps its picture.
+    run->ImgWork = std::make_unique<QImagePicture>(Img1->Bitmap().copy());
+    QString titleWord = QStringLiteral("Decoding");
+    if (Operation == OpEncode) {
+        titleWord = QStringLiteral("Encoding");
+        if (OutputSize == 1 || OutputSize == 2)
+            ResizeDownToMaxDimension(*run->ImgWork, OutputSize == 1 ? 950 : 1200, TileSize);
+        // A picture whose encoded form could never be decoded is refused
+        // before anything changes.
+        const std::int32_t refusal =
+            EncodingRefusal(run->ImgWork->GetHeight(), run->ImgWork->GetWidth(), TileSize);
+        if (refusal != 0) {
+            ErrorBox(this, QString::fromUtf8(RefusalMessage(refusal)));
+            return;
+        }
+        if (OutputSize == 1 || OutputSize == 2) {
+            ImageHeight = run->ImgWork->GetHeight();
+            ImageWidth = run->ImgWork->GetWidth();
+        }
+    }
+
+    run->sw.start();
+    FRunUnderWay = true;
+    auto task = [this, run](TWaitForm* window) {
+        RunWindowOfThisThread = window;
+        ImgScramblingBG(*run->ImgWork, run->PWCifratura, run->Operation, TileSize, run->MatImgOut, run->Hn, run->Wn,
+                        run->EsitoCodifica, FlagRotazione, EncodeColor, NoSave, TimeLimitOn, TimeLimitSeconds,
+                        [this](const std::string& message, float value, float min, float max) {
+                            SetupProgressWF(QString::fromStdString(message), value, min, max);
+                        });
+    };
+    auto onError = [run](TWaitForm*, std::exception_ptr error) { run->FailureReason = ReasonOf(error); };
+    auto onComplete = [this, run](TWaitForm* window) {
+        try {
+            ApplyRunOutcome(this, *run, window->HadErrors());
+        } catch (...) {
+            run->FailureReason = ReasonOf(std::current_exception());
+            ReportFailedRun(this, *run);
+        }
+        // The run is over: its window goes, and a Clear asked for meanwhile
+        // is carried out on the result.
+        FRunUnderWay = false;
+        if (FWaitForm == window)
+            FWaitForm = nullptr;
+        window->deleteLater();
+        if (FClearPending) {
+            FClearPending = false;
+            MenuClearClick();
+        }
+    };
+    FWaitForm = TWaitForm::CreateAndRun(QStringLiteral("Image ") + titleWord, task, onComplete, onError);
+}
+
+void TZazavAredideForm::SetupProgressWF(const QString& AMessage, float AProgress, float AMin, float AMax)
+{
+    if (RunWindowOfThisThread != nullptr)
+        RunWindowOfThisThread->SetupProgress(AMessage, AProgress, AMin, AMax);
+}

@@ -1,0 +1,412 @@
+// Encoding and decoding through the real main window: the commands, their
+// dialogs, the progress window of the run, the completion and what it shows,
+// the header options, the refusals and failures, and the run rules.
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+#include "GetPassword.h"
+#include "GetPasswordDecode.h"
+#include "ImageScrambling.h"
+#include "PictureHeader.h"
+#include "PasswordControls.h"
+#include "PictureTestSupport.h"
+#include "PixelMatrix.h"
+#include "QImagePicture.h"
+#include "WaitFormUnit.h"
+
+namespace {
+
+struct EncodingChoice {
+    QString password = QStringLiteral("secret");
+    int tileSize = 256;
+    const char* sizeButton = "RB_FullSize";
+    bool noSave = false;
+    bool timeLimit = false;
+    int seconds = 5;
+};
+
+void AnswerEncodingDialog(ModalAnswerer& answerer, const EncodingChoice& choice)
+{
+    answerer.Then([choice](QWidget* modal) {
+        auto* dialog = qobject_cast<TFGetPassword*>(modal);
+        QVERIFY(dialog != nullptr);
+        QTest::mouseClick(dialog->findChild<QRadioButton*>(choice.sizeButton), Qt::LeftButton);
+        dialog->SB_Granularita->setValue(choice.tileSize);
+        dialog->CB_NoSave->setChecked(choice.noSave);
+        dialog->CB_TimeLimit->setChecked(choice.timeLimit);
+        dialog->SB_TimeLimit->setValue(choice.seconds);
+        QTest::keyClicks(dialog->ED_Password, choice.password);
+        QTest::mouseClick(dialog->BT_OKPassword, Qt::LeftButton);
+    });
+}
+
+// Types the password, or cancels for an empty one.
+void AnswerDecodingDialog(ModalAnswerer& answerer, const QString& password)
+{
+    answerer.Then([password](QWidget* modal) {
+        auto* dialog = qobject_cast<TGetPasswordDecode_Form*>(modal);
+        QVERIFY(dialog != nullptr);
+        if (password.isEmpty()) {
+            QTest::mouseClick(dialog->GetPasswordDecode_BT_CancelPassword, Qt::LeftButton);
+            return;
+        }
+        QTest::keyClicks(dialog->GetPasswordDecode_ED_Password, password);
+        QTest::mouseClick(dialog->GetPasswordDecode_BT_OK, Qt::LeftButton);
+    });
+}
+
+QList<TWaitForm*> ProgressWindows()
+{
+    QList<TWaitForm*> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<TWaitForm*>(window))
+            windows << progress;
+    return windows;
+}
+
+// Records the message that the run's progress report puts into its window.
+class ProgressMessageWatch : public QObject {
+public:
+    explicit ProgressMessageWatch(TWaitForm* window) { window->Label1->installEventFilter(this); }
+    QString message;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            message = static_cast<QLabel*>(watched)->text();
+        return false;
+    }
+};
+
+// A picture with a valid header of format version 1.0.4 in its two bottom rows.
+QImage PictureWithOldHeader()
+{
+    QImagePicture picture(TestPicture(300, 202));
+    TMatImageIn matrix(202, 300);
+    CopyImgToMat(picture, 202, 300, matrix);
+    TVetImgIn pixels(HeaderPixels, 0);
+    TVetHeader header;
+    WriteVetHeader(pixels, header, 300, 200, 50, 1, 0, 4, true, false, true, false, 0, HeaderLen);
+    WriteHeaderRows(matrix, 200, 300, pixels);
+    CopyMatToImg(picture, 202, 300, matrix);
+    return picture.Image();
+}
+
+const QRegularExpression StatusOfResult(QStringLiteral("^Dim Img : (\\d+) x (\\d+) image processed in \\d+ ms(.*)$"));
+
+}  // namespace
+
+class RunsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void encodeThenDecodeRestoresThePicture();
+    void reducedOutputSizeShrinksTheWorkingCopy();
+    void headerOptionsBindTheDecodedPicture();
+    void decodingResults_data();
+    void decodingResults();
+    void noRunWithoutPicturePasswordOrRoom();
+    void stopButtonHidesButTheResultArrives();
+    void failedRunReportsAndChangesNothing();
+    void commandsWaitWhileARunIsUnderWay();
+
+private:
+    // Loads the picture through the real command and answers its path.
+    QString Load(const QString& name, const QImage& image);
+    // Waits until the run under way has completed.
+    bool RunCompleted();
+
+    std::unique_ptr<MainWindowFixture> fixture_;
+    TZazavAredideForm* form_ = nullptr;
+};
+
+void RunsTest::init()
+{
+    fixture_ = std::make_unique<MainWindowFixture>();
+    form_ = fixture_->form.get();
+}
+
+void RunsTest::cleanup()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->RunUnderWay(), 30000);
+    fixture_.reset();
+    QTRY_VERIFY(ProgressWindows().isEmpty());  // every run released its window
+}
+
+QString RunsTest::Load(const QString& name, const QImage& image)
+{
+    const QString path = fixture_->WritePicture(name, image);
+    form_->LoadImgFromFile(path);
+    return path;
+}
+
+bool RunsTest::RunCompleted()
+{
+    return QTest::qWaitFor([this] { return !form_->RunUnderWay(); }, 30000);
+}
+
+void RunsTest::encodeThenDecodeRestoresThePicture()
+{
+    Load("road.png", TestPicture(1024, 768));
+    const QImage original = form_->Img1->Bitmap();
+    ModalAnswerer answerer;
+    EncodingChoice choice;
+    choice.noSave = true;  // binds only the picture decoded later
+    AnswerEncodingDialog(answerer, choice);
+    form_->MenuEncodingClick();
+
+    // The run is under way: its progress window shows on top with its title.
+    QVERIFY(form_->RunUnderWay());
+    QCOMPARE(ProgressWindows().size(), 1);
+    TWaitForm* window = ProgressWindows().first();
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QString("Form2"));
+    QCOMPARE(window->TitleLabel->text(), QString("Image Encoding"));
+    ProgressMessageWatch watch(window);
+    QVERIFY(RunCompleted());
+    QCOMPARE(watch.message, QString("Phase 3 of 4 "));
+
+    QCOMPARE(form_->Img1->Bitmap().size(), QSize(1024, 770));
+    QRegularExpressionMatch status = StatusOfResult.match(form_->Lb_ImgInfo->text());
+    QVERIFY2(status.hasMatch(), qPrintable(form_->Lb_ImgInfo->text()));
+    QCOMPARE(status.captured(1), QString("1024"));
+    QCOMPARE(status.captured(2), QString("770"));
+    QVERIFY(status.captured(3).isEmpty());
+    QVERIFY(PictureIsEncoded);
+    QVERIFY(!NoSave);
+    QVERIFY(form_->MenuDecoding->isEnabled());
+    QVERIFY(!form_->MenuEncoding->isEnabled());
+    QVERIFY(form_->MenuSaveAs->isEnabled());
+    QCOMPARE(TileSize, 256);
+    QVERIFY(form_->Img1->Bitmap() != original);
+
+    AnswerDecodingDialog(answerer, "secret");
+    form_->MenuDecodingClick();
+    QCOMPARE(ProgressWindows().last()->TitleLabel->text(), QString("Image Decoding"));
+    QVERIFY(RunCompleted());
+    QCOMPARE(form_->Img1->Bitmap().convertToFormat(QImage::Format_ARGB32), original);
+    QVERIFY(!PictureIsEncoded);
+    QVERIFY(NoSave);  // the header's option now binds the decoded picture
+    QVERIFY(form_->Lb_ImgInfo->text().endsWith(" ms  No Save Allowed "));
+    QVERIFY(!form_->MenuSaveAs->isEnabled());
+    QVERIFY(answerer.AllAnswered());
+    QVERIFY(answerer.Boxes().empty());
+}
+
+void RunsTest::reducedOutputSizeShrinksTheWorkingCopy()
+{
+    QGuiApplication::clipboard()->setImage(TestPicture(4000, 3000));
+    form_->MenuPasteClick();
+    ModalAnswerer answerer;
+    EncodingChoice choice;
+    choice.tileSize = 100;
+    choice.sizeButton = "RB_FacebookSize";
+    AnswerEncodingDialog(answerer, choice);
+    form_->MenuEncodingClick();
+    QVERIFY(RunCompleted());
+    QCOMPARE(ImageWidth, 899);
+    QCOMPARE(ImageHeight, 674);
+    QCOMPARE(OutputSize, 1);
+    QCOMPARE(form_->Img1->Bitmap().size(), QSize(900, 702));
+    QVERIFY(form_->Lb_ImgInfo->text().startsWith("Dim Img : 900 x 702 image processed in "));
+    QGuiApplication::clipboard()->clear();
+}
+
+// The no-save and time-limit options written at encoding bind the decoded
+// picture: no saving, and a Clear once the viewing time is up.
+void RunsTest::headerOptionsBindTheDecodedPicture()
+{
+    const QString path = Load("limited.png", TestPicture(400, 300));
+    ModalAnswerer answerer;
+    EncodingChoice choice;
+    choice.tileSize = 75;
+    choice.timeLimit = true;  // ticks "Disable Save File" too
+    choice.seconds = 1;
+    AnswerEncodingDialog(answerer, choice);
+    form_->MenuEncodingClick();
+    QVERIFY(RunCompleted());
+    QVERIFY(!NoSave);
+    QCOMPARE(form_->TimerVisualizzazione->Interval(), 0);
+
+    AnswerDecodingDialog(answerer, "secret");
+    form_->MenuDecodingClick();
+    QVERIFY(RunCompleted());
+    QVERIFY(NoSave && TimeLimitOn);
+    QVERIFY(form_->Lb_ImgInfo->text().endsWith(" ms  No Save Allowed "));
+    QVERIFY(!form_->MenuSaveAs->isEnabled());
+    QVERIFY(!form_->MenuReplace->isEnabled());
+    QCOMPARE(form_->TimerVisualizzazione->Interval(), 1000);
+    QCOMPARE(form_->Img1->Bitmap().size(), QSize(400, 300));
+    // Cleared when the time is up, and only once.
+    QTRY_VERIFY_WITH_TIMEOUT(form_->Img1->IsEmpty(), 10000);
+    QCOMPARE(form_->TimerVisualizzazione->Interval(), 0);
+    QVERIFY(!form_->TimerVisualizzazione->IsCounting());
+    QVERIFY(CurrentFileName.isEmpty());
+    Q_UNUSED(path);
+}
+
+void RunsTest::decodingResults_data()
+{
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no header") << TestPicture(320, 240)
+                               << "The uploaded photo is not encoded with Quill Marrow or has been modified.";
+    QTest::newRow("version 1.0.4")
+        << PictureWithOldHeader()
+        << "The uploaded photo is encoded with the library version 1.0.4  which is not supported by this version.";
+}
+
+// Pictures that cannot be decoded: the message, and nothing else changes.
+void RunsTest::decodingResults()
+{
+    QFETCH(QImage, picture);
+    QFETCH(QString, message);
+    Load("undecodable.png", picture);
+    const QString status = form_->Lb_ImgInfo->text();
+    const QImage shown = form_->Img1->Bitmap();
+    ModalAnswerer answerer;
+    AnswerDecodingDialog(answerer, "secret");
+    answerer.ThenBox(QMessageBox::Ok);
+    form_->MenuDecodingClick();
+    QVERIFY(RunCompleted());
+    QTRY_VERIFY(answerer.AllAnswered());
+    QCOMPARE(answerer.Boxes().size(), std::size_t(1));
+    QCOMPARE(answerer.Boxes().front().text, message);
+    QCOMPARE(answerer.Boxes().front().icon, QMessageBox::Information);
+    QCOMPARE(form_->Img1->Bitmap(), shown);
+    QCOMPARE(form_->Lb_ImgInfo->text(), status);
+    QVERIFY(!PictureIsEncoded);
+}
+
+void RunsTest::noRunWithoutPicturePasswordOrRoom()
+{
+    ModalAnswerer answerer;
+    // No picture: a message, no dialog.
+    answerer.ThenBox(QMessageBox::Ok);
+    form_->MenuEncodingClick();
+    QTRY_VERIFY(answerer.AllAnswered());
+    QCOMPARE(answerer.Boxes().back().text, QString("No image loaded."));
+
+    // The dialog cancelled, or closed with its close control after an earlier OK.
+    Load("small.png", TestPicture(200, 150));
+    const QString status = form_->Lb_ImgInfo->text();
+    answerer.Then([](QWidget* modal) { QTest::mouseClick(static_cast<TFGetPassword*>(modal)->BT_CancelPassword, Qt::LeftButton); });
+    form_->MenuEncodingClick();
+    EnteredPassword = "earlier";
+    answerer.Then([](QWidget* modal) { modal->close(); });
+    form_->MenuDecodingClick();
+    QVERIFY(!form_->RunUnderWay());
+    QVERIFY(ProgressWindows().isEmpty());
+
+    // Too narrow to carry a header once padded: refused before any progress window.
+    EncodingChoice choice;
+    choice.tileSize = 50;
+    AnswerEncodingDialog(answerer, choice);
+    answerer.ThenBox(QMessageBox::Ok);
+    form_->MenuEncodingClick();
+    QTRY_VERIFY(answerer.AllAnswered());
+    QVERIFY(!form_->RunUnderWay());
+    QVERIFY(ProgressWindows().isEmpty());
+    QCOMPARE(answerer.Boxes().back().text, QString::fromUtf8(RefusalMessage(ResultTooNarrow)));
+    QCOMPARE(answerer.Boxes().back().icon, QMessageBox::Critical);
+    QCOMPARE(form_->Img1->Bitmap().size(), QSize(200, 150));
+    QCOMPARE(form_->Lb_ImgInfo->text(), status);
+    QVERIFY(!PictureIsEncoded);
+    QVERIFY(answerer.Unexpected().isEmpty());
+}
+
+void RunsTest::stopButtonHidesButTheResultArrives()
+{
+    Load("stop.png", TestPicture(640, 480));
+    ModalAnswerer answerer;
+    EncodingChoice choice;
+    choice.tileSize = 40;
+    AnswerEncodingDialog(answerer, choice);
+    form_->MenuEncodingClick();
+    TWaitForm* window = ProgressWindows().first();
+    QTest::mouseClick(window->StopButton, Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+    QVERIFY(form_->RunUnderWay());
+    QVERIFY(RunCompleted());
+    QCOMPARE(form_->Img1->Bitmap().size(), QSize(640, 482));
+    QVERIFY(PictureIsEncoded);
+}
+
+// A run that raises: an error box with the reason once the window has gone;
+// the picture, the status line and the state stay.
+void RunsTest::failedRunReportsAndChangesNothing()
+{
+    Load("fail.png", TestPicture(320, 240));
+    const QImage shown = form_->Img1->Bitmap();
+    const QString status = form_->Lb_ImgInfo->text();
+    ModalAnswerer answerer;
+    bool windowHidden = false;
+    answerer.Then([&](QWidget* modal) {
+        windowHidden = !ProgressWindows().isEmpty() && !ProgressWindows().first()->isVisible();
+        static_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+    });
+    // An operation the engine does not know makes the run itself raise.
+    form_->CodificaNewWait(u'X', "secret");
+    QVERIFY(RunCompleted());
+    QTRY_VERIFY(answerer.AllAnswered());
+    QVERIFY(windowHidden);
+    QCOMPARE(answerer.Boxes().size(), std::size_t(0));
+    QCOMPARE(form_->Img1->Bitmap(), shown);
+    QCOMPARE(form_->Lb_ImgInfo->text(), status);
+    QVERIFY(!PictureIsEncoded);
+
+    answerer.ThenBox(QMessageBox::Ok);
+    form_->CodificaNewWait(u'X', "secret");
+    QVERIFY(RunCompleted());
+    QTRY_VERIFY(answerer.AllAnswered());
+    QCOMPARE(answerer.Boxes().back().icon, QMessageBox::Critical);
+    QCOMPARE(answerer.Boxes().back().text, QString("The picture could not be decoded.\nunknown operation code"));
+}
+
+// While a run is under way: no second run, no header test, and a Clear is
+// carried out once the run's result has been applied.
+void RunsTest::commandsWaitWhileARunIsUnderWay()
+{
+    const QString path = Load("busy.png", TestPicture(480, 360));
+    const QString other = fixture_->WritePicture("other.png", TestPicture(300, 300));
+    ModalAnswerer answerer;
+    EncodingChoice choice;
+    choice.tileSize = 60;
+    AnswerEncodingDialog(answerer, choice);
+    form_->MenuEncodingClick();
+    QVERIFY(form_->RunUnderWay());
+    form_->MenuEncodingClick();
+    form_->MenuDecodingClick();
+    form_->LoadImgFromFile(other);
+    QCOMPARE(CurrentFileName, path);
+    QCOMPARE(ProgressWindows().size(), 1);
+    form_->MenuClearClick();
+    QCOMPARE(form_->Img1->Bitmap().size(), QSize(480, 360));  // not yet
+    QVERIFY(RunCompleted());
+    QVERIFY(form_->Img1->IsEmpty());
+    QVERIFY(CurrentFileName.isEmpty());
+    QVERIFY(!PictureIsEncoded);
+    QVERIFY(answerer.Unexpected().isEmpty());
+    // The Clear was carried out once: a later run is not cleared.
+    Load("again.png", TestPicture(480, 360));
+    ModalAnswerer again;  // the same dialog shows again: a fresh answerer sees it
+    AnswerEncodingDialog(again, choice);
+    form_->MenuEncodingClick();
+    QVERIFY(RunCompleted());
+    QCOMPARE(form_->Img1->Bitmap().size(), QSize(480, 362));
+}
+
+int main(int argc, char** argv)
+{
+    RunsTest tests;
+    return RunPictureTests(&tests, argc, argv);
+}
+#include "test_runs_thread.moc"
