@@ -19,7 +19,9 @@ void TQuillmarrowApplication::ReportError(std::exception_ptr error, bool later)
     } catch (...) {
         message = QStringLiteral("Unexpected error.");
     }
-    const auto show = [message] { QMessageBox::critical(activeWindow(), applicationName(), message); };
+    // No parent: the window that was active may be the splash, which hides
+    // itself while the box is up.
+    const auto show = [message] { QMessageBox::critical(nullptr, applicationName(), message); };
     if (later)
         QTimer::singleShot(0, qApp, show);
     else

@@ -3,7 +3,7 @@
 #include "About.h"
 #include "Application.h"
 #include "Controls.h"
-#include "CustomIniFile.h"
+#include "CustomIniFile.h"  // the window owns the preferences object
 #include "OptionValues.h"
 #include "StartUp.h"
 #include "TImageViewer.h"
@@ -34,7 +34,6 @@ QImage Icon(const char* name)
     return QImage(QStringLiteral(":/icons/") + QLatin1String(name));
 }
 
-// A tool button with an icon that fills it; both clicks run `handler`.
 using Handler = void (TZazavAredideForm::*)();
 
 // Runs `handler` of `form` whenever `signal` of `sender` fires.
