@@ -18,6 +18,7 @@
 #include "PictureTestSupport.h"
 #include "PixelMatrix.h"
 #include "QImagePicture.h"
+#include "StartUp.h"
 #include "WaitFormUnit.h"
 
 namespace {
@@ -108,6 +109,7 @@ class RunsTest : public QObject {
 private slots:
     void init();
     void cleanup();
+    void cleanupTestCase() { DestroyWindows(); }  // the dialogs the commands created
     void encodeThenDecodeRestoresThePicture();
     void reducedOutputSizeShrinksTheWorkingCopy();
     void headerOptionsBindTheDecodedPicture();
