@@ -5,6 +5,7 @@
 
 #include "About.h"
 #include "Controls.h"
+#include "GetPasswordDecode.h"
 #include "StartUp.h"
 #include "TImageViewer.h"
 #include "TTimer.h"
@@ -345,6 +346,43 @@ private slots:
             w->TimerVisualizzazione->SetInterval(1);
         QTRY_VERIFY(w->Img1->IsEmpty());
         QCOMPARE(EnabledCommands(*w), (QStringList{"Load Image", "Paste"}));
+    }
+
+    // The padlock that SetMenu shows decides the command; the button itself
+    // decodes. Each opens its password dialog, closed here without a password.
+    void padlockBindings_data()
+    {
+        QTest::addColumn<bool>("encoded");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<int>("operation");
+        QTest::newRow("open padlock") << true << 0 << "TGetPasswordDecode_Form" << int(u'D');
+        QTest::newRow("closed padlock") << false << 0 << "TFGetPassword" << int(u'C');
+        QTest::newRow("button") << true << 1 << "TGetPasswordDecode_Form" << int(u'D');
+    }
+    void padlockBindings()
+    {
+        QFETCH(bool, encoded);
+        QFETCH(int, target);
+        QFETCH(QString, dialog);
+        QFETCH(int, operation);
+        AdoptWindow(new TGetPasswordDecode_Form());  // created at start in the program
+        QImage picture(20, 10, QImage::Format_ARGB32);
+        picture.fill(0xFF808080u);
+        w->Img1->SetBitmap(picture);
+        SetMenu(1, encoded, false, false);
+        QString shown;
+        WhenModal([&shown](QWidget* modal) {
+            shown = modal->metaObject()->className();
+            modal->close();
+        });
+        if (target == 1)
+            w->SB_EncDec->click();
+        else
+            QTest::mouseClick(encoded ? w->Image3 : w->Image4, Qt::LeftButton);
+        QCOMPARE(shown, dialog);
+        QCOMPARE(int(RequestedOperation), operation);
+        QVERIFY(!w->RunUnderWay());
     }
 
     void exitClosesTheWindow()
