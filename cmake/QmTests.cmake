@@ -5,6 +5,9 @@ set(QM_TEST_ENV
   "QT_QPA_PLATFORM=offscreen"
   "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
   "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu"
+  # Every main window starts the update download: tests keep it on this
+  # machine (nothing listens there, so it ends silently at once).
+  "QUILLMARROW_UPDATE_URL=http://127.0.0.1:9/Download/new_software_list.txt"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/sanitizers/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
