@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "HugePages.h"
 #include "ParallelFor.h"
 #include "cHash.h"
 

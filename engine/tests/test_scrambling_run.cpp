@@ -244,6 +244,29 @@ TEST(ScramblingRun, EncodingsThatCouldNeverBeDecodedAreRefused) {
     EXPECT_EQ(RefusalMessage(1), nullptr);
 }
 
+// A picture whose pixels cannot be read raises inside the copy task; the run
+// waits for the other task and passes the error on with nothing reported.
+TEST(ScramblingRun, AnErrorInsideATaskReachesTheCaller) {
+    class UnreadablePicture : public MemoryPicture {
+    public:
+        using MemoryPicture::MemoryPicture;
+        bool Map(TMapAccess, TBitmapData&) const override { throw std::runtime_error("pixels unreadable"); }
+    };
+    Options options{4};
+    RunResult run;
+    try {
+        ImgScramblingBG(UnreadablePicture(300, 10), u"x", OpEncode, options.tileSize, run.matrix, run.height, run.width,
+                        run.result, options.rotation, options.colour, options.noSave, options.timeLimit,
+                        options.seconds, [](const std::string&, float, float, float) { ADD_FAILURE(); });
+        ADD_FAILURE() << "no error raised";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "pixels unreadable");
+    }
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.height, -1);
+    EXPECT_EQ(run.width, -1);
+}
+
 TEST(ScramblingRun, TileSizeBelowOneIsACallerError) {
     for (int tile : {0, -3}) {
         EXPECT_THROW(EncodingRefusal(10, 300, tile), std::invalid_argument);
