@@ -56,12 +56,28 @@ public:
 };
 
 // Made on the user-interface thread when the application object is built,
-// before any worker thread can exist; the application owns it.
+// before any worker thread can exist; the application owns it. Guarded by
+// queueMutex once workers may run.
 HandOverReceiver* receiver = nullptr;
+
+// When the application object goes, no procedure can run any more: the
+// waiting callers get an error instead of waiting for ever.
+void CloseHandOvers()
+{
+    std::lock_guard lock(queueMutex);
+    receiver = nullptr;
+    for (PendingCall* call : queue) {
+        call->error = std::make_exception_ptr(std::runtime_error("the application has ended"));
+        call->done = true;
+        call->finished.notify_one();
+    }
+    queue.clear();
+}
 
 void CreateReceiver()
 {
     receiver = new HandOverReceiver(QCoreApplication::instance());
+    qAddPostRoutine(CloseHandOvers);
 }
 Q_COREAPP_STARTUP_FUNCTION(CreateReceiver)
 
@@ -79,6 +95,8 @@ void Synchronize(const std::function<void()>& procedure)
     PendingCall call;
     call.procedure = &procedure;
     std::unique_lock lock(queueMutex);
+    if (receiver == nullptr)
+        throw std::runtime_error("the application has ended");
     queue.push_back(&call);
     QMetaObject::invokeMethod(receiver, "RunPending", Qt::QueuedConnection);
     call.finished.wait(lock, [&] { return call.done; });

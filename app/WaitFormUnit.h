@@ -50,14 +50,14 @@ public:
     // Shows the window, starts the gear and starts the worker thread, which
     // runs the task, then the error callback when the task raised, then the
     // completion callback (after the window has been hidden). Returns at once.
-    void Run(TWaitTask ATask, TWaitTask AOnComplete, TWaitErrorCallback AOnError);
+    virtual void Run(TWaitTask ATask, TWaitTask AOnComplete, TWaitErrorCallback AOnError);
 
     // Callable from any thread; each waits until the user-interface thread
     // has carried it out.
     void SetupProgress(const QString& AMessage, float AProgress, float AMin, float AMax);
     void UpdateProgress(const QString& AMessage, float AProgress);
-    void SetTitle(const QString& Value);
-    QString GetTitle();
+    virtual void SetTitle(const QString& Value);
+    virtual QString GetTitle();
 
     // True once the task has raised an exception.
     bool HadErrors() const { return FHadErrors; }
