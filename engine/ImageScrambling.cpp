@@ -143,9 +143,9 @@ void ImgScramblingBG(const Picture& source, const std::u16string& Pw, char16_t O
     {
         // The plan does not depend on the pixels: draw it while the picture
         // is copied. Decoding draws the encoding plan too and undoes it in
-        // the tile pass, which gives the same pixels as applying the inverse
-        // plan without inverting 4 bytes per tile; only the colour key is
-        // turned into its decoding form.
+        // the tile pass: the same pixels as applying the inverse plan, but
+        // without building the inverse (a random scatter over five bytes per
+        // tile). Only the colour key is turned into its decoding form.
         std::future<void> keyTask = std::async(std::launch::async, [&] {
             GenVettScrambling(Vettras, VetRotaz, MatColorScrambling, T, grid.TileRows, grid.TileCols, Pw, OpEncode,
                               rotation, colour);
