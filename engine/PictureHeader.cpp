@@ -1,6 +1,7 @@
 #include "PictureHeader.h"
 
 #include <array>
+#include <stdexcept>
 
 #include "CRC32Unit.h"
 
@@ -83,6 +84,9 @@ void WriteVetHeader(TVetImgIn& VetHeaderImg, TVetHeader& VetHeader, std::int32_t
                     std::int32_t DimBox, std::uint8_t MajVer, std::uint8_t MinVer, std::uint8_t Ver,
                     bool FlagRotazione, bool FlagColore, bool NoSave, bool TimeLimitOn,
                     std::uint8_t TimeLimitSeconds, std::int32_t HeaderLen) {
+    if (HeaderLen != ::HeaderLen) {
+        throw std::invalid_argument("the picture header is 15 bytes long");
+    }
     std::uint8_t flags = HeaderLayoutCurrent;
     if (FlagRotazione) flags |= HeaderBitRotation;
     if (NoSave) flags |= HeaderBitNoSave;
@@ -98,7 +102,7 @@ void WriteVetHeader(TVetImgIn& VetHeaderImg, TVetHeader& VetHeader, std::int32_t
     VetHeader.Ver = Ver;
     VetHeader.TimeLimit = TimeLimitSeconds;
 
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(HeaderLen), 0);
+    StoredHeader bytes{};
     bytes[0] = flags;
     PutBigEndian16(&bytes[1], VetHeader.Width);
     PutBigEndian16(&bytes[3], VetHeader.Height);
@@ -110,6 +114,9 @@ void WriteVetHeader(TVetImgIn& VetHeaderImg, TVetHeader& VetHeader, std::int32_t
     VetHeader.Checksum = CRC32Any(bytes.data(), HeaderLen - 5, ChecksumStart);
     for (int n = 0; n < 4; ++n) {
         bytes[11 + n] = static_cast<std::uint8_t>(VetHeader.Checksum >> (24 - 8 * n));
+    }
+    if (VetHeaderImg.size() < static_cast<std::size_t>(HeaderPixels)) {
+        VetHeaderImg.resize(HeaderPixels);
     }
     for (std::int32_t i = 0; i < HeaderLen * 8; ++i) {
         const bool bit = (bytes[i / 8] >> (7 - i % 8)) & 1;

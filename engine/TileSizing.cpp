@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "AreaScale.h"
 #include "ImageScrambling.h"
@@ -37,6 +38,9 @@ void SetMatPixelValue(std::int32_t& TileSizeMax, std::int32_t& TileSize, std::in
 }
 
 void ResizeDownToMaxDimension(Picture& picture, std::int32_t MaxDim, std::int32_t DimBox) {
+    if (DimBox < 1) {
+        throw std::invalid_argument("the tile size must be at least 1");
+    }
     const std::int32_t T = DimBox;
     const std::int32_t height = picture.GetHeight();
     const std::int32_t width = picture.GetWidth();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "ImageScrambling.h"
 #include "TestPictures.h"
 
@@ -42,6 +44,12 @@ TEST(TileSizing, ShrinkToTheLongestSide) {
         const auto padded = [&](int size) { return (size + c.tile - 1) / c.tile * c.tile; };
         EXPECT_LE(std::max(padded(picture.GetHeight()) + 2, padded(picture.GetWidth())), c.maxDim);
     }
+}
+
+TEST(TileSizing, ShrinkRefusesATileSizeBelowOne) {
+    MemoryPicture picture(2000, 1000);
+    EXPECT_THROW(ResizeDownToMaxDimension(picture, 950, 0), std::invalid_argument);
+    EXPECT_EQ(picture.GetWidth(), 2000);
 }
 
 // Each new pixel is the alpha-weighted mean of the area it covers.
