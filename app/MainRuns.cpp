@@ -27,6 +27,32 @@
 
 namespace {
 
+// The option values a run reads and, when decoding, rewrites from the
+// picture's header.
+struct TRunOptions {
+    std::int32_t TileSize = 1;
+    bool FlagRotazione = true;
+    bool EncodeColor = false;
+    bool NoSave = false;
+    bool TimeLimitOn = false;
+    std::uint8_t TimeLimitSeconds = 0;
+};
+
+TRunOptions SharedOptions()
+{
+    return {TileSize, FlagRotazione, EncodeColor, NoSave, TimeLimitOn, TimeLimitSeconds};
+}
+
+void SetSharedOptions(const TRunOptions& options)
+{
+    TileSize = options.TileSize;
+    FlagRotazione = options.FlagRotazione;
+    EncodeColor = options.EncodeColor;
+    NoSave = options.NoSave;
+    TimeLimitOn = options.TimeLimitOn;
+    TimeLimitSeconds = options.TimeLimitSeconds;
+}
+
 // What one run's task (on the worker) and its completion (on the
 // user-interface thread) share. Released when both have let go of it.
 struct TRunRecord {
@@ -37,6 +63,10 @@ struct TRunRecord {
     std::int32_t Hn = 0;
     std::int32_t Wn = 0;
     std::int32_t EsitoCodifica = 0;
+    // The run works on its own copy of the option values, so that Save As
+    // and the view may read the shared ones meanwhile; the completion hands
+    // the copy back.
+    TRunOptions Options;
     QElapsedTimer sw;
     std::uint32_t elapsedMilliseconds = 0;
     std::int32_t MajVer = 0;
@@ -120,6 +150,7 @@ void ApplyRunOutcome(TZazavAredideForm* form, TRunRecord& run, bool hadErrors)
         ReportFailedRun(form, run);
         return;
     }
+    SetSharedOptions(run.Options);
     switch (run.EsitoCodifica & 0xFF) {
     case 0:
         ShowRunResult(form, run);
@@ -219,12 +250,15 @@ void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCif
         }
     }
 
+    run->Options = SharedOptions();
     run->sw.start();
     FRunUnderWay = true;
     auto task = [this, run](TWaitForm* window) {
         RunWindowOfThisThread = window;
-        ImgScramblingBG(*run->ImgWork, run->PWCifratura, run->Operation, TileSize, run->MatImgOut, run->Hn, run->Wn,
-                        run->EsitoCodifica, FlagRotazione, EncodeColor, NoSave, TimeLimitOn, TimeLimitSeconds,
+        TRunOptions& options = run->Options;
+        ImgScramblingBG(*run->ImgWork, run->PWCifratura, run->Operation, options.TileSize, run->MatImgOut, run->Hn,
+                        run->Wn, run->EsitoCodifica, options.FlagRotazione, options.EncodeColor, options.NoSave,
+                        options.TimeLimitOn, options.TimeLimitSeconds,
                         [this](const std::string& message, float value, float min, float max) {
                             SetupProgressWF(QString::fromStdString(message), value, min, max);
                         });

@@ -193,6 +193,10 @@ void RunsTest::encodeThenDecodeRestoresThePicture()
     AnswerDecodingDialog(answerer, "secret");
     form_->MenuDecodingClick();
     QCOMPARE(ProgressWindows().last()->TitleLabel->text(), QString("Image Decoding"));
+    // Save As stays allowed during the run: the encoded picture is still the one shown.
+    answerer.ThenFile(QString());
+    form_->MenuSaveAsClick();
+    QCOMPARE(answerer.Dialogs().size(), std::size_t(1));
     QVERIFY(RunCompleted());
     QCOMPARE(form_->Img1->Bitmap().convertToFormat(QImage::Format_ARGB32), original);
     QVERIFY(!PictureIsEncoded);
