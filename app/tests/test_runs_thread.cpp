@@ -113,6 +113,7 @@ private slots:
     void encodeThenDecodeRestoresThePicture();
     void reducedOutputSizeShrinksTheWorkingCopy();
     void headerOptionsBindTheDecodedPicture();
+    void wrongPasswordGivesAScrambledPicture();
     void decodingResults_data();
     void decodingResults();
     void noRunWithoutPicturePasswordOrRoom();
@@ -257,6 +258,28 @@ void RunsTest::headerOptionsBindTheDecodedPicture()
     QVERIFY(!form_->TimerVisualizzazione->IsCounting());
     QVERIFY(CurrentFileName.isEmpty());
     Q_UNUSED(path);
+}
+
+// The password is never verified: a wrong one decodes to a picture that is
+// still scrambled, at the size recorded in the header.
+void RunsTest::wrongPasswordGivesAScrambledPicture()
+{
+    Load("wrong.png", TestPicture(320, 240));
+    const QImage original = form_->Img1->Bitmap();
+    ModalAnswerer answerer;
+    EncodingChoice choice;
+    choice.tileSize = 40;
+    AnswerEncodingDialog(answerer, choice);
+    form_->MenuEncodingClick();
+    QVERIFY(RunCompleted());
+    AnswerDecodingDialog(answerer, "Secret");
+    form_->MenuDecodingClick();
+    QVERIFY(RunCompleted());
+    QCOMPARE(form_->Img1->Bitmap().size(), QSize(320, 240));
+    QVERIFY(form_->Img1->Bitmap().convertToFormat(QImage::Format_ARGB32) != original);
+    QVERIFY(StatusOfResult.match(form_->Lb_ImgInfo->text()).hasMatch());
+    QVERIFY(!PictureIsEncoded);
+    QVERIFY(answerer.Boxes().empty());
 }
 
 void RunsTest::decodingResults_data()
