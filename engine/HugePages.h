@@ -1,8 +1,10 @@
 #pragma once
-// Large blocks that are read or written at random places (the tile plan,
-// 24 million entries at tile size 1) or swept once (the pixel matrices) are
-// much faster on huge pages: far fewer page faults and address-translation
-// misses. These are hints only; the contents are the same either way.
+// Large blocks that are read and written at random places (the tile plan:
+// 24 million entries at tile size 1) are much faster on huge pages, which
+// spare most address-translation misses. Blocks that are swept in order
+// (the pixel matrices) gain little and would only wait for the system to
+// gather huge pages, so they do without. A hint only: the contents are the
+// same either way.
 
 #include <cstddef>
 #include <vector>

@@ -1,12 +1,11 @@
 #include "PixelMatrix.h"
 
-#include "HugePages.h"
-
 #include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <utility>
 
+#include "ParallelFor.h"
 
 void TMatImageIn::SetSize(int rows, int cols) {
     if (rows < 0 || cols < 0) {
@@ -25,7 +24,6 @@ void TMatImageIn::SetSize(int rows, int cols) {
     if (!pixels_) {
         throw std::bad_alloc();
     }
-    PreferHugePages(pixels_.get(), count * sizeof(std::uint32_t));
     rows_ = rows;
     cols_ = cols;
 }
@@ -64,14 +62,18 @@ void CopyImgToMat(const Picture& picture, int Rows, int Cols, TMatImageIn& matri
     if (!picture.Map(TMapAccess::Read, data)) {
         return;
     }
-    for (int r = 0; r < Rows; ++r) {
-        const std::uint32_t* source = data.Row(r % height);
-        std::uint32_t* target = matrix[r];
-        // Columns beyond the picture repeat it from its left edge.
-        for (int c = 0; c < Cols; c += width) {
-            std::copy_n(source, std::min(width, Cols - c), target + c);
+    // Rows are copied on several threads: the first touch of a fresh
+    // matrix's pages costs more than the copy itself, and it spreads well.
+    ParallelFor(Rows, Cols, [&](std::int64_t first, std::int64_t last) {
+        for (auto r = static_cast<int>(first); r < last; ++r) {
+            const std::uint32_t* source = data.Row(r % height);
+            std::uint32_t* target = matrix[r];
+            // Columns beyond the picture repeat it from its left edge.
+            for (int c = 0; c < Cols; c += width) {
+                std::copy_n(source, std::min(width, Cols - c), target + c);
+            }
         }
-    }
+    });
     picture.Unmap(data);
 }
 
