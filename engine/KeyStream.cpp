@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <semaphore>
+#include <thread>
 #include <utility>
 
 #include "ParallelFor.h"
@@ -50,26 +52,47 @@ private:
 };
 
 // Draws the swap partners and turn codes of all tiles and applies the
-// swaps in order. The partners are drawn a batch ahead so that the random
-// reads of Vettras can be fetched from memory before they are needed; the
-// swaps themselves stay in their order, so the result is the same.
+// swaps in order. The key stream is the slower half, and the swaps read
+// Vettras at random places: a second thread draws the next batch of
+// partners while this one swaps, and the swaps fetch their targets ahead.
+// The swaps keep their order, so the result is that of drawing and
+// swapping one tile after the other.
 void DrawPermutation(Rc4& stream, std::vector<std::int32_t>& Vettras, std::vector<std::uint8_t>& VetRotaz,
                      std::int32_t tileCount, std::int32_t modulus) {
-    constexpr std::int32_t Batch = 4096;
+    constexpr std::int32_t Batch = 1 << 15;
     constexpr std::int32_t FetchAhead = 64;
-    std::uint32_t partner[Batch];
-    for (std::int32_t base = 0; base < tileCount; base += Batch) {
-        const std::int32_t count = std::min(Batch, tileCount - base);
-        for (std::int32_t t = 0; t < count; ++t) {
-            partner[t] = (stream.Next32() & 0x7FFFFFFFu) % static_cast<std::uint32_t>(modulus);
-            VetRotaz[base + t] = stream.Next() & 3;
+    const std::int32_t batchCount = (tileCount + Batch - 1) / Batch;
+    const auto batchSize = [&](std::int32_t b) { return std::min(Batch, tileCount - b * Batch); };
+
+    // Two buffers in turn: the drawing thread fills one while this one swaps with the other.
+    std::vector<std::uint32_t> partners[2] = {std::vector<std::uint32_t>(Batch), std::vector<std::uint32_t>(Batch)};
+    std::binary_semaphore filled[2] = {std::binary_semaphore(0), std::binary_semaphore(0)};
+    std::binary_semaphore emptied[2] = {std::binary_semaphore(1), std::binary_semaphore(1)};
+
+    std::jthread drawing([&] {
+        for (std::int32_t b = 0; b < batchCount; ++b) {
+            std::vector<std::uint32_t>& partner = partners[b % 2];
+            emptied[b % 2].acquire();
+            const std::int32_t base = b * Batch;
+            for (std::int32_t t = 0; t < batchSize(b); ++t) {
+                partner[t] = (stream.Next32() & 0x7FFFFFFFu) % static_cast<std::uint32_t>(modulus);
+                VetRotaz[base + t] = stream.Next() & 3;
+            }
+            filled[b % 2].release();
         }
+    });
+    for (std::int32_t b = 0; b < batchCount; ++b) {
+        const std::vector<std::uint32_t>& partner = partners[b % 2];
+        filled[b % 2].acquire();
+        const std::int32_t base = b * Batch;
+        const std::int32_t count = batchSize(b);
         for (std::int32_t t = 0; t < count; ++t) {
             if (t + FetchAhead < count) {
                 __builtin_prefetch(&Vettras[partner[t + FetchAhead]], 1);
             }
             std::swap(Vettras[base + t], Vettras[partner[t]]);
         }
+        emptied[b % 2].release();
     }
 }
 

@@ -48,6 +48,25 @@ TEST(KeyStream, PermutationAndTurnsOfAKnownPassword) {
     EXPECT_EQ(plan.turns, (std::vector<std::uint8_t>{0, 2, 0, 1, 1, 1}));
 }
 
+// Enough tiles that the plan is drawn in several batches; the expected
+// values come from a plain one-tile-after-the-other draw.
+TEST(KeyStream, LargePlanEqualsTheOneByOneDraw) {
+    const int tileCount = 3 * 32768 + 5;
+    const Plan plan = Draw(u"batches", 1, 1, tileCount, OpEncode, true, false);
+    EXPECT_EQ(std::vector<std::int32_t>(plan.moves.begin(), plan.moves.begin() + 4),
+              (std::vector<std::int32_t>{4058, 71024, 82349, 345}));
+    EXPECT_EQ(std::vector<std::int32_t>(plan.moves.end() - 4, plan.moves.end()),
+              (std::vector<std::int32_t>{24406, 16238, 76360, 23716}));
+    std::uint64_t movesSum = 0;
+    std::uint64_t turnsSum = 0;
+    for (int k = 0; k < tileCount; ++k) {
+        movesSum += static_cast<std::uint64_t>(k + 1) * static_cast<std::uint64_t>(plan.moves[k]);
+        turnsSum += static_cast<std::uint64_t>(k + 1) * plan.turns[k];
+    }
+    EXPECT_EQ(movesSum, 242415542016758u);
+    EXPECT_EQ(turnsSum, 7245011586u);
+}
+
 TEST(KeyStream, SingleTileTakesTurnFromByte260AndColourKeyAfterIt) {
     const Plan plan = Draw(u"password", 2, 1, 1, OpEncode, true, true);
     EXPECT_EQ(plan.moves, (std::vector<std::int32_t>{0}));
