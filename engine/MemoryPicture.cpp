@@ -1,5 +1,6 @@
 #include "MemoryPicture.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 MemoryPicture::MemoryPicture(int width, int height, std::uint32_t fill) {
