@@ -42,7 +42,7 @@ void StackUnder(QWidget* below, const QWidget* above, int gap)
 
 QString GetAppVersionStr()
 {
-    return QStringLiteral("1.0.14") + QStringLiteral(" DeskTop");
+    return QString::fromLatin1(ProgramVersion) + QStringLiteral(" DeskTop");
 }
 
 TFrAbout::TFrAbout(QWidget* parent) : QDialog(parent)

@@ -42,5 +42,8 @@ protected:
 
 extern TFrAbout* FrAbout;
 
+// The program's own version; a listed update above it brings the update question.
+inline constexpr char ProgramVersion[] = "1.0.14";
+
 // "1.0.14 DeskTop": the program's version and edition.
 QString GetAppVersionStr();

@@ -82,6 +82,12 @@ TFGetPassword::TFGetPassword(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt:
     FormCreate();
 }
 
+TFGetPassword::~TFGetPassword()
+{
+    if (FGetPassword == this)
+        FGetPassword = nullptr;
+}
+
 void TFGetPassword::FormCreate()
 {
     SetPasswordMasked(ED_Password, Image1, Image2, true);

@@ -19,6 +19,7 @@ class TFGetPassword : public QDialog {
     Q_OBJECT
 public:
     explicit TFGetPassword(QWidget* parent = nullptr);
+    ~TFGetPassword() override;
 
     QRadioButton* RB_FullSize = nullptr;
     QRadioButton* RB_FacebookSize = nullptr;

@@ -56,6 +56,12 @@ TGetPasswordDecode_Form::TGetPasswordDecode_Form(QWidget* parent) : QDialog(pare
     FormCreate();
 }
 
+TGetPasswordDecode_Form::~TGetPasswordDecode_Form()
+{
+    if (GetPasswordDecode_Form == this)
+        GetPasswordDecode_Form = nullptr;
+}
+
 void TGetPasswordDecode_Form::ClearPassword()
 {
     GetPasswordDecode_ED_Password->clear();

@@ -14,6 +14,7 @@ class TGetPasswordDecode_Form : public QDialog {
     Q_OBJECT
 public:
     explicit TGetPasswordDecode_Form(QWidget* parent = nullptr);
+    ~TGetPasswordDecode_Form() override;
 
     QLabel* Label1 = nullptr;
     QLineEdit* GetPasswordDecode_ED_Password = nullptr;

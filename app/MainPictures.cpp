@@ -8,11 +8,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMimeData>
 
 #include "ImageCodecs.h"
 #include "ImageScrambling.h"
+#include "MessageBoxes.h"
 #include "OptionValues.h"
 #include "PicturePaths.h"
 #include "QImagePicture.h"
@@ -23,19 +23,6 @@ namespace {
 
 const QString ImageFilter = QStringLiteral("All Images (*.jpg *.jp2 *.jpeg *.png *.tif *.bmp)");
 const QString PastedFileName = QStringLiteral("\\ImgPaste.jpg");
-
-void ErrorBox(QWidget* parent, const QString& text)
-{
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
-    box.exec();
-}
-
-bool AskYesNo(QWidget* parent, const QString& question)
-{
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), question,
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    return box.exec() == QMessageBox::Yes;
-}
 
 void RefuseFileFormat(QWidget* parent)
 {
@@ -139,6 +126,9 @@ void TZazavAredideForm::MenuSaveAsClick()
         ErrorBox(this, QStringLiteral("Image protected. Saving is not allowed."));
         return;
     }
+    // The picture the user chose to save: a run's completion or a viewing-time
+    // Clear may change the view while the dialog and the question are open.
+    const QImage picture = Img1->Bitmap();
     SaveImgDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveImgDialog->setFileMode(QFileDialog::AnyFile);
     // The overwrite question is asked below, once the extension is settled.
@@ -155,7 +145,7 @@ void TZazavAredideForm::MenuSaveAsClick()
         name += CurrentFileExt;
     if (QFileInfo::exists(name)) {
         if (AskYesNo(this, QStringLiteral("File already exists. Overwrite?")))
-            SaveImageFile(Img1->Bitmap(), name);
+            SaveImageFile(picture, name);
         return;
     }
     CurrentFileExt = LowerCaseAscii(ExtractFileExt(name));
@@ -163,15 +153,17 @@ void TZazavAredideForm::MenuSaveAsClick()
         RefuseFileFormat(this);
         return;
     }
-    SaveImageFile(Img1->Bitmap(), name);
+    SaveImageFile(picture, name);
 }
 
 void TZazavAredideForm::MenuReplaceClick()
 {
     if (Img1->IsEmpty())
         return;
+    const QImage picture = Img1->Bitmap();
+    const QString target = CurrentFileName;
     if (AskYesNo(this, QStringLiteral("Do you want to overwrite the picture?")))
-        SaveImageFile(Img1->Bitmap(), CurrentFileName);
+        SaveImageFile(picture, target);
 }
 
 void TZazavAredideForm::MenuClearClick()

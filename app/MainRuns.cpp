@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMessageBox>
 
 #include <cstdint>
 #include <exception>
@@ -18,6 +17,7 @@
 #include "GetPassword.h"
 #include "GetPasswordDecode.h"
 #include "ImageScrambling.h"
+#include "MessageBoxes.h"
 #include "OptionValues.h"
 #include "QImagePicture.h"
 #include "StartUp.h"
@@ -78,18 +78,6 @@ struct TRunRecord {
 // The progress window of the run whose task this thread carries out; the
 // engine's report goes there, never to another run's window.
 thread_local TWaitForm* RunWindowOfThisThread = nullptr;
-
-void ShowMessage(QWidget* parent, const QString& text)
-{
-    QMessageBox box(QMessageBox::NoIcon, parent->windowTitle(), text, QMessageBox::Ok, parent);
-    box.exec();
-}
-
-void ErrorBox(QWidget* parent, const QString& text)
-{
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
-    box.exec();
-}
 
 QString ReasonOf(const std::exception_ptr& error)
 {

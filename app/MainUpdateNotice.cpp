@@ -1,21 +1,17 @@
 #include "ZazavAredideForm.h"
 
+#include "About.h"
 #include "CallURLBrowser.h"
 #include "CompareVersions.h"
 #include "Controls.h"
 #include "IniFile.h"
+#include "MessageBoxes.h"
 #include "ShowHTMLMessages.h"
 #include "StartUp.h"
 #include "TTimer.h"
 #include "UpdateDownload.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
-
-namespace {
-// The version this program is; a listed version above it brings the question.
-const QString ProgramVersion = QStringLiteral("1.0.14");
-}  // namespace
 
 void TZazavAredideForm::StartUpdateDownload()
 {
@@ -43,11 +39,8 @@ void TZazavAredideForm::TimerShowMesageTimer()
         SB_UpdateDisp->setVisible(true);
         Image9->setVisible(true);
     }
-    if (CompareVersions(values.NewVersion, ProgramVersion) == 1) {
-        QMessageBox question(QMessageBox::Information, QStringLiteral("Information"),
-                             QStringLiteral("Updated version available. Do you want to update?"),
-                             QMessageBox::Yes | QMessageBox::No, this);
-        if (question.exec() == QMessageBox::Yes)
+    if (CompareVersions(values.NewVersion, QString::fromLatin1(ProgramVersion)) == 1) {
+        if (AskYesNo(this, QStringLiteral("Updated version available. Do you want to update?")))
             CallBrowser::Open(values.InfoURL);
     }
 }

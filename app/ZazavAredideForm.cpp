@@ -3,6 +3,7 @@
 #include "About.h"
 #include "Application.h"
 #include "Controls.h"
+#include "MessageBoxes.h"
 #include "CustomIniFile.h"  // the window owns the preferences object
 #include "OptionValues.h"
 #include "StartUp.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
@@ -296,8 +296,7 @@ void TZazavAredideForm::InfoClick()
 
 void TZazavAredideForm::MostraMessaggio(const QString& Msg)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), Msg, QMessageBox::Ok, this);
-    box.exec();
+    InformationBox(this, Msg);
 }
 
 void SetMenu(std::uint8_t mode, bool encoded, bool noSave, bool noReplace)

@@ -8,7 +8,10 @@ set(QM_TEST_ENV
   # Every main window starts the update download: tests keep it on this
   # machine (nothing listens there, so it ends silently at once).
   "QUILLMARROW_UPDATE_URL=http://127.0.0.1:9/Download/new_software_list.txt"
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+  # The web engine frees some of its own objects through a base type of
+  # another size (it is built without sized deallocation); that check cannot
+  # tell its objects from ours, so it is off.
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/sanitizers/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1")

@@ -10,16 +10,6 @@
 
 TFShowHTMLMessage* FShowHTMLMessage = nullptr;
 
-#if defined(__SANITIZE_ADDRESS__)
-// The web engine (Chromium, built without sized deallocation) frees some of
-// its own objects through a base type of another size; that check cannot be
-// told apart from ours in a program that holds a web view, so it is off there.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-#endif
-
 namespace {
 constexpr int StatusBarHeight = 26;
 constexpr int ButtonWidth = 80;

@@ -68,10 +68,11 @@ public:
         });
     }
 
-    // A file dialog: records it, then chooses `path`, or cancels for an empty path.
-    void ThenFile(const QString& path)
+    // A file dialog: records it, runs `meanwhile` (something that happens
+    // while the dialog is open), then chooses `path`, or cancels for an empty path.
+    void ThenFile(const QString& path, const std::function<void()>& meanwhile = {})
     {
-        Then([this, path](QWidget* modal) {
+        Then([this, path, meanwhile](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             if (!dialog) {
                 unexpected_ << modal->metaObject()->className();
@@ -80,6 +81,8 @@ public:
             }
             dialogs_.push_back({dialog->windowTitle(), dialog->selectedFiles().value(0), dialog->nameFilters(),
                                 dialog->fileMode(), dialog->acceptMode()});
+            if (meanwhile)
+                meanwhile();
             if (path.isEmpty()) {
                 dialog->reject();
             } else {

@@ -192,6 +192,22 @@ private slots:
         QVERIFY(f.form->MenuReplace->isEnabled());
     }
 
+    void clearWhileTheDialogIsOpenStillSavesTheChosenPicture()
+    {
+        MainWindowFixture f;
+        const QImage picture = TestPicture(12, 9);
+        f.form->LoadImgFromFile(f.WritePicture("source.png", picture));
+        const QString target = f.Path("chosen.png");
+        ModalAnswerer answers;
+        // The viewing time runs out while the user is still choosing a name.
+        answers.ThenFile(target, [&] { f.form->MenuClearClick(); });
+        f.form->MenuSaveAsClick();
+        QVERIFY(answers.AllAnswered());
+        QVERIFY(answers.Unexpected().isEmpty());
+        QVERIFY(f.form->Img1->IsEmpty());
+        QCOMPARE(LoadImageFile(target), picture);
+    }
+
     void noSaveRefusesWithoutDialog()
     {
         MainWindowFixture f;
