@@ -22,7 +22,7 @@ PreferenceDomain::PreferenceDomain()
 QString PreferenceDomain::filePath()
 {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification says to ignore a relative path.
+    // The XDG base-directory rules ignore a relative path.
     if (configHome.isEmpty() || QDir::isRelativePath(configHome))
         configHome = QDir::homePath() + QStringLiteral("/.config");
     return configHome + QStringLiteral("/quillmarrow/preferences.plist");
