@@ -285,12 +285,12 @@ void TZazavAredideForm::InfoClick()
     AboutAutoCloseMs = 0;
     if (!FrAbout)
         AdoptWindow(new TFrAbout());
-    // A box still up as the splash gets no new activation when it turns
-    // modal: it takes the new delay now, and is shown anew to become modal.
-    if (FrAbout->isVisible()) {
-        FrAbout->FormActivate();
-        FrAbout->hide();
-    }
+    // The box takes the new delay now: a tick left over from the splash must
+    // not close it between showing and activation, and a box still up as the
+    // splash gets no new activation when it turns modal.
+    FrAbout->FormActivate();
+    if (FrAbout->isVisible())
+        FrAbout->hide();  // shown anew to become modal
     FrAbout->exec();
 }
 
