@@ -1,7 +1,6 @@
 #include "GetPassword.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,7 +13,6 @@
 #include "ImageScrambling.h"
 #include "OptionValues.h"
 #include "PasswordControls.h"
-#include "WindowPlacement.h"
 
 TFGetPassword* FGetPassword = nullptr;
 
@@ -34,7 +32,7 @@ Control* Place(Control* control, const char* name, int x, int y, int width = 0, 
 
 }  // namespace
 
-TFGetPassword::TFGetPassword(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+TFGetPassword::TFGetPassword(QWidget* parent) : TPasswordDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     FGetPassword = this;
     setWindowTitle("Get Password");
@@ -93,15 +91,6 @@ void TFGetPassword::FormCreate()
     SetPasswordMasked(ED_Password, Image1, Image2, true);
 }
 
-void TFGetPassword::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        CentreOnMainWindow(this);
-        FormShow();
-    }
-}
-
 void TFGetPassword::FormShow()
 {
     VisualizzaRichiestaPassword();
@@ -132,21 +121,6 @@ void TFGetPassword::LoadTileSizeControls()
     TB_Granularita->setVisible(true);
 }
 
-void TFGetPassword::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        BT_OKPasswordClick();
-        break;
-    case Qt::Key_Escape:
-        BT_CancelPasswordClick();
-        break;
-    default:
-        QDialog::keyPressEvent(event);
-    }
-}
-
 void TFGetPassword::BT_OKPasswordClick()
 {
     if (ED_Password->text().isEmpty()) {
@@ -166,12 +140,6 @@ void TFGetPassword::BT_OKPasswordClick()
 void TFGetPassword::BT_CancelPasswordClick()
 {
     reject();
-}
-
-void TFGetPassword::reject()
-{
-    EnteredPassword.clear();
-    QDialog::reject();
 }
 
 void TFGetPassword::RangeForSize(std::int32_t height, std::int32_t width)

@@ -3,7 +3,7 @@
 // writes them into the shared option values; every other way of closing
 // leaves EnteredPassword empty.
 
-#include <QDialog>
+#include "PasswordDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -15,7 +15,7 @@ class TSpeedButton;
 class TSpinBox;
 class TTrackBar;
 
-class TFGetPassword : public QDialog {
+class TFGetPassword : public TPasswordDialog {
     Q_OBJECT
 public:
     explicit TFGetPassword(QWidget* parent = nullptr);
@@ -39,7 +39,7 @@ public:
     QPushButton* BT_OKPassword = nullptr;
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void VisualizzaRichiestaPassword();
     void BT_OKPasswordClick();
     void BT_CancelPasswordClick();
@@ -52,15 +52,9 @@ public:
     void CB_TimeLimitChange();
     void Image1Click();
 
-    // Every ending but OK (Cancel, Escape, the close control) hands over an
-    // empty password.
-    void reject() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
+    void OkClick() override { BT_OKPasswordClick(); }
+    void CancelClick() override { BT_CancelPasswordClick(); }
     // Recomputes the tile-size range for a picture of this size.
     void RangeForSize(std::int32_t height, std::int32_t width);
     // Recomputes the range for the picture shrunk to at most `longestSide`.

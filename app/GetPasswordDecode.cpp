@@ -1,6 +1,5 @@
 #include "GetPasswordDecode.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -9,11 +8,10 @@
 #include "Controls.h"
 #include "OptionValues.h"
 #include "PasswordControls.h"
-#include "WindowPlacement.h"
 
 TGetPasswordDecode_Form* GetPasswordDecode_Form = nullptr;
 
-TGetPasswordDecode_Form::TGetPasswordDecode_Form(QWidget* parent) : QDialog(parent)
+TGetPasswordDecode_Form::TGetPasswordDecode_Form(QWidget* parent) : TPasswordDialog(parent)
 {
     GetPasswordDecode_Form = this;
     setWindowTitle("Get Password");
@@ -74,33 +72,9 @@ void TGetPasswordDecode_Form::FormCreate()
     ClearPassword();
 }
 
-void TGetPasswordDecode_Form::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        CentreOnMainWindow(this);
-        FormShow();
-    }
-}
-
 void TGetPasswordDecode_Form::FormShow()
 {
     ClearPassword();
-}
-
-void TGetPasswordDecode_Form::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        GetPasswordDecode_BT_OKClick();
-        break;
-    case Qt::Key_Escape:
-        GetPasswordDecode_BT_CancelPasswordClick();
-        break;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }
 
 void TGetPasswordDecode_Form::GetPasswordDecode_BT_OKClick()
@@ -116,12 +90,6 @@ void TGetPasswordDecode_Form::GetPasswordDecode_BT_OKClick()
 void TGetPasswordDecode_Form::GetPasswordDecode_BT_CancelPasswordClick()
 {
     reject();
-}
-
-void TGetPasswordDecode_Form::reject()
-{
-    EnteredPassword.clear();
-    QDialog::reject();
 }
 
 void TGetPasswordDecode_Form::Image1Click()

@@ -2,7 +2,7 @@
 // The decoding password dialog. OK hands the password over in
 // EnteredPassword; every other way of closing leaves it empty.
 
-#include <QDialog>
+#include "PasswordDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -10,7 +10,7 @@ class QPushButton;
 class TImage;
 class TSpeedButton;
 
-class TGetPasswordDecode_Form : public QDialog {
+class TGetPasswordDecode_Form : public TPasswordDialog {
     Q_OBJECT
 public:
     explicit TGetPasswordDecode_Form(QWidget* parent = nullptr);
@@ -25,20 +25,14 @@ public:
     QPushButton* GetPasswordDecode_BT_OK = nullptr;
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void GetPasswordDecode_BT_OKClick();
     void GetPasswordDecode_BT_CancelPasswordClick();
     void Image1Click();
 
-    // Every ending but OK (Cancel, Escape, the close control) hands over an
-    // empty password.
-    void reject() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
+    void OkClick() override { GetPasswordDecode_BT_OKClick(); }
+    void CancelClick() override { GetPasswordDecode_BT_CancelPasswordClick(); }
     void ClearPassword();
 };
 
