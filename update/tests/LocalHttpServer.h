@@ -5,10 +5,9 @@
 // sends what the responder returns. A responder that returns nothing leaves
 // the connection open and silent (a stalled server) until the server stops.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
+
+#include "LoopbackSocket.h"
 #include <unistd.h>
 
 #include <atomic>
@@ -26,17 +25,7 @@ public:
 
     explicit LocalHttpServer(Responder responder) : responder_(std::move(responder))
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        socklen_t length = sizeof address;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(listener_, 16) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("test server: cannot listen on 127.0.0.1");
-        port_ = ntohs(address.sin_port);
+        listener_ = ListenOnLoopback(16, port_);
         thread_ = std::thread([this] { Serve(); });
     }
 
@@ -77,20 +66,9 @@ public:
     }
 
 private:
-    // Waits for fd to become readable, checking for stop every 20 ms.
-    bool WaitReadable(int fd) const
-    {
-        pollfd entry{fd, POLLIN, 0};
-        while (!stop_.load()) {
-            if (::poll(&entry, 1, 20) > 0)
-                return true;
-        }
-        return false;
-    }
-
     void Serve()
     {
-        while (WaitReadable(listener_)) {
+        while (WaitReadable(listener_, stop_)) {
             const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (connection >= 0)
                 connections_.emplace_back([this, connection] { Answer(connection); });
@@ -104,7 +82,7 @@ private:
         // A request that is no HTTP (a TLS handshake) is answered at once.
         while (request.find("\r\n\r\n") == std::string::npos &&
                (request.empty() || (request[0] >= 'A' && request[0] <= 'Z')) &&
-               WaitReadable(connection)) {
+               WaitReadable(connection, stop_)) {
             const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
             if (got <= 0)
                 break;
@@ -120,7 +98,7 @@ private:
         }
         const std::optional<std::string> response = responder_(request);
         if (!response) {
-            while (WaitReadable(connection) && ::recv(connection, buffer, sizeof buffer, 0) > 0) {
+            while (WaitReadable(connection, stop_) && ::recv(connection, buffer, sizeof buffer, 0) > 0) {
             }
             ::close(connection);
             return;

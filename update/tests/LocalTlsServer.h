@@ -3,14 +3,13 @@
 // freshly made self-signed certificate that no trust store knows: what a
 // forged site would present. It counts the handshakes that succeed.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
 #include <sys/socket.h>
+
+#include "LoopbackSocket.h"
 #include <unistd.h>
 
 #include <atomic>
@@ -31,16 +30,7 @@ public:
         X509_free(certificate);
         EVP_PKEY_free(key);
 
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(listener_, 4) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("test server: cannot listen on 127.0.0.1");
-        port_ = ntohs(address.sin_port);
+        listener_ = ListenOnLoopback(4, port_);
         thread_ = std::thread([this] { Serve(); });
     }
 
@@ -86,19 +76,9 @@ private:
         return certificate;
     }
 
-    bool WaitReadable(int fd) const
-    {
-        pollfd entry{fd, POLLIN, 0};
-        while (!stop_.load()) {
-            if (::poll(&entry, 1, 20) > 0)
-                return true;
-        }
-        return false;
-    }
-
     void Serve()
     {
-        while (WaitReadable(listener_)) {
+        while (WaitReadable(listener_, stop_)) {
             const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (connection < 0)
                 continue;

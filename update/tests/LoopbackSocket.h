@@ -1,0 +1,43 @@
+#pragma once
+// The socket plumbing of the tests' own servers on 127.0.0.1.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <stdexcept>
+
+// A listening socket on 127.0.0.1 at a port the kernel chooses; `port`
+// receives it.
+inline int ListenOnLoopback(int backlog, int& port)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener, backlog) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listener >= 0)
+            ::close(listener);
+        throw std::runtime_error("test server: cannot listen on 127.0.0.1");
+    }
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
+// Waits for fd to become readable, checking `stop` every 20 ms.
+inline bool WaitReadable(int fd, const std::atomic<bool>& stop)
+{
+    pollfd entry{fd, POLLIN, 0};
+    while (!stop.load()) {
+        if (::poll(&entry, 1, 20) > 0)
+            return true;
+    }
+    return false;
+}
