@@ -164,6 +164,18 @@ void ApplyRunOutcome(TZazavAredideForm* form, TRunRecord& run, bool hadErrors)
     }
 }
 
+// Encoding and Decoding start only with a picture shown and no run under way.
+bool RunCommandMayStart(TZazavAredideForm* form)
+{
+    if (form->RunUnderWay())
+        return false;
+    if (form->Img1->Bitmap().height() <= 0 || form->Img1->Bitmap().width() <= 0) {
+        ShowMessage(form, QStringLiteral("No image loaded."));
+        return false;
+    }
+    return true;
+}
+
 // Shows a password dialog; true when it was confirmed with a password.
 bool PasswordEntered(QDialog* dialog)
 {
@@ -175,12 +187,8 @@ bool PasswordEntered(QDialog* dialog)
 
 void TZazavAredideForm::MenuEncodingClick()
 {
-    if (RunUnderWay())
+    if (!RunCommandMayStart(this))
         return;
-    if (Img1->Bitmap().height() <= 0 || Img1->Bitmap().width() <= 0) {
-        ShowMessage(this, QStringLiteral("No image loaded."));
-        return;
-    }
     RequestedOperation = OpEncode;
     if (FGetPassword == nullptr) {
         FGetPassword = new TFGetPassword();
@@ -192,12 +200,8 @@ void TZazavAredideForm::MenuEncodingClick()
 
 void TZazavAredideForm::MenuDecodingClick()
 {
-    if (RunUnderWay())
+    if (!RunCommandMayStart(this))
         return;
-    if (Img1->Bitmap().height() <= 0 || Img1->Bitmap().width() <= 0) {
-        ShowMessage(this, QStringLiteral("No image loaded."));
-        return;
-    }
     RequestedOperation = OpDecode;
     if (GetPasswordDecode_Form == nullptr)
         AdoptWindow(new TGetPasswordDecode_Form());
