@@ -27,9 +27,10 @@ qm_install_deps() {
 }
 
 # qm_build DIR BUILD_TYPE [extra cmake args...]: configure and build.
+# QM_TARGET, when set, builds that target alone.
 qm_build() {
   local dir=$1 type=$2
   shift 2
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "$(nproc)" ${QM_TARGET:+--target "$QM_TARGET"}
 }
