@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "AtomicFileSave.h"
 #include "PropertyList.h"
 
 PreferenceDomain& PreferenceDomain::standard()
@@ -65,23 +65,16 @@ QVariantMap PreferenceDomain::dictionaryRepresentation() const
 bool PreferenceDomain::synchronize()
 {
     std::lock_guard guard(m_lock);
+    // Values nested deeper than the reader accepts are not written: the
+    // file would be set aside as damaged at the next start.
+    const std::optional<QByteArray> bytes = PropertyList::serialize(m_values);
+    if (!bytes)
+        return false;
     if (m_damagedFileInPlace && !moveDamagedFileAsideLocked())
         return false;
     if (!QDir().mkpath(QFileInfo(m_path).path()))
         return false;
-    // QSaveFile writes a temporary file in the same folder, flushes it to
-    // disk and renames it over the old file: a crash leaves the old file or
-    // the new one, never a mixture.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = PropertyList::serialize(m_values);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        file.commit();  // discards the temporary file
-        return false;
-    }
-    return file.commit();
+    return AtomicFileSave::replaceFile(m_path, *bytes);
 }
 
 void PreferenceDomain::reload()
@@ -95,6 +88,7 @@ void PreferenceDomain::loadLocked()
     m_path = filePath();
     m_values.clear();
     m_damagedFileInPlace = false;
+    AtomicFileSave::removeAbandonedTemporaries(m_path);
     const QFileInfo info(m_path);
     if (!info.exists() && !info.isSymLink())
         return;
@@ -117,7 +111,7 @@ bool PreferenceDomain::moveDamagedFileAsideLocked()
     const QFileInfo info(m_path);
     const QString stem = info.path() + QStringLiteral("/preferences.damaged-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int attempt = 1; attempt <= 100; ++attempt) {
+    for (int attempt = 1; attempt <= DamagedNameChoices; ++attempt) {
         const QString suffix = attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt);
         const QString target = stem + suffix + QStringLiteral(".plist");
         // QFile::rename never replaces an existing file.

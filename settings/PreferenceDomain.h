@@ -19,8 +19,15 @@ public:
     void setObject(const QVariant& value, const QString& key);
     void removeObjectForKey(const QString& key);
     QVariantMap dictionaryRepresentation() const;
-    // Writes every value to the file; answers whether that succeeded.
+    // Writes every value to the file; answers whether that succeeded. Values
+    // nested deeper than the file format allows are refused, and the file
+    // is left as it was.
     bool synchronize();
+
+    // A file that cannot be read is renamed to
+    // preferences.damaged-YYYYMMDD-HHMMSS.plist, or with "-2" up to "-N" before
+    // ".plist" when that name is taken, N being this number.
+    static constexpr int DamagedNameChoices = 100;
 
     // Drops the values in memory and reads the file again from where the
     // environment now says it is (tests point XDG_CONFIG_HOME elsewhere).

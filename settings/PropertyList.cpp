@@ -79,19 +79,25 @@ QString formatReal(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-void writeValue(QXmlStreamWriter& xml, const QVariant& value);
+// Both answer false, having stopped, when a dictionary would lie deeper than
+// the reader accepts; `depth` is the level of the dictionary being written.
+bool writeValue(QXmlStreamWriter& xml, const QVariant& value, int depth);
 
-void writeDictionary(QXmlStreamWriter& xml, const QVariantMap& map)
+bool writeDictionary(QXmlStreamWriter& xml, const QVariantMap& map, int depth)
 {
+    if (depth > PropertyList::MaxDictionaryDepth)
+        return false;
     xml.writeStartElement(QStringLiteral("dict"));
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         writeText(xml, QStringLiteral("key"), it.key());
-        writeValue(xml, it.value());
+        if (!writeValue(xml, it.value(), depth))
+            return false;
     }
     xml.writeEndElement();
+    return true;
 }
 
-void writeValue(QXmlStreamWriter& xml, const QVariant& value)
+bool writeValue(QXmlStreamWriter& xml, const QVariant& value, int depth)
 {
     switch (preferenceKind(value)) {
     case PreferenceKind::Text:
@@ -110,16 +116,17 @@ void writeValue(QXmlStreamWriter& xml, const QVariant& value)
         xml.writeTextElement(QStringLiteral("date"), formatDate(value.toDateTime()));
         break;
     case PreferenceKind::Dictionary:
-        writeDictionary(xml, value.toMap());
-        break;
+        return writeDictionary(xml, value.toMap(), depth + 1);
     case PreferenceKind::Unknown:
         // The preferences only ever hold the kinds above.
         Q_UNREACHABLE();
     }
+    return true;
 }
 
 // Reading: each function consumes the element whose start the reader is on,
-// and answers nothing when it is not what the format allows.
+// and answers nothing when it is not what the format allows. `depth` is the
+// level of the dictionary being read, or that holds the value being read.
 
 std::optional<QString> readText(QXmlStreamReader& xml)
 {
@@ -173,10 +180,12 @@ std::optional<QDateTime> parseDate(const QString& text)
     return QDateTime::fromSecsSinceEpoch(dayNumber * SecsPerDay + h * 3600 + m * 60 + s, Qt::UTC);
 }
 
-std::optional<QVariant> readValue(QXmlStreamReader& xml);
+std::optional<QVariant> readValue(QXmlStreamReader& xml, int depth);
 
-std::optional<QVariantMap> readDictionary(QXmlStreamReader& xml)
+std::optional<QVariantMap> readDictionary(QXmlStreamReader& xml, int depth)
 {
+    if (depth > PropertyList::MaxDictionaryDepth)
+        return std::nullopt;
     QVariantMap map;
     while (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("key"))
@@ -184,7 +193,7 @@ std::optional<QVariantMap> readDictionary(QXmlStreamReader& xml)
         const std::optional<QString> key = readText(xml);
         if (!key || map.contains(*key) || !xml.readNextStartElement())
             return std::nullopt;
-        const std::optional<QVariant> value = readValue(xml);
+        const std::optional<QVariant> value = readValue(xml, depth);
         if (!value)
             return std::nullopt;
         map.insert(*key, *value);
@@ -194,11 +203,11 @@ std::optional<QVariantMap> readDictionary(QXmlStreamReader& xml)
     return map;
 }
 
-std::optional<QVariant> readValue(QXmlStreamReader& xml)
+std::optional<QVariant> readValue(QXmlStreamReader& xml, int depth)
 {
     const auto name = xml.name();
     if (name == QLatin1String("dict")) {
-        const std::optional<QVariantMap> map = readDictionary(xml);
+        const std::optional<QVariantMap> map = readDictionary(xml, depth + 1);
         return map ? std::optional<QVariant>(*map) : std::nullopt;
     }
     if (name == QLatin1String("string")) {
@@ -257,7 +266,7 @@ PreferenceKind preferenceKind(const QVariant& value)
 
 namespace PropertyList {
 
-QByteArray serialize(const QVariantMap& root)
+std::optional<QByteArray> serialize(const QVariantMap& root)
 {
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
@@ -268,7 +277,8 @@ QByteArray serialize(const QVariantMap& root)
                                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
     xml.writeStartElement(QStringLiteral("plist"));
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
-    writeDictionary(xml, root);
+    if (!writeDictionary(xml, root, 1))
+        return std::nullopt;
     xml.writeEndElement();
     xml.writeEndDocument();
     return bytes;
@@ -281,7 +291,7 @@ std::optional<QVariantMap> parse(const QByteArray& bytes)
         return std::nullopt;
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("dict"))
         return std::nullopt;
-    std::optional<QVariantMap> root = readDictionary(xml);
+    std::optional<QVariantMap> root = readDictionary(xml, 1);
     if (!root || xml.readNextStartElement())
         return std::nullopt;
     while (!xml.atEnd())

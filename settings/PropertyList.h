@@ -14,9 +14,17 @@ PreferenceKind preferenceKind(const QVariant& value);
 // holds the top-level values.
 namespace PropertyList {
 
-QByteArray serialize(const QVariantMap& root);
+// How deeply dictionaries may nest, the root dictionary counting as the
+// first level and sections as the second. Reading and writing recurse once
+// per level: a file nested deeper is damaged, and a value nested deeper is
+// not written, so a hostile file can neither exhaust the stack nor be made.
+inline constexpr int MaxDictionaryDepth = 256;
 
-// Answers nothing when the bytes are not a property list of the kinds above.
+// Answers nothing when the values nest deeper than MaxDictionaryDepth.
+std::optional<QByteArray> serialize(const QVariantMap& root);
+
+// Answers nothing when the bytes are not a property list of the kinds above
+// or nest deeper than MaxDictionaryDepth.
 std::optional<QVariantMap> parse(const QByteArray& bytes);
 
 }  // namespace PropertyList

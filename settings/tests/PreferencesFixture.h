@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
+#include <string_view>
 
 #include "IniFile.h"
 #include "PreferenceDomain.h"
@@ -12,6 +13,13 @@
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+
+// Every unit of a literal written with `sv`, U+0000 included: without a
+// length, QString::fromUtf16 stops at the first U+0000.
+inline QString utf16(std::u16string_view units)
+{
+    return QString::fromUtf16(units.data(), qsizetype(units.size()));
 }
 
 // Every test starts with empty preferences in a folder of its own.

@@ -7,6 +7,7 @@
 namespace {
 
 using IniFileSections = PreferencesFixture;
+using namespace std::string_view_literals;
 
 QStringList sections(TCustomIniFile& store)
 {
@@ -101,7 +102,7 @@ TEST_F(IniFileSections, NamesAreComparedExactly)
     const QString combining = QString::fromUtf16(u"e\u0301");  // not the same units as U+00E9
     store->WriteString(QString::fromUtf16(u"\u00E9"), QStringLiteral("k"), QStringLiteral("composed"));
     // Every UTF-16 unit of a name counts, even those XML cannot carry.
-    const QString odd = QString::fromUtf16(u"\xDC00\u0000\u0001 x");
+    const QString odd = utf16(u"\xDC00\u0000\u0001 x"sv);
     store->WriteString(odd, odd, QStringLiteral("odd"));
     restart();
     EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("upper"));
@@ -110,6 +111,8 @@ TEST_F(IniFileSections, NamesAreComparedExactly)
     EXPECT_EQ(store->ReadString(combining, QStringLiteral("k"), QStringLiteral("none")), QStringLiteral("none"));
     EXPECT_EQ(store->ReadString(odd, odd, QString()), QStringLiteral("odd"));
     EXPECT_EQ(sections(*store).size(), 5);  // both cases listed, and the combining section created by the read
+    const QString cutAtNul = odd.left(odd.indexOf(QChar(u'\0')));
+    EXPECT_EQ(store->ReadString(cutAtNul, cutAtNul, QStringLiteral("none")), QStringLiteral("none"));
     store->DeleteKey(odd, odd);
     EXPECT_FALSE(store->ValueExists(odd, odd));
 }

@@ -59,6 +59,7 @@ TDateTime dateTime(int day, int h, int m, double s)
 constexpr int Christmas2021 = 44555;
 
 using IniFileValues = PreferencesFixture;
+using namespace std::string_view_literals;
 
 }  // namespace
 
@@ -71,7 +72,7 @@ TEST_F(IniFileValues, TextComesBackAsWrittenUpToTheFirstNul)
         {QString(), QString()},
         {QStringLiteral("  spaces kept  "), QStringLiteral("  spaces kept  ")},
         {QString::fromUtf8("Grüße, 日本, 😀 & <tags>"), QString::fromUtf8("Grüße, 日本, 😀 & <tags>")},
-        {QString::fromUtf16(u"before\u0000after"), QStringLiteral("before")},
+        {utf16(u"before\u0000after"sv), QStringLiteral("before")},
         // Characters XML cannot carry as such are kept too.
         {QString::fromUtf16(u"tab\tCR\rLF\ncontrol\u0001\uFFFF"), QString::fromUtf16(u"tab\tCR\rLF\ncontrol\u0001\uFFFF")},
         // An unpaired surrogate has no UTF-8 form: it becomes U+FFFD, the rest stays.

@@ -1,8 +1,10 @@
-// The preferences file: its format, damaged files, failing saves, saves cut
-// short by a kill, and values shared between processes.
+// The preferences file: its format, damaged and hostile files, nesting
+// limits, failing saves, saves cut short by a kill and what they leave
+// behind, and values shared between processes.
 #include <csignal>
 #include <random>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +116,31 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
+// A property list whose dictionaries nest `depth` levels, the root included.
+QByteArray nestedFile(int depth)
+{
+    return "<plist version=\"1.0\"><dict>" + QByteArray("<key>k</key><dict>").repeated(depth - 1) +
+           "<key>k</key><string>innermost</string>" + QByteArray("</dict>").repeated(depth) + "</plist>";
+}
+
+// A value whose dictionaries nest `depth` levels, itself included.
+QVariant nestedValue(int depth)
+{
+    QVariant value = QStringLiteral("innermost");
+    for (int level = 0; level < depth; ++level)
+        value = QVariantMap{{QStringLiteral("k"), value}};
+    return value;
+}
+
+QByteArray randomBytes(qsizetype size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = char(random());
+    return bytes;
+}
+
 }  // namespace
 
 TEST_F(PreferenceFile, IsAnXmlPropertyList)
@@ -161,9 +188,17 @@ TEST_F(PreferenceFile, DamagedFileIsKeptAsideAndTheNextSaveWritesAValidOne)
         "<plist><dict><key>k</key><true/><key>k</key><false/></dict></plist>",  // key twice
         "<plist><dict><key>k</key></dict></plist>",  // key without value
         "<plist><dict/></plist><plist><dict/></plist>",
+        // Hostile files: deep nesting, which a recursive reader would not
+        // survive, ten megabytes of junk, and binary data.
+        nestedFile(20000),
+        nestedFile(PropertyList::MaxDictionaryDepth + 1),
+        QByteArray("<plist version=\"1.0\"><dict><key>junk</key><string>") + QByteArray(10 << 20, '<'),
+        QByteArray(10 << 20, 'j'),
+        randomBytes(64 * 1024, 20211225),
+        QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + randomBytes(1024, 7),
     };
     for (const QByteArray& bytes : damaged) {
-        SCOPED_TRACE(bytes.toStdString());
+        SCOPED_TRACE(bytes.left(60).toStdString() + "... (" + std::to_string(bytes.size()) + " bytes)");
         QDir(folder()).removeRecursively();
         writeFile(bytes);
         restart();
@@ -183,6 +218,72 @@ TEST_F(PreferenceFile, DamagedFileIsKeptAsideAndTheNextSaveWritesAValidOne)
     writeFile(valid);
     restart();
     EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("x"));
+}
+
+TEST_F(PreferenceFile, NestingUpToTheLimitIsReadAndADeeperValueIsNotWritten)
+{
+    writeFile(nestedFile(PropertyList::MaxDictionaryDepth));
+    restart();
+    EXPECT_EQ(PreferenceDomain::standard().objectForKey(QStringLiteral("k")),
+              nestedValue(PropertyList::MaxDictionaryDepth - 1));
+    store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("first"));
+    const QByteArray saved = fileBytes();
+    ASSERT_TRUE(PropertyList::parse(saved).has_value());
+
+    // One level deeper than the reader takes: refused like any failed save,
+    // the value stays in memory and the file as it was.
+    PreferenceDomain::standard().setObject(nestedValue(PropertyList::MaxDictionaryDepth), QStringLiteral("k"));
+    EXPECT_THROW(store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("second")),
+                 EPreferencesSaveError);
+    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("second"));
+    EXPECT_EQ(fileBytes(), saved);
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("preferences.plist")});
+
+    // Without the deep value, the next save writes everything else.
+    store->EraseSection(QStringLiteral("k"));
+    restart();
+    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("second"));
+    EXPECT_FALSE(PreferenceDomain::standard().objectForKey(QStringLiteral("k")).isValid());
+}
+
+// When the damaged file cannot be set aside at start, no save may replace it
+// until a later save has set it aside.
+TEST_F(PreferenceFile, DamagedFileThatCannotBeSetAsideAtStartIsSetAsideByTheNextSave)
+{
+    const QByteArray damaged = "damaged";
+    writeFile(damaged);
+    // Every name the file could be given in the next few seconds is taken.
+    QStringList blockers;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = 0; second < 5; ++second) {
+        const QString stem = folder() + QStringLiteral("/preferences.damaged-") +
+                             now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        for (int choice = 1; choice <= PreferenceDomain::DamagedNameChoices; ++choice)
+            blockers << stem + (choice == 1 ? QString() : QStringLiteral("-%1").arg(choice)) + QStringLiteral(".plist");
+    }
+    for (const QString& blocker : blockers) {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    restart();
+    ASSERT_EQ(fileBytes(), damaged) << "the file was set aside: the start fell outside the blocked seconds";
+    EXPECT_TRUE(PreferenceDomain::standard().dictionaryRepresentation().isEmpty());
+    EXPECT_THROW(store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("kept")),
+                 EPreferencesSaveError);
+    EXPECT_EQ(fileBytes(), damaged);
+
+    for (const QString& blocker : blockers)
+        ASSERT_TRUE(QFile::remove(blocker));
+    store->UpdateFile();
+    QStringList entries = folderEntries();
+    ASSERT_EQ(entries.size(), 2) << entries.join(u' ').toStdString();
+    entries.removeOne(QStringLiteral("preferences.plist"));
+    ASSERT_TRUE(entries[0].startsWith(QStringLiteral("preferences.damaged-"))) << entries[0].toStdString();
+    QFile kept(folder() + u'/' + entries[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    restart();
+    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("kept"));
 }
 
 TEST_F(PreferenceFile, SecondDamagedFileDoesNotReplaceTheFirst)
@@ -251,6 +352,46 @@ TEST_F(PreferenceFile, SaveCutShortByAKillLeavesTheOldOrTheNewFile)
     }
     const QStringList leftovers = folderEntries().filter(QStringLiteral("damaged"));
     EXPECT_TRUE(leftovers.isEmpty());
+    // A kill inside a save may leave its temporary file; the next start removes it.
+    restart();
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("preferences.plist")});
+}
+
+TEST_F(PreferenceFile, StartRemovesOnlyTheTemporaryFilesOfKilledSaves)
+{
+    store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("kept"));
+    const auto plant = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write("<plist version=\"1.0\"><dict><key>half");
+    };
+    const QStringList abandoned = {QStringLiteral("preferences.plist.saving-Ab12Cd"),
+                                   QStringLiteral("preferences.plist.saving-zzzzzz")};
+    const QStringList others = {
+        QStringLiteral("preferences.plist.saving-Ab12C"),    // not the pattern: one letter short
+        QStringLiteral("preferences.plist.saving-Ab12Cd7"),  // one too many
+        QStringLiteral("preferences.plist.saving-Ab12Cd.bak"),
+        QStringLiteral("preferences.plist.backup"),
+        QStringLiteral("other.plist.saving-Ab12Cd"),
+        QStringLiteral("preferences.plist.saving-Locked"),  // a save under way in another process
+    };
+    for (const QString& name : abandoned + others)
+        plant(folder() + u'/' + name);
+    ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("preferences.plist.saving-Folder")));
+    // The same name one folder up is not beside the preferences.
+    plant(configHome.path() + QStringLiteral("/preferences.plist.saving-Ab12Cd"));
+
+    QFile underWay(folder() + QStringLiteral("/preferences.plist.saving-Locked"));
+    ASSERT_TRUE(underWay.open(QIODevice::ReadOnly));
+    ASSERT_EQ(flock(underWay.handle(), LOCK_EX), 0);
+    restart();
+
+    QStringList expected = others;
+    expected << QStringLiteral("preferences.plist") << QStringLiteral("preferences.plist.saving-Folder");
+    expected.sort();
+    EXPECT_EQ(folderEntries(), expected);
+    EXPECT_TRUE(QFile::exists(configHome.path() + QStringLiteral("/preferences.plist.saving-Ab12Cd")));
+    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("kept"));
 }
 
 TEST_F(PreferenceFile, ValueWrittenByOneProcessIsReadByTheNext)
