@@ -35,7 +35,12 @@ std::array<std::int32_t, 3> VersionParts(const QString& version)
 std::int32_t StrToInt(const QString& text)
 {
     const auto fail = [&text]() {
-        return EConvertError("'" + text.toStdString() + "' is not a valid integer value");
+        // The message is a C string on its way to the box, and a U+0000
+        // would end it there: it is shown as the symbol for NUL instead,
+        // so the part is still shown whole, as the list gave it.
+        QString shown = text;
+        shown.replace(QChar(u'\0'), QChar(u'\u2400'));
+        return EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(shown).toStdString());
     };
     qsizetype i = 0;
     while (i < text.size() && text[i] == u' ')

@@ -8,7 +8,8 @@
 
 // Decimal digits with an optional sign after optional leading spaces, or
 // hexadecimal digits after "$", "x" or "0x"; anything else, a trailing space
-// included, or a value outside 32 bits raises EConvertError.
+// included, or a value outside 32 bits raises EConvertError, whose message
+// (UTF-8) shows a U+0000 of the text as U+2400, the symbol for NUL.
 std::int32_t StrToInt(const QString& text);
 
 // 1 when A is higher than B, 0 when equal or when A is empty, -1 when lower.

@@ -44,17 +44,28 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return static_cast<TTransfer*>(user)->State->Closed() ? 1 : 0;
 }
 
-// The failures of a machine without a network, or of an exit: no message.
-bool EndsSilently(CURLcode code)
+// The error box belongs to the secure connection: its handshake, its
+// certificate and the TLS engine. Every other failure of the transfer (no
+// network, a time-out, a refused redirection, a reply cut short or empty, one
+// that is no HTTP, too many redirections, an exit) ends the download silently:
+// a server that misbehaves must not greet the user with an error at start.
+bool IsSecureConnectionFailure(CURLcode code)
 {
     switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_SSL_CONNECT_ERROR:         // 35: the handshake failed
+    case CURLE_PEER_FAILED_VERIFICATION:  // 60: the certificate or its name was refused
+    case CURLE_SSL_ISSUER_ERROR:          // 83: the certificate's issuer was refused
+    case CURLE_SSL_INVALIDCERTSTATUS:     // 91: the certificate's status was refused
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:  // 90: the server's key was refused
+    case CURLE_SSL_CIPHER:                // 59: no cipher in common
+    case CURLE_SSL_CACERT_BADFILE:        // 77: the trust store cannot be read
+    case CURLE_SSL_CRL_BADFILE:           // 82: the revocation list cannot be read
+    case CURLE_SSL_CERTPROBLEM:           // 58: the own certificate cannot be used
+    case CURLE_SSL_CLIENTCERT:            // 98: the server wants a client certificate
+    case CURLE_SSL_ENGINE_NOTFOUND:       // 53: the TLS engine is missing
+    case CURLE_SSL_ENGINE_SETFAILED:      // 54: the TLS engine cannot be used
+    case CURLE_SSL_ENGINE_INITFAILED:     // 66: the TLS engine cannot start
+    case CURLE_SSL_SHUTDOWN_FAILED:       // 80: the secure connection did not close properly
         return true;
     default:
         return false;
@@ -118,10 +129,8 @@ void DownloadSecureBlackBox(TUpdateDownload& state, const QString& address, long
 {
     InitCurlOnce();
     std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
-    if (!curl) {
-        state.ReportError(CURLE_FAILED_INIT, true, false);
-        return;
-    }
+    if (!curl)
+        return;  // like any failure outside the secure connection: silently
     curl_slist* headerList = nullptr;
     for (const char* header :
          {"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
@@ -174,7 +183,7 @@ void DownloadSecureBlackBox(TUpdateDownload& state, const QString& address, long
             state.Publish(*values);
     } else if (result == CURLE_WRITE_ERROR && transfer.Oversized) {
         state.Publish(TUpdateValues{});  // far too long to be a list
-    } else if (!EndsSilently(result)) {
+    } else if (IsSecureConnectionFailure(result)) {
         state.ReportError(result, true, false);
     }
 }

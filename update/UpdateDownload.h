@@ -14,8 +14,9 @@
 
 class TUpdateDownload {
 public:
-    // Called on the download thread for a transfer failure that the user is
-    // told about; it must not block and must not touch a window.
+    // Called on the download thread for a failure of the secure connection
+    // or its certificate, the one kind the user is told about; it must not
+    // block and must not touch a window.
     using ErrorHandler = std::function<void(int ErrorCode, bool Fatal, bool Remote)>;
 
     explicit TUpdateDownload(ErrorHandler onError);
@@ -52,8 +53,9 @@ inline constexpr qsizetype MaxUpdateListBytes = 64 * 1024;
 QString UpdateListAddress();
 
 // Fetches the list at address and publishes what it holds into state. Returns
-// when the transfer has ended; failures are reported through state, never
-// thrown (name resolution, connection and time-out end it silently).
+// when the transfer has ended. A failure of the secure connection or its
+// certificate is reported through state; every other failure ends it
+// silently.
 void DownloadSecureBlackBox(TUpdateDownload& state, const QString& address,
                             long timeoutMs = UpdateDownloadTimeoutMs);
 

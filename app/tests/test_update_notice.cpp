@@ -66,6 +66,9 @@ private:
     LocalHttpServer server_{[this](const std::string& request) -> std::optional<std::string> {
         if (request.find("GET /no-http") == 0)
             return "Quillmarrow|1.0.15\r\n\r\n";
+        // This server speaks no TLS: the handshake fails.
+        if (request.find("GET /to-https") == 0)
+            return LocalHttpServer::Redirect("https://127.0.0.1:" + std::to_string(server_.Port()) + "/list");
         if (request.find("GET /news") == 0)
             return LocalHttpServer::Response(200, "<html><title>News</title></html>",
                                              "Content-Type: text/html\r\n");
@@ -100,9 +103,9 @@ private:
         AdoptWindow(new TZazavAredideForm());
         QVERIFY(QTest::qWaitFor([] { return CurrentUpdateDownload()->Finished(); }, 10000));
     }
-    std::string List(const char* version, const QString& page) const
+    std::string List(const std::string& version, const QString& page) const
     {
-        return "Quillmarrow|" + std::string(version) + "|http://127.0.0.1/setup|" + page.toStdString();
+        return "Quillmarrow|" + version + "|http://127.0.0.1/setup|" + page.toStdString();
     }
 
 private slots:
@@ -237,6 +240,9 @@ private slots:
         QTest::addColumn<bool>("noteShown");  // and blinking: the page is new
         QTest::newRow("version part that is no number")
             << "1.0.beta" << false << "'beta' is not a valid integer value" << true;
+        QTest::newRow("version part holding a NUL")
+            << QString::fromUtf8("1.0.15\0beta", 11) << false
+            << QString::fromUtf8("'15\u2400beta' is not a valid integer value") << true;
         QTest::newRow("preferences not saved")
             << "1.0.15" << true << "Error synchronizing user defaults" << false;
     }
@@ -254,7 +260,7 @@ private slots:
             qputenv("XDG_CONFIG_HOME", home_.filePath("blocked/config").toUtf8());
             PreferenceDomain::standard().reload();
         }
-        StartWith(List(version.toUtf8().constData(), NewsPage("error")));
+        StartWith(List(version.toStdString(), NewsPage("error")));
         ModalAnswerer answerer(QMessageBox::Yes);
         QVERIFY(QTest::qWaitFor([&] { return !answerer.boxTexts.isEmpty(); }, 10000));
         if (saveFails) {
@@ -267,13 +273,25 @@ private slots:
         QVERIFY(!QFile::exists(OpenedFile()));
     }
 
-    void showsAFailedDownloadInABox()
+    // Only a failure of the secure connection shows a box; a server that
+    // misbehaves otherwise ends the download silently.
+    void showsABoxOnlyForAFailedSecureConnection_data()
     {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("boxTexts");
+        QTest::newRow("handshake that fails")
+            << "/to-https" << QStringList{"Error code : 35 Fatal : -1 Remote : 0"};
+        QTest::newRow("reply that is no HTTP") << "/no-http" << QStringList{};
+    }
+    void showsABoxOnlyForAFailedSecureConnection()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, boxTexts);
         ModalAnswerer answerer(QMessageBox::Ok);
-        StartWith("", "/no-http");
-        QVERIFY(QTest::qWaitFor([&] { return !answerer.boxTexts.isEmpty(); }, 10000));
-        // libcurl's code for a reply that is no HTTP/1.x.
-        QCOMPARE(answerer.boxTexts, QStringList{"Error code : 1 Fatal : -1 Remote : 0"});
+        StartWith("", path.toStdString());
+        // The box was queued before the download finished: it has its turn now.
+        QCoreApplication::processEvents();
+        QCOMPARE(answerer.boxTexts, boxTexts);
         QCOMPARE(CurrentUpdateDownload()->Values(), TUpdateValues{});
     }
 };

@@ -145,13 +145,13 @@ TEST(UpdateDownload, FollowsFiveRedirectionsAndRefusesASixth)
         EXPECT_TRUE(download.Errors().empty());
     }
     {
+        // A server that misbehaves: the download ends silently.
         LocalHttpServer server([](const std::string& r) { return HopResponder(r, 6); });
         RecordingDownload download;
         download.Fetch(server.Url("/hop/0"));
         EXPECT_EQ(download.State().Values(), Earlier);
         EXPECT_EQ(server.Requests().size(), 6u);
-        ASSERT_EQ(download.Errors().size(), 1u);
-        EXPECT_EQ(download.Errors()[0].code, CURLE_TOO_MANY_REDIRECTS);
+        EXPECT_TRUE(download.Errors().empty());
     }
 }
 
@@ -159,20 +159,27 @@ struct FailureCase {
     std::string name;
     // The response to the first request; {port} stands for the server's port.
     std::string firstResponse;
-    int expectedCode;
+    // The libcurl code of the error box, or nothing when the download ends silently.
+    std::optional<int> boxCode;
 };
 
-// Failures the client reports are shown as "Error code : <curl code> Fatal : -1 Remote : 0".
-TEST(UpdateDownload, ReportsRefusedSchemesFailedHandshakesAndMalformedReplies)
+// Only the secure connection's own failures show "Error code : <curl code>
+// Fatal : -1 Remote : 0"; every other failure ends the download silently.
+// Either way the values stay as they were.
+TEST(UpdateDownload, ShowsABoxOnlyForFailuresOfTheSecureConnection)
 {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n";
     const std::vector<FailureCase> cases = {
-        {"redirection to ftp", LocalHttpServer::Redirect("ftp://127.0.0.1:{port}/list.txt"),
-         CURLE_UNSUPPORTED_PROTOCOL},
-        {"redirection to file", LocalHttpServer::Redirect("file:///etc/hostname"),
-         CURLE_UNSUPPORTED_PROTOCOL},
         {"redirection to https that fails its handshake",
          LocalHttpServer::Redirect("https://127.0.0.1:{port}/list.txt"), CURLE_SSL_CONNECT_ERROR},
-        {"a reply that is no HTTP", "Quillmarrow|1.0.15|a|b\r\n\r\n", CURLE_UNSUPPORTED_PROTOCOL},
+        {"redirection to ftp", LocalHttpServer::Redirect("ftp://127.0.0.1:{port}/list.txt"), std::nullopt},
+        {"redirection to file", LocalHttpServer::Redirect("file:///etc/hostname"), std::nullopt},
+        {"a reply that is no HTTP", "Quillmarrow|1.0.15|a|b\r\n\r\n", std::nullopt},
+        {"a reply cut short", head + "Content-Length: 100\r\n\r\n" + List, std::nullopt},
+        {"a server that closes without a reply", "", std::nullopt},
+        {"a negative length", head + "Content-Length: -5\r\n\r\n" + List, std::nullopt},
+        {"a chunked body that breaks its encoding",
+         head + "Transfer-Encoding: chunked\r\n\r\nzz\r\n" + List + "\r\n0\r\n\r\n", std::nullopt},
     };
     for (const FailureCase& c : cases) {
         std::atomic<int> served{0};
@@ -191,8 +198,12 @@ TEST(UpdateDownload, ReportsRefusedSchemesFailedHandshakesAndMalformedReplies)
         RecordingDownload download;
         download.Fetch(server.Url(PathOfList));
         EXPECT_EQ(download.State().Values(), Earlier) << c.name;
+        if (!c.boxCode) {
+            EXPECT_TRUE(download.Errors().empty()) << c.name << ": code " << download.Errors()[0].code;
+            continue;
+        }
         ASSERT_EQ(download.Errors().size(), 1u) << c.name;
-        EXPECT_EQ(download.Errors()[0].code, c.expectedCode) << c.name;
+        EXPECT_EQ(download.Errors()[0].code, *c.boxCode) << c.name;
         EXPECT_TRUE(download.Errors()[0].fatal) << c.name;
         EXPECT_FALSE(download.Errors()[0].remote) << c.name;
     }

@@ -112,6 +112,9 @@ TEST(CompareVersions, ReportsAPartThatIsNoNumber)
         {"1.0.beta", "'beta' is not a valid integer value"},
         {"1.0.15 ", "'15 ' is not a valid integer value"},
         {"1.0.'15'", "''15'' is not a valid integer value"},
+        // A U+0000 would end the message there: it is shown as the symbol for NUL.
+        {QString::fromUtf8("1.0.15\0beta", 11), "'15\u2400beta' is not a valid integer value"},
+        {QString::fromUtf8("1.\0", 3), "'\u2400' is not a valid integer value"},
     };
     for (const auto& [version, message] : cases) {
         try {
