@@ -2,9 +2,11 @@
 // Shared by the widget tests of the app: a quiet update list served on
 // 127.0.0.1 (a main window starts the update download when it is created, and
 // a failed download shows an error box), answering modal boxes, and a test
-// main that runs under the program's own application object.
+// main that runs under the program's own application object and fails a test
+// whose modal window stays unanswered.
 
 #include "Application.h"
+#include "ModalWatchdog.h"
 #include "OptionValues.h"
 
 #include "../../update/tests/LocalHttpServer.h"
@@ -83,6 +85,7 @@ inline std::shared_ptr<AnsweredBox> AnswerNextMessageBox()
     {                                                  \
         MainUnitInitialization();                      \
         TQuillmarrowApplication application(argc, argv); \
+        ModalWatchdog watchdog;                        \
         QuietUpdateList updateList;                    \
         TestClass test;                                \
         return QTest::qExec(&test, argc, argv);        \

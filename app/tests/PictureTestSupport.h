@@ -21,6 +21,7 @@
 #include "Application.h"
 #include "Controls.h"
 #include "ImageCodecs.h"
+#include "ModalWatchdog.h"
 #include "OptionValues.h"
 #include "TImageViewer.h"
 #include "TTimer.h"
@@ -34,8 +35,10 @@ struct BoxSeen {
 };
 
 // Answers the modal windows that the code under test opens, one handler per
-// window, in the order they appear. Whatever is left unanswered is closed
-// when the answerer goes away, so a test never hangs on a box.
+// window, in the order they appear. A window that appears when no handler is
+// left is closed; one that stays open all the same (a handler that left it
+// open, a box that ignores closing) is failed by the ModalWatchdog of
+// RunPictureTests.
 class ModalAnswerer : public QObject {
 public:
     using Handler = std::function<void(QWidget*)>;
@@ -184,6 +187,7 @@ inline int RunPictureTests(QObject* tests, int argc, char** argv)
     // Keep the update download away from the network.
     qputenv("QUILLMARROW_UPDATE_URL", "http://127.0.0.1:9/none");
     TQuillmarrowApplication app(argc, argv);
+    ModalWatchdog watchdog;
     InitImageCodecs();
     return QTest::qExec(tests, argc, argv);
 }
