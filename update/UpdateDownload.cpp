@@ -60,7 +60,7 @@ bool IsSecureConnectionFailure(CURLcode code)
     case CURLE_SSL_CIPHER:                // 59: no cipher in common
     case CURLE_SSL_CACERT_BADFILE:        // 77: the trust store cannot be read
     case CURLE_SSL_CRL_BADFILE:           // 82: the revocation list cannot be read
-    case CURLE_SSL_CERTPROBLEM:           // 58: the own certificate cannot be used
+    case CURLE_SSL_CERTPROBLEM:           // 58: our client certificate cannot be used
     case CURLE_SSL_CLIENTCERT:            // 98: the server wants a client certificate
     case CURLE_SSL_ENGINE_NOTFOUND:       // 53: the TLS engine is missing
     case CURLE_SSL_ENGINE_SETFAILED:      // 54: the TLS engine cannot be used

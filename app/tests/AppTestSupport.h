@@ -1,9 +1,9 @@
 #pragma once
 // Shared by the widget tests of the app: a quiet update list served on
 // 127.0.0.1 (a main window starts the update download when it is created, and
-// a failed download shows an error box), answering modal boxes, and a test
-// main that runs under the program's own application object and fails a test
-// whose modal window stays unanswered.
+// a failure of its secure connection shows an error box), answering modal
+// boxes, and a test main that runs under the program's own application object
+// and fails a test whose modal window stays unanswered.
 
 #include "Application.h"
 #include "ModalWatchdog.h"

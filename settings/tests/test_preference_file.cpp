@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -392,6 +393,27 @@ TEST_F(PreferenceFile, StartRemovesOnlyTheTemporaryFilesOfKilledSaves)
     EXPECT_EQ(folderEntries(), expected);
     EXPECT_TRUE(QFile::exists(configHome.path() + QStringLiteral("/preferences.plist.saving-Ab12Cd")));
     EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("kept"));
+}
+
+// A save replaces the file a link names, not the link, and keeps its permissions.
+TEST_F(PreferenceFile, SaveKeepsALinkAndThePermissionsOfTheFile)
+{
+    const QString elsewhere = configHome.path() + QStringLiteral("/kept-elsewhere.plist");
+    store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("before"));
+    ASSERT_TRUE(QFile::rename(filePath(), elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, filePath()));
+    ASSERT_EQ(chmod(QFile::encodeName(elsewhere).constData(), 0640), 0);
+    restart();
+
+    store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("after"));
+    EXPECT_EQ(QFileInfo(filePath()).symLinkTarget(), elsewhere);
+    struct stat saved{};
+    ASSERT_EQ(stat(QFile::encodeName(elsewhere).constData(), &saved), 0);
+    EXPECT_EQ(saved.st_mode & 0777, 0640u);
+    restart();
+    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("after"));
+    EXPECT_EQ(QDir(configHome.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("kept-elsewhere.plist")});
 }
 
 TEST_F(PreferenceFile, ValueWrittenByOneProcessIsReadByTheNext)
