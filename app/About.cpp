@@ -3,7 +3,7 @@
 #include "OptionValues.h"
 #include "TTimer.h"
 #include "URLLabel.h"
-#include "ZazavAredideForm.h"
+#include "WindowPlacement.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -71,6 +71,9 @@ TFrAbout::TFrAbout(QWidget* parent) : QDialog(parent)
     Timer1 = new TTimer(this, 3000, true);
     connect(Timer1, &TTimer::Timer, this, &TFrAbout::Timer1Timer);
 
+    // At start the box is shown before the window manager has placed the
+    // main window: it follows the main window to its place.
+    KeepCentredOnMainWindow(this);
     FormCreate();
 }
 
@@ -139,15 +142,4 @@ void TFrAbout::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     FormResize();
-}
-
-void TFrAbout::showEvent(QShowEvent* event)
-{
-    // Centred on the main window whenever it is shown.
-    if (ZazavAredideForm && ZazavAredideForm->isVisible()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(ZazavAredideForm->frameGeometry().center());
-        move(frame.topLeft());
-    }
-    QDialog::showEvent(event);
 }

@@ -37,7 +37,6 @@ public:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 };
 
 extern TFrAbout* FrAbout;

@@ -1,25 +1,16 @@
 #include "CallURLBrowser.h"
 
+#include "WebAddress.h"
+
 #include <QProcess>
-
-namespace {
-
-// The opener would also start local files and other handlers: only web
-// addresses may reach it. The address is otherwise passed as it is, blanks
-// and all, so no stricter parsing here.
-bool IsWebAddress(const QString& address)
-{
-    return address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-}
-
-} // namespace
 
 void CallBrowser::Open(const QString& sCommand)
 {
+    // The opener would also start local files and other handlers.
     if (!IsWebAddress(sCommand))
         return;
     // An argument list, never a command line: the address reaches the opener
-    // exactly as it is, whatever characters it holds.
-    QProcess::execute(QStringLiteral("xdg-open"), {sCommand});
+    // exactly as it is, whatever characters it holds. Detached, so nobody
+    // waits for it and it leaves no zombie behind.
+    QProcess::startDetached(QStringLiteral("xdg-open"), {sCommand});
 }

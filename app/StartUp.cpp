@@ -3,8 +3,11 @@
 #include "About.h"
 #include "GetPassword.h"
 #include "GetPasswordDecode.h"
+#include "ImageCodecs.h"
+#include "OptionValues.h"
 #include "ShowHTMLMessages.h"
 #include "Unit1.h"
+#include "WebEngineSandbox.h"
 #include "ZazavAredideForm.h"
 
 #include <QCoreApplication>
@@ -44,6 +47,14 @@ const QList<QWidget*>& CreatedWindows()
 void AdoptWindow(QWidget* window)
 {
     OwnedWindows().append(window);
+}
+
+void PrepareProgramStart()
+{
+    // The environment is changed before any thread could read it.
+    PrepareWebEngineSandbox();
+    MainUnitInitialization();
+    InitImageCodecs();
 }
 
 void CreateStartupWindows()

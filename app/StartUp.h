@@ -5,6 +5,10 @@
 
 class QWidget;
 
+// What the program does before its application object exists: the web
+// engine's sandbox decision, every unit's start-up work and the image codecs.
+void PrepareProgramStart();
+
 // Creates the six windows in their fixed order (main window, encoding
 // dialog, decoding dialog, news window, about box, test form), each
 // reachable through its reference before its creation handler runs, then

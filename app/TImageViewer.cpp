@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QUrl>
 #include <QWheelEvent>
@@ -98,18 +99,53 @@ void TImageViewer::dragMoveEvent(QDragMoveEvent* event)
     event->accept();
 }
 
+namespace {
+
+// The path of a file on this machine that a URL names, decoded; empty for
+// anything else. A file URL names this machine without a host or with
+// "localhost".
+QString LocalFileOf(const QUrl& url)
+{
+    if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == u"localhost"))
+        return QString();
+    QUrl local(url);
+    local.setHost(QString());
+    return local.toLocalFile();
+}
+
+// A "scheme://" start marks a URL in text form; a path has none.
+bool StartsWithScheme(const QString& text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    return scheme.match(text).hasMatch();
+}
+
+// The drop's own plain text. QMimeData::text() would also turn a list of
+// URLs into text, which no source sent as such.
+QString PlainText(const QMimeData& data)
+{
+    const bool hasPlainText = data.hasFormat(QStringLiteral("text/plain")) ||
+                              data.hasFormat(QStringLiteral("text/plain;charset=utf-8"));
+    return hasPlainText ? data.text() : QString();
+}
+
+}  // namespace
+
 QString TImageViewer::DroppedPath(const QMimeData* data)
 {
     if (!data)
         return QString();
-    // hasText() also answers true for a list of URLs, which is no plain text.
-    if (data->hasFormat(QStringLiteral("text/plain")) && !data->text().isEmpty())
-        return data->text();
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            return url.toLocalFile();
+        if (const QString path = LocalFileOf(url); !path.isEmpty())
+            return path;
     }
-    return QString();
+    const QString text = PlainText(*data);
+    const QString trimmed = text.trimmed();
+    if (!StartsWithScheme(trimmed))
+        return text;
+    // A URL as text, one a line as in a list of URLs: the first one counts.
+    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+    return LocalFileOf(QUrl(trimmed.section(lineBreak, 0, 0)));
 }
 
 void TImageViewer::dropEvent(QDropEvent* event)

@@ -24,8 +24,12 @@ public:
     // The scale at which the picture is drawn now (1 = natural size).
     double Scale() const;
 
-    // What a drop hands over as the dropped file's path: the plain text, or
-    // when there is none the first local file among the URLs.
+    // What a drop hands over as the dropped file's path. File managers send
+    // a list of URLs, often with the same file URL as plain text: the first
+    // local file of the list is taken; without one, a plain text holding a
+    // file URL, or a path taken as it stands. Percent-encoded names arrive
+    // decoded. Empty when the drop names no local file (a web address, a
+    // list of other items): such a drop does nothing.
     static QString DroppedPath(const class QMimeData* data);
 
 protected:

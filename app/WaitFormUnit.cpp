@@ -122,8 +122,23 @@ void TWaitForm::resizeEvent(QResizeEvent* event)
     PlaceControls();
 }
 
+// Everything the first paint needs is done while the window is still
+// hidden: style and fonts resolved, controls placed, the native window made,
+// and one paint into an off-screen picture, which also loads the icon and
+// glyph caches. Once mapped, the window then draws its contents at once,
+// even while the task's threads keep every core busy.
+void TWaitForm::PrepareFirstPaint()
+{
+    ensurePolished();
+    PlaceControls();
+    create();
+    QImage offScreen(size(), QImage::Format_ARGB32_Premultiplied);
+    render(&offScreen);
+}
+
 void TWaitForm::Run(TWaitTask ATask, TWaitTask AOnComplete, TWaitErrorCallback AOnError)
 {
+    PrepareFirstPaint();
     CentreOnMainWindow(this);
     show();
     raise();

@@ -79,6 +79,7 @@ protected:
 
 private:
     void PlaceControls();
+    void PrepareFirstPaint();
     void DoErrorHandling(std::exception_ptr error, const TWaitErrorCallback& AOnError);
     void DoOnCompleted(const TWaitTask& AOnComplete);
 

@@ -1,12 +1,10 @@
 #include "Application.h"
-#include "ImageCodecs.h"
 #include "OptionValues.h"
 #include "StartUp.h"
 
 int main(int argc, char** argv)
 {
-    MainUnitInitialization();
-    InitImageCodecs();
+    PrepareProgramStart();
     TQuillmarrowApplication application(argc, argv);
     CommandLineArguments = application.arguments().mid(1);
     CreateStartupWindows();

@@ -1,15 +1,7 @@
 #include "UpdateList.h"
 
 #include "SplitDelimited.h"
-
-#include <QUrl>
-
-bool IsWebAddress(const QString& address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") &&
-           !url.host().isEmpty();
-}
+#include "WebAddress.h"
 
 std::optional<TUpdateValues> ParseUpdateList(const QByteArray& body)
 {

@@ -22,6 +22,3 @@ struct TUpdateValues {
 // A news page address that is not http or https is dropped: it would be handed
 // to the browser and the web view.
 std::optional<TUpdateValues> ParseUpdateList(const QByteArray& body);
-
-// True for an absolute http or https address with a host.
-bool IsWebAddress(const QString& address);

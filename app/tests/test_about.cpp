@@ -136,6 +136,24 @@ private slots:
         FrAbout->show();
         QCOMPARE(FrAbout->frameGeometry().center(), ZazavAredideForm->frameGeometry().center());
     }
+
+    // A window manager places the main window after the splash has been
+    // centred on it: the box follows while it is shown, and only then.
+    void followsTheMainWindowWhileShown()
+    {
+        CreateBoth();
+        QVERIFY(FrAbout->isVisible());
+        ZazavAredideForm->move(240, 130);
+        QTRY_COMPARE(FrAbout->frameGeometry().center(), ZazavAredideForm->frameGeometry().center());
+        ZazavAredideForm->resize(ZazavAredideForm->width() + 100, ZazavAredideForm->height() + 60);
+        QTRY_COMPARE(FrAbout->frameGeometry().center(), ZazavAredideForm->frameGeometry().center());
+
+        FrAbout->close();
+        const QPoint kept = FrAbout->pos();
+        ZazavAredideForm->move(20, 10);
+        QTRY_COMPARE(ZazavAredideForm->pos(), QPoint(20, 10));
+        QCOMPARE(FrAbout->pos(), kept);
+    }
 };
 
 QM_APP_TEST_MAIN(TestAbout)

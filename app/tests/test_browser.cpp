@@ -1,5 +1,6 @@
 // The browser call and the link label: a stand-in xdg-open, first on PATH,
 // records every argument it receives, so the real launch path is exercised.
+// The opener is started detached: what it records is awaited.
 
 #include "AppTestSupport.h"
 
@@ -17,6 +18,18 @@ class TestBrowser : public QObject {
 
     QString CallsFile() const { return dir.filePath("calls"); }
     QString Marker() const { return dir.filePath("marker"); }
+    // While "hold" exists the stand-in stays running until "release" appears
+    // (10 s at most), then leaves "finished".
+    QString Hold() const { return dir.filePath("hold"); }
+    QString Release() const { return dir.filePath("release"); }
+    QString Finished() const { return dir.filePath("finished"); }
+    static QString Sentinel() { return QStringLiteral("http://sentinel.example/"); }
+
+    static bool Touch(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    }
 
     // One entry per call: the arguments as the stand-in received them.
     QList<QStringList> Calls() const
@@ -37,6 +50,14 @@ class TestBrowser : public QObject {
         return calls;
     }
 
+    // A refused address starts nothing: a web address opened after it is the
+    // only call that arrives.
+    void ExpectNoCall()
+    {
+        CallBrowser::Open(Sentinel());
+        QTRY_COMPARE(Calls(), (QList<QStringList>{{Sentinel()}}));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -44,9 +65,14 @@ private slots:
         QFile script(dir.filePath("xdg-open"));
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\n"
-                     "out=\"$(dirname \"$0\")/calls\"\n"
-                     "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$out\"; done\n"
-                     "printf '\\036' >> \"$out\"\n");
+                     "dir=\"$(dirname \"$0\")\"\n"
+                     "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$dir/calls\"; done\n"
+                     "printf '\\036' >> \"$dir/calls\"\n"
+                     "if [ -e \"$dir/hold\" ]; then\n"
+                     "  n=0\n"
+                     "  while [ ! -e \"$dir/release\" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                     "  : > \"$dir/finished\"\n"
+                     "fi\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         savedPath = qgetenv("PATH");
@@ -55,8 +81,8 @@ private slots:
     void cleanupTestCase() { qputenv("PATH", savedPath); }
     void init()
     {
-        QFile::remove(CallsFile());
-        QFile::remove(Marker());
+        for (const QString& file : {CallsFile(), Marker(), Hold(), Release(), Finished()})
+            QFile::remove(file);
     }
 
     void opensWebAddressesAsOneUnchangedArgument_data()
@@ -71,16 +97,29 @@ private slots:
         QTest::newRow("command substitution") << "https://x.example/$(touch " + marker + ")";
         QTest::newRow("backticks and pipe") << "http://x.example/`touch " + marker + "`|touch " + marker;
         QTest::newRow("newline and redirect") << "http://x.example/a\ntouch " + marker + " > /dev/null &";
-        QTest::newRow("leading dash in path") << "http://-x.example/--help";
+        QTest::newRow("leading dash in path") << "http://x.example/--help";
+        QTest::newRow("trailing blank") << "http://x.example/news ";
         QTest::newRow("non-ASCII") << QStringLiteral("https://x.example/caff\u00e8?\u00e0=\u00f9");
     }
     void opensWebAddressesAsOneUnchangedArgument()
     {
         QFETCH(QString, address);
         CallBrowser::Open(address);
-        // The call returns when the opener has finished.
-        QCOMPARE(Calls(), (QList<QStringList>{{address}}));
+        QTRY_COMPARE(Calls(), (QList<QStringList>{{address}}));
         QVERIFY2(!QFile::exists(Marker()), "a shell interpreted the address");
+    }
+
+    // An opener that runs the browser in the foreground must not hold the
+    // window up: Open is back while the opener still waits for its release.
+    void returnsWhileTheOpenerRuns()
+    {
+        QVERIFY(Touch(Hold()));
+        const QString address = QStringLiteral("http://x.example/slow");
+        CallBrowser::Open(address);
+        QTRY_COMPARE(Calls(), (QList<QStringList>{{address}}));
+        QVERIFY2(!QFile::exists(Finished()), "Open waited for the opener to finish");
+        QVERIFY(Touch(Release()));
+        QTRY_VERIFY(QFile::exists(Finished()));
     }
 
     void ignoresEverythingElse_data()
@@ -95,12 +134,14 @@ private slots:
         QTest::newRow("no slashes") << "http:x.example";
         QTest::newRow("leading blank") << " http://x.example";
         QTest::newRow("option") << "--help http://x.example";
+        QTest::newRow("no host") << "http://";
+        QTest::newRow("invalid host") << "http://-x.example/";
     }
     void ignoresEverythingElse()
     {
         QFETCH(QString, address);
         CallBrowser::Open(address);
-        QCOMPARE(Calls(), QList<QStringList>());
+        ExpectNoCall();
     }
 
     void linkLabelLooksLikeALink()
@@ -132,16 +173,15 @@ private slots:
         label.SetAutoOpen(autoOpen);
         label.resize(300, 20);
         QList<TURLLabel*> senders;
-        label.OnOpenURL = [&](TURLLabel* sender) {
-            // Called after the opener has finished.
-            QCOMPARE(Calls().size(), opened ? 1 : 0);
-            senders << sender;
-        };
+        label.OnOpenURL = [&](TURLLabel* sender) { senders << sender; };
         label.show();
         QVERIFY(QTest::qWaitForWindowExposed(&label));
         QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(150, 10));
         QCOMPARE(senders, QList<TURLLabel*>{&label});
-        QCOMPARE(Calls(), opened ? QList<QStringList>{{text}} : QList<QStringList>());
+        if (opened)
+            QTRY_COMPARE(Calls(), QList<QStringList>{{text}});
+        else
+            ExpectNoCall();
         QVERIFY(!QFile::exists(Marker()));
     }
 
@@ -155,7 +195,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&label));
         QTest::mouseClick(&label, Qt::RightButton);
         QCOMPARE(calls, 0);
-        QCOMPARE(Calls(), QList<QStringList>());
+        ExpectNoCall();
     }
 };
 

@@ -1,5 +1,6 @@
 #include "../../update/tests/LocalHttpServer.h"
 #include "Application.h"
+#include "CallURLBrowser.h"
 #include "Controls.h"
 #include "IniFile.h"
 #include "PreferenceDomain.h"
@@ -78,6 +79,11 @@ private:
 
     QString NewsPage(const char* name) const { return QString::fromStdString(server_.Url(std::string("/news/") + name)); }
     QString OpenedFile() const { return home_.filePath("opened.txt"); }
+    QString OpenedText() const
+    {
+        QFile record(OpenedFile());
+        return record.open(QIODevice::ReadOnly) ? QString::fromUtf8(record.readAll()) : QString();
+    }
 
     static QString StoredInfo()
     {
@@ -203,32 +209,37 @@ private slots:
     void asksToUpdateForAHigherVersion_data()
     {
         QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("page");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("opened");
-        QTest::newRow("higher, Yes") << "1.0.15" << int(QMessageBox::Yes) << true << true;
-        QTest::newRow("higher, No") << "1.1" << int(QMessageBox::No) << true << false;
-        QTest::newRow("same") << "1.0.14" << int(QMessageBox::Yes) << false << false;
-        QTest::newRow("lower") << "1.0.9" << int(QMessageBox::Yes) << false << false;
+        const QString page = NewsPage("update");
+        QTest::newRow("higher, Yes") << "1.0.15" << page << int(QMessageBox::Yes) << true << true;
+        // The list's text reaches the opener as it stands, blanks and all.
+        QTest::newRow("higher, Yes, blanks in the page")
+            << "1.0.15" << NewsPage(" up date ") << int(QMessageBox::Yes) << true << true;
+        QTest::newRow("higher, No") << "1.1" << page << int(QMessageBox::No) << true << false;
+        QTest::newRow("same") << "1.0.14" << page << int(QMessageBox::Yes) << false << false;
+        QTest::newRow("lower") << "1.0.9" << page << int(QMessageBox::Yes) << false << false;
     }
     void asksToUpdateForAHigherVersion()
     {
         QFETCH(QString, version);
+        QFETCH(QString, page);
         QFETCH(int, answer);
         QFETCH(bool, asked);
         QFETCH(bool, opened);
-        StartWith(List(version.toUtf8().constData(), NewsPage("update")));
+        StartWith(List(version.toUtf8().constData(), page));
         ModalAnswerer answerer(static_cast<QMessageBox::StandardButton>(answer));
         ZazavAredideForm->TimerShowMesageTimer();
         QCOMPARE(answerer.boxTexts, asked ? QStringList{Question} : QStringList{});
-        // The browser call returns once the opener has finished.
-        QFile record(OpenedFile());
-        if (opened) {
-            QVERIFY(record.open(QIODevice::ReadOnly));
-            QCOMPARE(QString::fromUtf8(record.readAll()), NewsPage("update") + "\n");
-        } else {
-            QVERIFY(!record.exists());
-        }
+        // The opener runs detached. Without a call, an address opened now
+        // is the only one that arrives.
+        const QString sentinel = QStringLiteral("http://sentinel.test/");
+        if (!opened)
+            CallBrowser::Open(sentinel);
+        const QString expected = (opened ? page : sentinel) + "\n";
+        QTRY_COMPARE(OpenedText(), expected);
     }
 
     // Errors leave the timer's handler and reach the application's error box.

@@ -64,6 +64,7 @@ class WaitFormTest : public QObject {
 private slots:
     void taskThatRaisesReportsErrorThenCompletion();
     void taskThatSucceedsRunsOffTheInterfaceThread();
+    void laidOutAndPaintedBeforeItIsShown();
     void stopButtonOnlyHidesTheWindow();
     void setupProgressVisibility_data();
     void setupProgressVisibility();
@@ -115,6 +116,55 @@ void WaitFormTest::taskThatSucceedsRunsOffTheInterfaceThread()
     QVERIFY(!log.hadErrorsAtCompletion);
     QVERIFY(log.hiddenAtCompletion);
     QTRY_VERIFY(window.isNull());  // released by its completion
+}
+
+namespace {
+
+// Watches every progress window: what it looked like when first shown.
+class FirstShowProbe : public QObject {
+public:
+    bool shown = false;
+    bool paintedBeforeShown = false;
+    QString titleWhenShown;
+    QRect gearWhenShown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<TWaitForm*>(watched);
+        if (window && event->type() == QEvent::Paint)
+            painted_ = true;
+        if (window && event->type() == QEvent::Show && !shown) {
+            shown = true;
+            paintedBeforeShown = painted_;
+            titleWhenShown = window->TitleLabel->text();
+            gearWhenShown = window->WaitImage->geometry();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool painted_ = false;
+};
+
+}  // namespace
+
+// A window mapped before its first paint shows an empty frame until the
+// interface thread gets round to it, which takes a while when the task keeps
+// every core busy.
+void WaitFormTest::laidOutAndPaintedBeforeItIsShown()
+{
+    RunLog log;
+    FirstShowProbe probe;
+    qApp->installEventFilter(&probe);
+    TWaitForm::CreateAndRun("Image Decoding", [](TWaitForm*) {}, LogCompletion(log), nullptr);
+    qApp->removeEventFilter(&probe);
+    // The run is over before anything can fail: its callbacks use the log.
+    QTRY_COMPARE_WITH_TIMEOUT(log.completions, 1, 10000);
+    QVERIFY(probe.shown);
+    QVERIFY(probe.paintedBeforeShown);
+    QCOMPARE(probe.titleWhenShown, QString("Image Decoding"));
+    QCOMPARE(probe.gearWhenShown, QRect(8, 9, 320, 209));
 }
 
 void WaitFormTest::stopButtonOnlyHidesTheWindow()

@@ -1,6 +1,7 @@
 #include "CompareVersions.h"
 #include "SplitDelimited.h"
 #include "UpdateList.h"
+#include "WebAddress.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,9 @@ TEST(ParseUpdateList, GivesTheValuesOfEachKindOfBody)
         {"Quillmarrow|1.0.15|" + u1 + "|file:///etc/passwd", TUpdateValues{"1.0.15", U1, ""}},
         {"Quillmarrow|1.0.15|" + u1 + "|javascript:alert(1)", TUpdateValues{"1.0.15", U1, ""}},
         {"Quillmarrow|1.0.15|" + u1 + "|news.html", TUpdateValues{"1.0.15", U1, ""}},
+        // A news page is kept exactly as the list gives it, blanks included.
+        {"Quillmarrow|1.0.15|" + u1 + "|http://x.test/our news.html ",
+         TUpdateValues{"1.0.15", U1, "http://x.test/our news.html "}},
     };
     for (const ParseCase& c : cases) {
         const std::optional<TUpdateValues> values = ParseUpdateList(c.body);
@@ -76,12 +80,18 @@ TEST(ParseUpdateList, GivesTheValuesOfEachKindOfBody)
     }
 }
 
+// The one rule of the browser call and of the list's news page.
 TEST(IsWebAddress, AcceptsOnlyHttpAndHttpsWithAHost)
 {
-    EXPECT_TRUE(IsWebAddress("http://www.quillmarrow.example/news.html"));
-    EXPECT_TRUE(IsWebAddress("HTTPS://127.0.0.1:8080/a?b=c"));
-    for (const char* address : {"", "ftp://host/x", "file:///tmp/x", "http://", "http:/x",
-                                "mailto:a@b.c", "www.quillmarrow.example"})
+    for (const char* address :
+         {"http://www.quillmarrow.example/news.html", "HTTPS://127.0.0.1:8080/a?b=c", "http://[::1]:80/",
+          "http://x.example/a page with blanks.html ", "http://x.example/?q=\"it's\";$(x)|`y`",
+          "https://x.example/caff\u00e8"})
+        EXPECT_TRUE(IsWebAddress(QString::fromUtf8(address))) << address;
+    for (const char* address : {"", "ftp://host/x", "file:///tmp/x", "http://", "http:/x", "http:x.example",
+                                "mailto:a@b.c", "javascript:alert(1)", "www.quillmarrow.example",
+                                " http://x.example", "--help http://x.example", "http://-x.example/",
+                                "http://x example/", "http://x.example:99999/"})
         EXPECT_FALSE(IsWebAddress(address)) << address;
 }
 

@@ -1,0 +1,83 @@
+// The path a drop hands to the main window, from the data as real drag
+// sources send it: file managers a list of file URLs, often with the same URL
+// as plain text; editors a path as text; browsers web addresses. The files
+// exist, so a decoded path is seen to name the file on disk.
+
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TImageViewer.h"
+
+namespace {
+
+const QString Placeholder = QStringLiteral("{dir}");
+const QString Blanks = QStringLiteral("My photo \u00e8.png");
+
+// The data of one drag as its source sends it, with {dir} for the folder.
+struct DragData {
+    QByteArray uriList;     // text/uri-list; none when null
+    QByteArray plainText;   // none when null
+    QString textFormat = QStringLiteral("text/plain");
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(DragData)
+
+class TestDroppedFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sourcesAsTheySendThem_data()
+    {
+        QTest::addColumn<DragData>("drag");
+        QTest::addColumn<QString>("opened");  // file name; empty: the drop names no local file
+        const QByteArray photo = "file://{dir}/photo.png";
+        const QByteArray encoded = "file://{dir}/My%20photo%20%C3%A8.png";
+        const QByteArray web = "https://example.invalid/photo.png";
+        QTest::newRow("URL list alone") << DragData{photo + "\r\n", {}} << "photo.png";
+        QTest::newRow("URL list and the URL as text") << DragData{photo + "\r\n", photo} << "photo.png";
+        QTest::newRow("URL list, GTK's UTF-8 text")
+            << DragData{encoded + "\r\n", encoded, "text/plain;charset=utf-8"} << Blanks;
+        QTest::newRow("path as text") << DragData{{}, "{dir}/photo.png"} << "photo.png";
+        QTest::newRow("path with blanks and non-ASCII as text") << DragData{{}, Blanks.toUtf8().prepend("{dir}/")}
+                                                                << Blanks;
+        QTest::newRow("text URL, %20 and non-ASCII encoded") << DragData{{}, encoded} << Blanks;
+        QTest::newRow("text URL, raw, with a line break")
+            << DragData{{}, "file://{dir}/" + Blanks.toUtf8() + "\r\n"} << Blanks;
+        QTest::newRow("file URL of localhost") << DragData{"file://localhost{dir}/photo.png\r\n", {}} << "photo.png";
+        QTest::newRow("two files: the first") << DragData{"file://{dir}/second.png\r\n" + photo + "\r\n", {}}
+                                              << "second.png";
+        QTest::newRow("web address before a file") << DragData{web + "\r\n" + photo + "\r\n", web} << "photo.png";
+        QTest::newRow("web address, list and text") << DragData{web + "\r\n", web} << "";
+        QTest::newRow("web address as text") << DragData{{}, web} << "";
+        QTest::newRow("file of another machine") << DragData{"file://elsewhere{dir}/photo.png\r\n", {}} << "";
+        QTest::newRow("several items, none a file")
+            << DragData{"mailto:a@b.example\r\nhttps://example.invalid/\r\n", {}} << "";
+    }
+    void sourcesAsTheySendThem()
+    {
+        QFETCH(DragData, drag);
+        QFETCH(QString, opened);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (const QString& name : {QStringLiteral("photo.png"), QStringLiteral("second.png"), Blanks})
+            QVERIFY(QFile(dir.filePath(name)).open(QIODevice::WriteOnly));
+        const QByteArray folder = QFile::encodeName(dir.path());
+        QMimeData data;
+        if (!drag.uriList.isNull())
+            data.setData("text/uri-list", drag.uriList.replace(Placeholder.toUtf8(), folder));
+        if (!drag.plainText.isNull())
+            data.setData(drag.textFormat, drag.plainText.replace(Placeholder.toUtf8(), folder));
+
+        const QString path = TImageViewer::DroppedPath(&data);
+        QCOMPARE(path, opened.isEmpty() ? QString() : dir.filePath(opened));
+        QVERIFY(path.isEmpty() || QFile::exists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDroppedFiles)
+
+#include "test_dropped_files.moc"
