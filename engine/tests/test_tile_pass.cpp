@@ -22,8 +22,8 @@ TEST(TilePass, UndoingTheEncodingPlanEqualsApplyingTheDecodingPlan) {
         const int rows = c.tile * c.tileRows;
         const int cols = c.tile * c.tileCols;
         const MemoryPicture picture = testing_pictures::Patterned(cols, rows, 3);
-        TMatImageIn input(rows, cols);
-        CopyImgToMat(picture, rows, cols, input);
+        TBitmapData input;
+        ASSERT_TRUE(picture.Map(TMapAccess::Read, input));
         const auto count = static_cast<std::size_t>(c.tileRows * c.tileCols);
 
         std::vector<std::int32_t> decodeMoves(count), encodeMoves(count);
