@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "CRC32Unit.h"
@@ -24,6 +26,40 @@ inline MemoryPicture Patterned(int width, int height, std::uint32_t seed = 1) {
     }
     return picture;
 }
+
+// The pixels of a picture laid out with `gap` unused pixels after every row,
+// so that its rows lie further apart than its width.
+class GappedPicture : public Picture {
+public:
+    GappedPicture(const MemoryPicture& picture, int gap)
+        : width_(picture.GetWidth()), height_(picture.GetHeight()), stride_(width_ + gap),
+          pixels_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_), 0xDEADBEEFu) {
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_) + x] = picture.Pixel(x, y);
+            }
+        }
+    }
+
+    int GetHeight() const override { return height_; }
+    int GetWidth() const override { return width_; }
+    void SetSize(int, int) override { throw std::logic_error("a gapped test picture keeps its size"); }
+    bool Map(TMapAccess, TBitmapData& data) const override {
+        data.Bits = reinterpret_cast<std::uint8_t*>(pixels_.data());
+        data.Pitch = static_cast<std::ptrdiff_t>(stride_) * 4;
+        data.Width = width_;
+        data.Height = height_;
+        return true;
+    }
+    void Unmap(TBitmapData& data) const override { data = TBitmapData{}; }
+    std::unique_ptr<Picture> Clone() const override { return std::make_unique<GappedPicture>(*this); }
+
+private:
+    int width_;
+    int height_;
+    int stride_;
+    mutable std::vector<std::uint32_t> pixels_;
+};
 
 using HeaderBytes = std::array<std::uint8_t, HeaderLen>;
 

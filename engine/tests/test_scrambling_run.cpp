@@ -256,27 +256,65 @@ TEST(ScramblingRun, EncodingsThatCouldNeverBeDecodedAreRefused) {
     EXPECT_EQ(RefusalMessage(1), nullptr);
 }
 
-// A picture whose pixels cannot be read raises inside the copy task; the run
-// waits for the other task and passes the error on with nothing reported.
-TEST(ScramblingRun, AnErrorInsideATaskReachesTheCaller) {
-    class UnreadablePicture : public MemoryPicture {
+// A picture whose pixels cannot be read: the error reaches the caller with
+// nothing reported, whether the mapping raises or is refused (a run over
+// pixels it never saw would pass off a blank picture as the user's).
+TEST(ScramblingRun, AnUnreadablePictureRaisesToTheCaller) {
+    class RaisingPicture : public MemoryPicture {
     public:
         using MemoryPicture::MemoryPicture;
         bool Map(TMapAccess, TBitmapData&) const override { throw std::runtime_error("pixels unreadable"); }
     };
-    Options options{4};
-    RunResult run;
-    try {
-        ImgScramblingBG(UnreadablePicture(300, 10), u"x", OpEncode, options.tileSize, run.matrix, run.height, run.width,
-                        run.result, options.rotation, options.colour, options.noSave, options.timeLimit,
-                        options.seconds, [](const std::string&, float, float, float) { ADD_FAILURE(); });
-        ADD_FAILURE() << "no error raised";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "pixels unreadable");
+    const RaisingPicture raising(300, 10);
+    MemoryPicture refusing(300, 10);
+    refusing.SetMappable(false);
+    const struct {
+        const char* name;
+        const Picture& picture;
+        const char* message;
+    } cases[] = {
+        {"mapping raises", raising, "pixels unreadable"},
+        {"mapping refused", refusing, "the picture's pixels cannot be read"},
+    };
+    for (const auto& c : cases) {
+        Options options{4};
+        RunResult run;
+        try {
+            ImgScramblingBG(c.picture, u"x", OpEncode, options.tileSize, run.matrix, run.height, run.width,
+                            run.result, options.rotation, options.colour, options.noSave, options.timeLimit,
+                            options.seconds, [](const std::string&, float, float, float) { ADD_FAILURE(); });
+            ADD_FAILURE() << c.name << ": no error raised";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.name;
+        }
+        EXPECT_EQ(run.result, 0) << c.name;
+        EXPECT_EQ(run.height, -1) << c.name;
+        EXPECT_EQ(run.width, -1) << c.name;
     }
-    EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.height, -1);
-    EXPECT_EQ(run.width, -1);
+}
+
+// A picture whose rows lie further apart than its width (a view of a wider
+// block, as a cropped decoded picture is) gives the same run as the same
+// pixels without gaps, for the tile pass by tiles and pixel by pixel.
+TEST(ScramblingRun, RowsWithGapsGiveTheSameRun) {
+    const struct {
+        int width, height, tile;
+        bool colour;
+    } cases[] = {{250, 13, 1, true}, {250, 13, 7, false}, {243, 40, 16, true}};
+    for (const auto& c : cases) {
+        const MemoryPicture original = Patterned(c.width, c.height, 5);
+        Options options{c.tile, true, c.colour};
+        const RunResult plain = RunEngine(original, u"gaps", OpEncode, options);
+        const RunResult gapped = RunEngine(GappedPicture(original, 3), u"gaps", OpEncode, options);
+        ASSERT_EQ(plain.result, 0);
+        ASSERT_EQ(gapped.result, 0);
+        EXPECT_TRUE(SamePixels(ToPicture(plain), ToPicture(gapped))) << "encoding at tile " << c.tile;
+
+        const MemoryPicture encoded = ToPicture(plain);
+        const RunResult decoded = RunEngine(GappedPicture(encoded, 5), u"gaps", OpDecode, options);
+        ASSERT_EQ(decoded.result, 0);
+        EXPECT_TRUE(SamePixels(original, ToPicture(decoded))) << "decoding at tile " << c.tile;
+    }
 }
 
 TEST(ScramblingRun, TileSizeBelowOneIsACallerError) {
