@@ -28,6 +28,16 @@ void TMatImageIn::SetSize(int rows, int cols) {
     cols_ = cols;
 }
 
+std::uint32_t* TMatImageIn::ReleaseBlock() {
+    rows_ = 0;
+    cols_ = 0;
+    return pixels_.release();
+}
+
+void FreePixelBlock(void* block) {
+    std::free(block);
+}
+
 TMatImageIn::TMatImageIn(const TMatImageIn& other) {
     *this = other;
 }

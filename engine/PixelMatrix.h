@@ -26,6 +26,10 @@ public:
     int Cols() const { return cols_; }
     bool Empty() const { return rows_ == 0 || cols_ == 0; }
 
+    // Hands the block over: the caller frees it with FreePixelBlock, and the
+    // matrix is left empty. Lets a picture take the pixels over without a copy.
+    std::uint32_t* ReleaseBlock();
+
     std::uint32_t* operator[](int row) { return pixels_.get() + static_cast<std::size_t>(row) * cols_; }
     const std::uint32_t* operator[](int row) const { return pixels_.get() + static_cast<std::size_t>(row) * cols_; }
 
@@ -39,6 +43,10 @@ private:
     int rows_ = 0;
     int cols_ = 0;
 };
+
+// Frees a block taken with TMatImageIn::ReleaseBlock; shaped as a C
+// clean-up callback.
+void FreePixelBlock(void* block);
 
 // Fills matrix[r][c] for r < Rows, c < Cols with the picture's pixel at
 // (c mod W, r mod H): rows and columns beyond the picture repeat it.
