@@ -1,6 +1,7 @@
 #include "PixelMatrix.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 #include <utility>

@@ -4,10 +4,13 @@
 // copied and swept quickly. A newly sized matrix holds 0 everywhere.
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 #include "Picture.h"
+
+// Frees a matrix's block, also one taken with TMatImageIn::ReleaseBlock;
+// shaped as a C clean-up callback.
+void FreePixelBlock(void* block);
 
 class TMatImageIn {
 public:
@@ -35,7 +38,7 @@ public:
 
 private:
     struct FreeBlock {
-        void operator()(std::uint32_t* block) const { std::free(block); }
+        void operator()(std::uint32_t* block) const { FreePixelBlock(block); }
     };
     // calloc'd: a large block comes from the system already zeroed, so
     // sizing costs no pass over the memory.
@@ -43,10 +46,6 @@ private:
     int rows_ = 0;
     int cols_ = 0;
 };
-
-// Frees a block taken with TMatImageIn::ReleaseBlock; shaped as a C
-// clean-up callback.
-void FreePixelBlock(void* block);
 
 // Fills matrix[r][c] for r < Rows, c < Cols with the picture's pixel at
 // (c mod W, r mod H): rows and columns beyond the picture repeat it.
