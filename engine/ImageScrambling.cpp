@@ -33,7 +33,7 @@ Grid MakeGrid(std::int32_t height, std::int32_t width, std::int32_t tileSize) {
     if (tileRows * tileSize + 2 > limit || tileCols * tileSize > limit) {
         throw std::length_error("the picture is too large for this tile size");
     }
-    TileCount(static_cast<std::int32_t>(tileRows), static_cast<std::int32_t>(tileCols));
+    TileCount(static_cast<std::int32_t>(tileRows), static_cast<std::int32_t>(tileCols));  // raises beyond the plan's count
     return Grid{static_cast<std::int32_t>(tileRows), static_cast<std::int32_t>(tileCols),
                 static_cast<std::int32_t>(tileRows * tileSize), static_cast<std::int32_t>(tileCols * tileSize)};
 }
