@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "BenchSupport.h"
 #include "ImageCodecs.h"
@@ -121,19 +122,28 @@ void BM_SavePng(benchmark::State& state) {
     state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
 }
 
-void RunCases(benchmark::internal::Benchmark* bench) {
-    bench->ArgNames({"decode", "tile"});
+// The yardstick first, then each run-path case right after the engine's run
+// of the same case, so that the two are measured as close together as the
+// machine allows, then the save.
+const bool CasesRegistered = [] {
+    benchmark::RegisterBenchmark("BM_Memcpy96MB", BM_Memcpy96MB)->Unit(benchmark::kMillisecond)->UseRealTime();
     for (int op : {0, 1}) {
         for (int tile : {1000, 188, 16, 1}) {  // 1000: the default tile size of a 6000 x 4000 picture
-            bench->Args({op, tile});
+            for (auto [name, function] : {std::pair{"BM_EngineRun", &BM_EngineRun}, std::pair{"BM_RunPath", &BM_RunPath}}) {
+                benchmark::RegisterBenchmark(name, function)
+                    ->ArgNames({"decode", "tile"})
+                    ->Args({op, tile})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
         }
     }
-    bench->Unit(benchmark::kMillisecond)->UseRealTime();
-}
+    benchmark::RegisterBenchmark("BM_SavePng", BM_SavePng)
+        ->ArgName("tile")
+        ->Arg(188)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    return true;
+}();
 
 }  // namespace
-
-BENCHMARK(BM_Memcpy96MB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EngineRun)->Apply(RunCases);
-BENCHMARK(BM_RunPath)->Apply(RunCases);
-BENCHMARK(BM_SavePng)->ArgName("tile")->Arg(188)->Unit(benchmark::kMillisecond)->UseRealTime();
