@@ -1,5 +1,5 @@
 // The Encoding and Decoding commands of the main window and the machinery of
-// one run: the working copy and its shrink, the progress window whose worker
+// one run: the working picture and its shrink, the progress window whose worker
 // runs the engine, the progress report and the completion that shows the
 // result.
 
@@ -19,24 +19,13 @@
 #include "ImageScrambling.h"
 #include "MessageBoxes.h"
 #include "OptionValues.h"
-#include "QImagePicture.h"
+#include "ScramblingRun.h"
 #include "StartUp.h"
 #include "TImageViewer.h"
 #include "TTimer.h"
 #include "WaitFormUnit.h"
 
 namespace {
-
-// The option values a run reads and, when decoding, rewrites from the
-// picture's header.
-struct TRunOptions {
-    std::int32_t TileSize = 1;
-    bool FlagRotazione = true;
-    bool EncodeColor = false;
-    bool NoSave = false;
-    bool TimeLimitOn = false;
-    std::uint8_t TimeLimitSeconds = 0;
-};
 
 TRunOptions SharedOptions()
 {
@@ -58,7 +47,7 @@ void SetSharedOptions(const TRunOptions& options)
 struct TRunRecord {
     char16_t Operation = OpEncode;
     std::u16string PWCifratura;
-    std::unique_ptr<QImagePicture> ImgWork;
+    QImagePicture ImgWork;
     TMatImageIn MatImgOut;
     std::int32_t Hn = 0;
     std::int32_t Wn = 0;
@@ -102,12 +91,7 @@ void ReportFailedRun(TZazavAredideForm* form, const TRunRecord& run)
 // Result code 0: the engine's matrix becomes the shown picture.
 void ShowRunResult(TZazavAredideForm* form, TRunRecord& run)
 {
-    QImagePicture result;
-    result.SetSize(run.Wn, run.Hn);
-    if (run.Wn > 0 && run.Hn > 0 && result.Image().isNull())
-        throw std::bad_alloc();
-    CopyMatToImg(result, run.Hn, run.Wn, run.MatImgOut);
-    form->Img1->SetBitmap(result.Image());
+    form->Img1->SetBitmap(ResultPicture(run.MatImgOut, run.Hn, run.Wn));
     form->Img1->repaint();
     run.elapsedMilliseconds = std::uint32_t(run.sw.elapsed());
     run.sw.invalidate();
@@ -221,24 +205,22 @@ void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCif
         ErrorBox(this, QStringLiteral("No image loaded."));
         return;
     }
-    // A copy of its own: the worker reads it while the view keeps its picture.
-    run->ImgWork = std::make_unique<QImagePicture>(Img1->Bitmap().copy());
+    // The worker only reads the picture: it shares the shown one unless the
+    // shrink to an output size makes a new one.
+    run->ImgWork = WorkingPicture(Img1->Bitmap(), Operation, OutputSize, TileSize);
     QString titleWord = QStringLiteral("Decoding");
     if (Operation == OpEncode) {
         titleWord = QStringLiteral("Encoding");
-        if (OutputSize == 1 || OutputSize == 2)
-            ResizeDownToMaxDimension(*run->ImgWork, OutputSize == 1 ? 950 : 1200, TileSize);
         // A picture whose encoded form could never be decoded is refused
         // before anything changes.
-        const std::int32_t refusal =
-            EncodingRefusal(run->ImgWork->GetHeight(), run->ImgWork->GetWidth(), TileSize);
+        const std::int32_t refusal = EncodingRefusal(run->ImgWork.GetHeight(), run->ImgWork.GetWidth(), TileSize);
         if (refusal != 0) {
             ErrorBox(this, QString::fromUtf8(RefusalMessage(refusal)));
             return;
         }
         if (OutputSize == 1 || OutputSize == 2) {
-            ImageHeight = run->ImgWork->GetHeight();
-            ImageWidth = run->ImgWork->GetWidth();
+            ImageHeight = run->ImgWork.GetHeight();
+            ImageWidth = run->ImgWork.GetWidth();
         }
     }
 
@@ -247,13 +229,10 @@ void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCif
     FRunUnderWay = true;
     auto task = [this, run](TWaitForm* window) {
         RunWindowOfThisThread = window;
-        TRunOptions& options = run->Options;
-        ImgScramblingBG(*run->ImgWork, run->PWCifratura, run->Operation, options.TileSize, run->MatImgOut, run->Hn,
-                        run->Wn, run->EsitoCodifica, options.FlagRotazione, options.EncodeColor, options.NoSave,
-                        options.TimeLimitOn, options.TimeLimitSeconds,
-                        [this](const std::string& message, float value, float min, float max) {
-                            SetupProgressWF(QString::fromStdString(message), value, min, max);
-                        });
+        RunScrambling(run->ImgWork, run->PWCifratura, run->Operation, run->Options, run->MatImgOut, run->Hn, run->Wn,
+                      run->EsitoCodifica, [this](const std::string& message, float value, float min, float max) {
+                          SetupProgressWF(QString::fromStdString(message), value, min, max);
+                      });
     };
     auto onError = [run](TWaitForm*, std::exception_ptr error) { run->FailureReason = ReasonOf(error); };
     auto onComplete = [this, run](TWaitForm* window) {

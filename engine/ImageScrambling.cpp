@@ -1,7 +1,6 @@
 #include "ImageScrambling.h"
 
-#include <exception>
-#include <future>
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -30,44 +29,35 @@ Grid MakeGrid(std::int32_t height, std::int32_t width, std::int32_t tileSize) {
     const std::int64_t tileRows = CeilDiv(height, tileSize);
     const std::int64_t tileCols = CeilDiv(width, tileSize);
     const std::int64_t limit = std::numeric_limits<std::int32_t>::max();
-    // The plan numbers tiles with 32-bit integers, and the output carries two rows more.
-    if (tileRows * tileCols > limit || tileRows * tileSize + 2 > limit || tileCols * tileSize > limit) {
-        throw std::length_error("the picture has too many tiles for this tile size");
+    // The output carries two rows more than the padded picture.
+    if (tileRows * tileSize + 2 > limit || tileCols * tileSize > limit) {
+        throw std::length_error("the picture is too large for this tile size");
     }
+    TileCount(static_cast<std::int32_t>(tileRows), static_cast<std::int32_t>(tileCols));  // raises beyond the plan's count
     return Grid{static_cast<std::int32_t>(tileRows), static_cast<std::int32_t>(tileCols),
                 static_cast<std::int32_t>(tileRows * tileSize), static_cast<std::int32_t>(tileCols * tileSize)};
 }
 
-std::string ErrorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
-// Waits for both tasks, then passes on what they raised: one error as it
-// is, two as one error that carries both messages.
-void WaitForBoth(std::future<void>& first, std::future<void>& second) {
-    first.wait();
-    second.wait();
-    std::vector<std::exception_ptr> errors;
-    for (std::future<void>* task : {&first, &second}) {
-        try {
-            task->get();
-        } catch (...) {
-            errors.push_back(std::current_exception());
+// The source's pixels for the length of a run. A picture that cannot be
+// read raises: a run over pixels it never saw would report success with a
+// picture that is not the user's.
+class ReadMapping {
+public:
+    explicit ReadMapping(const Picture& picture) : picture_(picture) {
+        if (!picture_.Map(TMapAccess::Read, data_)) {
+            throw std::runtime_error("the picture's pixels cannot be read");
         }
     }
-    if (errors.size() == 1) {
-        std::rethrow_exception(errors.front());
-    }
-    if (errors.size() == 2) {
-        throw std::runtime_error(ErrorText(errors[0]) + "; " + ErrorText(errors[1]));
-    }
-}
+    ~ReadMapping() { picture_.Unmap(data_); }
+    ReadMapping(const ReadMapping&) = delete;
+    ReadMapping& operator=(const ReadMapping&) = delete;
+
+    const TBitmapData& Data() const { return data_; }
+
+private:
+    const Picture& picture_;
+    TBitmapData data_;
+};
 
 }  // namespace
 
@@ -137,26 +127,19 @@ void ImgScramblingBG(const Picture& source, const std::u16string& Pw, char16_t O
     if (colour) {
         MatColorScrambling.SetSize(T, T);
     }
-    TMatImageIn MatImgIn(grid.PaddedHeight, grid.PaddedWidth);
     MatImgOut.SetSize(grid.PaddedHeight + 2, grid.PaddedWidth);
 
-    {
-        // The plan does not depend on the pixels: draw it while the picture
-        // is copied. Decoding draws the encoding plan too and undoes it in
-        // the tile pass: the same pixels as applying the inverse plan, but
-        // without building the inverse (a random scatter over five bytes per
-        // tile). Only the colour key is turned into its decoding form.
-        std::future<void> keyTask = std::async(std::launch::async, [&] {
-            GenVettScrambling(Vettras, VetRotaz, MatColorScrambling, T, grid.TileRows, grid.TileCols, Pw, OpEncode,
-                              rotation, colour);
-            if (colour && Op == OpDecode) {
-                NegateColourKeys(MatColorScrambling, T);
-            }
-        });
-        std::future<void> copyTask = std::async(std::launch::async, [&] {
-            CopyImgToMat(source, grid.PaddedHeight, grid.PaddedWidth, MatImgIn);
-        });
-        WaitForBoth(keyTask, copyTask);
+    // The tile pass reads the source's tiles where they are, wrapping around
+    // its edges for the padding: no padded copy of the picture is made.
+    const ReadMapping pixels(source);
+    // Decoding draws the encoding plan too and undoes it in the tile pass:
+    // the same pixels as applying the inverse plan, but without building the
+    // inverse (a random scatter over five bytes per tile). Only the colour
+    // key is turned into its decoding form.
+    GenVettScrambling(Vettras, VetRotaz, MatColorScrambling, T, grid.TileRows, grid.TileCols, Pw, OpEncode, rotation,
+                      colour);
+    if (colour && Op == OpDecode) {
+        NegateColourKeys(MatColorScrambling, T);
     }
 
     if (progress) {
@@ -167,9 +150,8 @@ void ImgScramblingBG(const Picture& source, const std::u16string& Pw, char16_t O
                                    : Op == OpEncode     ? ColourKeyUse::AtSourcePosition
                                                         : ColourKeyUse::AtTargetPosition;
     const PlanUse planUse = Op == OpEncode ? PlanUse::Scatter : PlanUse::Undo;
-    MoveTiles(MatImgIn, MatImgOut, TilePlan{planUse, Vettras, VetRotaz, T, grid.TileRows, grid.TileCols},
+    MoveTiles(pixels.Data(), MatImgOut, TilePlan{planUse, Vettras, VetRotaz, T, grid.TileRows, grid.TileCols},
               MatColorScrambling, colourUse);
-    MatImgIn.Clear();
 
     if (Op == OpEncode) {
         WriteVetHeader(VetHeaderImg, VetHeader, width, height, T, FormatMajor, FormatMinor, FormatRelease,

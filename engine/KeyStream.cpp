@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <semaphore>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -61,7 +63,7 @@ void DrawPermutation(Rc4& stream, std::vector<std::int32_t>& Vettras, std::vecto
                      std::int32_t tileCount, std::int32_t modulus) {
     constexpr std::int32_t Batch = 1 << 15;
     constexpr std::int32_t FetchAhead = 64;
-    const std::int32_t batchCount = (tileCount + Batch - 1) / Batch;
+    const auto batchCount = static_cast<std::int32_t>((std::int64_t{tileCount} + Batch - 1) / Batch);
     const auto batchSize = [&](std::int32_t b) { return std::min(Batch, tileCount - b * Batch); };
 
     // Two buffers in turn: the drawing thread fills one while this one swaps with the other.
@@ -156,6 +158,14 @@ TSHA256Bytes PasswordKey(const std::u16string& Pw) {
 
 }  // namespace
 
+std::int32_t TileCount(std::int32_t Hg, std::int32_t Wg) {
+    const std::int64_t count = std::int64_t{Hg} * Wg;
+    if (count > std::numeric_limits<std::int32_t>::max()) {
+        throw std::length_error("the picture has too many tiles for this tile size");
+    }
+    return static_cast<std::int32_t>(count);
+}
+
 void NegateColourKeys(TMatImageIn& MatColorScrambling, std::int32_t DimBox) {
     for (std::int32_t i = 0; i < DimBox; ++i) {
         std::uint32_t* row = MatColorScrambling[i];
@@ -203,7 +213,7 @@ void GenVettScrambling(std::vector<std::int32_t>& Vettras, std::vector<std::uint
                        TMatImageIn& MatColorScrambling, std::int32_t DimBox, std::int32_t Hg, std::int32_t Wg,
                        const std::u16string& Pw, char16_t Op, bool FlagRotazione, bool FlagColore) {
     const TSHA256Bytes key = PasswordKey(Pw);
-    const std::int32_t tileCount = Hg * Wg;
+    const std::int32_t tileCount = TileCount(Hg, Wg);
     GenStreamRC4(key.data(), static_cast<std::int32_t>(key.size()), Vettras, VetRotaz, MatColorScrambling, DimBox,
                  tileCount, tileCount, 256, Op, FlagRotazione, FlagColore);
 }

@@ -8,6 +8,10 @@
 
 #include "PixelMatrix.h"
 
+// The number of tiles of a grid of Hg rows and Wg columns. The plan numbers
+// tiles with 32-bit integers: a grid of more raises std::length_error.
+std::int32_t TileCount(std::int32_t Hg, std::int32_t Wg);
+
 // Fills Vettras and VetRotaz (at least Hg * Wg entries each, sized by the
 // caller) and, when FlagColore is on, the DimBox x DimBox colour key. Op 'D'
 // gives the decoding plan (the inverse); anything else the encoding plan.

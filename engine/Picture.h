@@ -10,7 +10,8 @@
 
 enum class TMapAccess { Read, Write };
 
-// Mapped pixels: row y starts Pitch * y bytes after Bits.
+// Mapped pixels: row y starts Pitch * y bytes after Bits. Pitch is a whole
+// number of pixels.
 struct TBitmapData {
     std::uint8_t* Bits = nullptr;
     std::ptrdiff_t Pitch = 0;

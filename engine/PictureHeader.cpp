@@ -61,21 +61,21 @@ StoredHeader ReadStoredHeader(const Picture& picture) {
     return bytes;
 }
 
-std::int32_t Ceil(std::int64_t a, std::int64_t b) {
-    return static_cast<std::int32_t>((a + b - 1) / b);
+std::int64_t PaddedToTiles(std::int64_t size, std::int64_t tile) {
+    return (size + tile - 1) / tile * tile;
 }
 
-// A header that describes a picture this one cannot hold is refused: its
-// tile size is 0, or its width or height exceeds the picture padded to
-// whole tiles (decoding would report a size beyond its output).
-bool FitsPicture(const TVetHeader& header, const Picture& picture) {
-    if (header.TileSize == 0) {
+// A genuine encoded picture holds its whole tile grid: its width is the
+// recorded width padded to whole tiles, its height the recorded height
+// padded to whole tiles plus the two header rows. A header that describes
+// a grid this picture cannot hold (or an empty one) never came from an
+// encoding, and decoding it would allocate for a picture that is not there.
+bool GridFitsPicture(const TVetHeader& header, const Picture& picture) {
+    if (header.TileSize == 0 || header.Width == 0 || header.Height == 0) {
         return false;
     }
-    const std::int64_t tile = header.TileSize;
-    const std::int64_t paddedWidth = std::int64_t{Ceil(picture.GetWidth(), tile)} * tile;
-    const std::int64_t paddedHeight = std::int64_t{Ceil(picture.GetHeight() - 2, tile)} * tile;
-    return header.Width <= paddedWidth && header.Height <= paddedHeight;
+    return PaddedToTiles(header.Width, header.TileSize) <= picture.GetWidth() &&
+           PaddedToTiles(header.Height, header.TileSize) + 2 <= picture.GetHeight();
 }
 
 }  // namespace
@@ -170,7 +170,11 @@ std::int32_t ReadVetHeader(const Picture& picture, std::int32_t HeaderLen, TVetH
     header.MinVer = bytes[8];
     header.Ver = bytes[9];
     header.Checksum = stored;
-    if (!FitsPicture(header, picture)) {
+    const bool currentVersion =
+        header.MajVer == FormatMajor && header.MinVer == FormatMinor && header.Ver == FormatRelease;
+    // Another version's header is taken over as it stands: only this
+    // version's grid is known to have to fit.
+    if (currentVersion && !GridFitsPicture(header, picture)) {
         return ResultNotValid;
     }
 
@@ -182,7 +186,7 @@ std::int32_t ReadVetHeader(const Picture& picture, std::int32_t HeaderLen, TVetH
     TimeLimitOn = (header.Flags & HeaderBitTimeLimit) != 0;
     TimeLimitSeconds = header.TimeLimit;
 
-    if (header.MajVer == FormatMajor && header.MinVer == FormatMinor && header.Ver == FormatRelease) {
+    if (currentVersion) {
         return ResultSuccess;
     }
     return static_cast<std::int32_t>((std::uint32_t{header.MajVer} << 24) | (std::uint32_t{header.MinVer} << 16) |

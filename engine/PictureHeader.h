@@ -74,10 +74,12 @@ void WriteVetHeader(TVetImgIn& VetHeaderImg, TVetHeader& VetHeader, std::int32_t
 void WriteHeaderRows(TMatImageIn& matrix, int row, int width, const TVetImgIn& VetHeaderImg);
 
 // Reads the header from the picture's two bottom rows and returns the
-// result code. The outputs and VetHeader change only when the header is
-// accepted: its checksum matches and it describes a picture that fits in
-// this one (tile size at least 1, width and height within the picture
-// padded to whole tiles).
+// result code. The outputs and VetHeader change only when the checksum
+// matches. A header of this version is accepted only when this picture
+// holds its whole tile grid (the recorded width padded to whole tiles, and
+// the recorded height padded to whole tiles plus the two header rows), with
+// a tile size, width and height of at least 1; otherwise it is result 1,
+// as a failed checksum is. Another version's header is taken over as read.
 std::int32_t ReadVetHeader(const Picture& picture, std::int32_t HeaderLen, TVetHeader& VetHeader,
                            std::int32_t& DimBox, bool& FlagRotazione, bool& NoSave, bool& TimeLimitOn,
                            bool& FlagColore, std::uint8_t& TimeLimitSeconds);

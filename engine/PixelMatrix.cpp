@@ -1,6 +1,7 @@
 #include "PixelMatrix.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -26,6 +27,16 @@ void TMatImageIn::SetSize(int rows, int cols) {
     }
     rows_ = rows;
     cols_ = cols;
+}
+
+std::uint32_t* TMatImageIn::ReleaseBlock() {
+    rows_ = 0;
+    cols_ = 0;
+    return pixels_.release();
+}
+
+void FreePixelBlock(void* block) {
+    std::free(block);
 }
 
 TMatImageIn::TMatImageIn(const TMatImageIn& other) {

@@ -4,10 +4,13 @@
 // copied and swept quickly. A newly sized matrix holds 0 everywhere.
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 #include "Picture.h"
+
+// Frees a matrix's block, also one taken with TMatImageIn::ReleaseBlock;
+// shaped as a C clean-up callback.
+void FreePixelBlock(void* block);
 
 class TMatImageIn {
 public:
@@ -26,12 +29,16 @@ public:
     int Cols() const { return cols_; }
     bool Empty() const { return rows_ == 0 || cols_ == 0; }
 
+    // Hands the block over: the caller frees it with FreePixelBlock, and the
+    // matrix is left empty. Lets a picture take the pixels over without a copy.
+    std::uint32_t* ReleaseBlock();
+
     std::uint32_t* operator[](int row) { return pixels_.get() + static_cast<std::size_t>(row) * cols_; }
     const std::uint32_t* operator[](int row) const { return pixels_.get() + static_cast<std::size_t>(row) * cols_; }
 
 private:
     struct FreeBlock {
-        void operator()(std::uint32_t* block) const { std::free(block); }
+        void operator()(std::uint32_t* block) const { FreePixelBlock(block); }
     };
     // calloc'd: a large block comes from the system already zeroed, so
     // sizing costs no pass over the memory.

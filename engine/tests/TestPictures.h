@@ -3,6 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <vector>
 
 #include "CRC32Unit.h"
 #include "MemoryPicture.h"
@@ -23,6 +26,40 @@ inline MemoryPicture Patterned(int width, int height, std::uint32_t seed = 1) {
     }
     return picture;
 }
+
+// The pixels of a picture laid out with `gap` unused pixels after every row,
+// so that its rows lie further apart than its width.
+class GappedPicture : public Picture {
+public:
+    GappedPicture(const MemoryPicture& picture, int gap)
+        : width_(picture.GetWidth()), height_(picture.GetHeight()), stride_(width_ + gap),
+          pixels_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_), 0xDEADBEEFu) {
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_) + x] = picture.Pixel(x, y);
+            }
+        }
+    }
+
+    int GetHeight() const override { return height_; }
+    int GetWidth() const override { return width_; }
+    void SetSize(int, int) override { throw std::logic_error("a gapped test picture keeps its size"); }
+    bool Map(TMapAccess, TBitmapData& data) const override {
+        data.Bits = reinterpret_cast<std::uint8_t*>(pixels_.data());
+        data.Pitch = static_cast<std::ptrdiff_t>(stride_) * 4;
+        data.Width = width_;
+        data.Height = height_;
+        return true;
+    }
+    void Unmap(TBitmapData& data) const override { data = TBitmapData{}; }
+    std::unique_ptr<Picture> Clone() const override { return std::make_unique<GappedPicture>(*this); }
+
+private:
+    int width_;
+    int height_;
+    int stride_;
+    mutable std::vector<std::uint32_t> pixels_;
+};
 
 using HeaderBytes = std::array<std::uint8_t, HeaderLen>;
 
@@ -76,6 +113,37 @@ inline MemoryPicture WithHeader(const HeaderBytes& bytes, int width = 240, int h
         }
     }
     return picture;
+}
+
+// A picture with a correct checksum whose header no encoding can have
+// written: its tile grid does not fit inside the picture, or it is empty.
+struct ForgedHeader {
+    const char* name;
+    MemoryPicture picture;
+};
+
+inline std::vector<ForgedHeader> ForgedHeaders() {
+    const auto forged = [](std::uint16_t width, std::uint16_t height, std::uint16_t tileSize, std::uint8_t flags,
+                           int pictureWidth, int pictureHeight) {
+        HeaderFields f;
+        f.flags = flags;
+        f.width = width;
+        f.height = height;
+        f.tileSize = tileSize;
+        return WithHeader(Stored(f), pictureWidth, pictureHeight);
+    };
+    constexpr std::uint8_t plain = HeaderLayoutCurrent;
+    constexpr std::uint8_t colour = HeaderBitColour | HeaderLayoutCurrent;
+    return {
+        {"20000 x 20000 at tile 65535", forged(20000, 20000, 65535, plain, 240, 3)},
+        {"65535 x 65535 at tile 50000 with the colour key", forged(65535, 65535, 50000, colour, 240, 4)},
+        {"65535 x 65535 at tile 65535 with the colour key", forged(65535, 65535, 65535, colour, 240, 4)},
+        {"grid one column wider than the picture", forged(239, 7, 7, plain, 244, 9)},  // 239 pads to 245
+        {"grid one row taller than the picture", forged(239, 7, 7, plain, 245, 8)},    // 7 rows + 2
+        {"width 0", forged(0, 2, 1, plain, 240, 4)},
+        {"height 0", forged(240, 0, 1, plain, 240, 4)},
+        {"tile size 0", forged(240, 2, 0, plain, 240, 4)},
+    };
 }
 
 // The stored bytes that a set of header pixels stands for.

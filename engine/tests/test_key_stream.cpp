@@ -40,12 +40,36 @@ Plan Draw(const std::u16string& password, int tile, int tileRows, int tileCols, 
     return plan;
 }
 
-// Expected values below come from an independent RC4 and SHA-256: key =
-// SHA-256 of the password's low bytes, 256 bytes discarded, five bytes per tile.
-TEST(KeyStream, PermutationAndTurnsOfAKnownPassword) {
-    const Plan plan = Draw(u"abc", 4, 2, 3, OpEncode, true, false);
-    EXPECT_EQ(plan.moves, (std::vector<std::int32_t>{1, 3, 4, 0, 5, 2}));
-    EXPECT_EQ(plan.turns, (std::vector<std::uint8_t>{0, 2, 0, 1, 1, 1}));
+// Expected values come from an independent SHA-256 and RC4 (Python's
+// hashlib and a plain RC4): key = SHA-256 of the low byte of every UTF-16
+// code unit, 256 bytes discarded, five bytes per tile, then three per
+// colour-key cell. Code units whose low byte is 0x80 or more show that the
+// whole low byte counts: dropping its top bit would give "é" the key of "i".
+TEST(KeyStream, PlansOfKnownPasswords) {
+    const struct {
+        std::u16string password;
+        std::vector<std::int32_t> moves;
+        std::vector<std::uint8_t> turns;
+        std::uint32_t keys[4];
+    } cases[] = {
+        {u"abc", {1, 3, 4, 0, 5, 2}, {0, 2, 0, 1, 1, 1}, {0x64FBE1, 0xB2C892, 0x87B77C, 0x7C5909}},
+        {u"\u00e9", {4, 5, 3, 0, 1, 2}, {0, 3, 2, 3, 3, 3}, {0x3E9A28, 0x277640, 0xEE6522, 0xF3A9B1}},
+        {u"stra\u00dfe", {2, 0, 1, 4, 5, 3}, {3, 3, 2, 3, 0, 0}, {0xA3E8A6, 0xB34C51, 0x768453, 0x139FE9}},
+        {u"\u00fcber", {4, 3, 5, 2, 0, 1}, {0, 0, 0, 1, 1, 2}, {0xC391CD, 0x71D420, 0x7C004F, 0xEFDB65}},
+        {u"\u0100", {4, 3, 5, 0, 1, 2}, {0, 0, 1, 3, 2, 3}, {0xF38D93, 0xA4F6E6, 0xF45CDA, 0x27F638}},
+        {u"\u0180\u00ff", {2, 5, 4, 1, 0, 3}, {0, 2, 2, 2, 3, 0}, {0x2B06FA, 0xC93106, 0x519BBB, 0xC19FCC}},
+        {u"p\u00e4ssw\u00f6rd", {3, 5, 2, 1, 0, 4}, {3, 3, 3, 1, 2, 3}, {0x12113F, 0x792920, 0xDCC59F, 0xA09874}},
+    };
+    for (const auto& c : cases) {
+        const Plan plan = Draw(c.password, 2, 2, 3, OpEncode, true, true);
+        const std::string name(c.password.begin(), c.password.end());  // the low bytes, for the message
+        EXPECT_EQ(plan.moves, c.moves) << name;
+        EXPECT_EQ(plan.turns, c.turns) << name;
+        EXPECT_EQ(plan.colourKey[0][0], c.keys[0]) << name;
+        EXPECT_EQ(plan.colourKey[0][1], c.keys[1]) << name;
+        EXPECT_EQ(plan.colourKey[1][0], c.keys[2]) << name;
+        EXPECT_EQ(plan.colourKey[1][1], c.keys[3]) << name;
+    }
 }
 
 // Enough tiles that the plan is drawn in several batches; the expected

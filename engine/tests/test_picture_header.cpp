@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "ImageScrambling.h"
 #include "TestPictures.h"
 
@@ -49,7 +52,7 @@ TEST(PictureHeader, ReaderAcceptsBothLayoutsAndReportsOtherVersions) {
     };
     for (const auto& c : cases) {
         Outputs out;
-        EXPECT_EQ(out.Read(WithHeader(Stored(c.fields))), c.result) << c.name;
+        EXPECT_EQ(out.Read(WithHeader(Stored(c.fields), 245, 9)), c.result) << c.name;  // a 7-pixel tile fits
         EXPECT_EQ(out.tileSize, 7) << c.name;
         EXPECT_TRUE(out.rotation) << c.name;
         EXPECT_TRUE(out.colour) << c.name;
@@ -80,7 +83,10 @@ TEST(PictureHeader, ViewingTimeLiesOutsideTheChecksum) {
     EXPECT_EQ(out.seconds, 200);
 }
 
-// Headers that are not valid leave every output as it was.
+// Headers that are not valid leave every output as it was: a failed
+// checksum, an unknown layout, a picture too small for a header, and a
+// header whose tile grid this picture cannot hold (refused before a run
+// could size anything after it).
 TEST(PictureHeader, InvalidHeadersChangeNothing) {
     HeaderFields layout0;
     layout0.flags = 0x80;
@@ -88,28 +94,17 @@ TEST(PictureHeader, InvalidHeadersChangeNothing) {
     layout3.flags = 0x83;
     HeaderBytes badChecksum = Stored(HeaderFields{});
     badChecksum[14] ^= 1;
-    HeaderFields tileZero;
-    tileZero.tileSize = 0;
-    HeaderFields tooWide;  // 240 columns of tile 7 pad to 245
-    tooWide.tileSize = 7;
-    tooWide.width = 246;
-    HeaderFields tooHigh;  // 4 rows less the header rows, tile 7: padded to 7
-    tooHigh.tileSize = 7;
-    tooHigh.height = 8;
-    const struct {
-        const char* name;
-        MemoryPicture picture;
-    } cases[] = {
+    std::vector<ForgedHeader> cases = {
         {"layout 0", WithHeader(Stored(layout0))},
         {"layout 3", WithHeader(Stored(layout3))},
         {"checksum", WithHeader(badChecksum)},
-        {"tile size 0", WithHeader(Stored(tileZero))},
-        {"width beyond the padded picture", WithHeader(Stored(tooWide))},
-        {"height beyond the padded picture", WithHeader(Stored(tooHigh))},
         {"239 wide", MemoryPicture(239, 4, HeaderWhite)},
         {"1 high", MemoryPicture(500, 1, HeaderWhite)},
         {"empty", MemoryPicture()},
     };
+    for (ForgedHeader& forged : ForgedHeaders()) {
+        cases.push_back(std::move(forged));
+    }
     for (const auto& c : cases) {
         TVetHeader before = VetHeader;
         Outputs out;
@@ -119,13 +114,50 @@ TEST(PictureHeader, InvalidHeadersChangeNothing) {
         EXPECT_TRUE(out.colour && out.noSave && out.timeLimit) << c.name;
         EXPECT_EQ(out.seconds, 99) << c.name;
         EXPECT_EQ(VetHeader.Checksum, before.Checksum) << c.name;
+
+        std::int32_t tileSize = 777;
+        EXPECT_FALSE(ImgScramblingIsEncoded(c.picture, tileSize, out.rotation, out.colour, out.noSave, out.timeLimit,
+                                            out.seconds))
+            << c.name;
+        EXPECT_EQ(tileSize, 777) << c.name;
     }
-    // The largest sizes that still fit are accepted.
-    tooWide.width = 245;
-    tooHigh.height = 7;
+}
+
+// A genuine picture is exactly its grid: the recorded size padded to whole
+// tiles, plus the two header rows. That grid, and a picture larger than
+// it, are accepted.
+TEST(PictureHeader, AGridThatFitsIsAccepted) {
+    HeaderFields fields;
+    fields.width = 239;  // pads to 245 with tile 7
+    fields.height = 7;
+    fields.tileSize = 7;
+    for (const auto& [width, height] : {std::pair{245, 9}, std::pair{250, 12}}) {
+        Outputs out;
+        EXPECT_EQ(out.Read(WithHeader(Stored(fields), width, height)), 0) << width << " x " << height;
+        EXPECT_EQ(out.tileSize, 7);
+    }
+}
+
+// The version is looked at before the grid: a header of another version
+// reports its version and hands its values over, whatever sizes it records.
+TEST(PictureHeader, AnotherVersionIsReportedWhateverItsGrid) {
+    HeaderFields fields;
+    fields.release = 4;
+    fields.width = 20000;
+    fields.height = 0;
+    fields.tileSize = 0;
+    fields.seconds = 8;
+    const MemoryPicture picture = WithHeader(Stored(fields));
     Outputs out;
-    EXPECT_EQ(out.Read(WithHeader(Stored(tooWide))), 0);
-    EXPECT_EQ(out.Read(WithHeader(Stored(tooHigh))), 0);
+    EXPECT_EQ(out.Read(picture), 0x01000402);
+    EXPECT_EQ(out.tileSize, 0);
+    EXPECT_EQ(out.seconds, 8);
+
+    out = Outputs{};
+    EXPECT_FALSE(ImgScramblingIsEncoded(picture, out.tileSize, out.rotation, out.colour, out.noSave, out.timeLimit,
+                                        out.seconds));
+    EXPECT_EQ(out.tileSize, 0);
+    EXPECT_EQ(VetHeader.Width, 20000);
 }
 
 TEST(PictureHeader, UnreadablePixelsReadAsNoHeader) {
@@ -166,12 +198,12 @@ TEST(PictureHeader, BlockThreshold) {
 TEST(PictureHeader, HeaderTestReturnsTrueOnlyForTheCurrentVersion) {
     HeaderFields fields;
     fields.flags = 0x80 | 0x40 | HeaderLayoutCurrent;
-    fields.tileSize = 3;
+    fields.tileSize = 3;  // two header rows below one tile row: 5 rows
     fields.seconds = 12;
     std::int32_t tileSize = 1;
     bool rotation = false, colour = true, noSave = false, timeLimit = true;
     std::uint8_t seconds = 0;
-    EXPECT_TRUE(ImgScramblingIsEncoded(WithHeader(Stored(fields)), tileSize, rotation, colour, noSave, timeLimit,
+    EXPECT_TRUE(ImgScramblingIsEncoded(WithHeader(Stored(fields), 240, 5), tileSize, rotation, colour, noSave, timeLimit,
                                        seconds));
     EXPECT_EQ(tileSize, 3);
     EXPECT_TRUE(rotation && noSave);

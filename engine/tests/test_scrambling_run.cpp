@@ -90,6 +90,10 @@ TEST(ScramblingRun, EncodeThenDecodeRestoresEveryPixel) {
         const RunResult encoded = RunEngine(original, c.encodePassword, OpEncode, encodeOptions);
         ASSERT_EQ(encoded.result, 0) << c.name;
         const MemoryPicture encodedPicture = ToPicture(encoded);
+        Options tested;
+        EXPECT_TRUE(ImgScramblingIsEncoded(encodedPicture, tested.tileSize, tested.rotation, tested.colour,
+                                           tested.noSave, tested.timeLimit, tested.seconds))
+            << c.name << ": a genuine picture holds its whole grid";
         if (c.width * c.height > c.tile * c.tile || c.colour) {
             EXPECT_FALSE(SamePixels(Patterned(c.width, c.height, 7), encodedPicture)) << c.name;
         }
@@ -110,8 +114,9 @@ TEST(ScramblingRun, WrongPasswordDecodesAtTheRecordedSizeStillScrambled) {
     const MemoryPicture original = Patterned(300, 40);
     Options options{10, true, true};
     const RunResult encoded = RunEngine(original, u"right", OpEncode, options);
+    ASSERT_EQ(encoded.result, 0);
     const RunResult decoded = RunEngine(ToPicture(encoded), u"wrong", OpDecode, options);
-    EXPECT_EQ(decoded.result, 0);
+    ASSERT_EQ(decoded.result, 0);
     EXPECT_EQ(decoded.width, 300);
     EXPECT_EQ(decoded.height, 40);
     EXPECT_FALSE(SamePixels(original, ToPicture(decoded)));
@@ -125,9 +130,11 @@ TEST(ScramblingRun, PaddingRepeatsThePictureAndHeaderRowsFollowIt) {
     const MemoryPicture original = Patterned(width, height);
     Options options{tile, true, false};
     const RunResult encoded = RunEngine(original, u"pad", OpEncode, options);
+    ASSERT_EQ(encoded.result, 0);
     EXPECT_EQ(encoded.width, 252);
     EXPECT_EQ(encoded.height, 16);
-    EXPECT_EQ(encoded.matrix.Rows(), 16);
+    ASSERT_EQ(encoded.matrix.Rows(), 16);
+    ASSERT_EQ(encoded.matrix.Cols(), 252);
     for (int c = 0; c < HeaderPixels; ++c) {
         ASSERT_EQ(encoded.matrix[14][2 * c], VetHeaderImg[static_cast<std::size_t>(c)]);
         ASSERT_EQ(encoded.matrix[15][2 * c + 1], VetHeaderImg[static_cast<std::size_t>(c)]);
@@ -137,6 +144,8 @@ TEST(ScramblingRun, PaddingRepeatsThePictureAndHeaderRowsFollowIt) {
 
     const RunResult decoded = RunEngine(ToPicture(encoded), u"pad", OpDecode, options);
     ASSERT_EQ(decoded.result, 0);
+    ASSERT_EQ(decoded.matrix.Rows(), 16);
+    ASSERT_EQ(decoded.matrix.Cols(), 252);
     for (int r = 0; r < 14; ++r) {
         for (int c = 0; c < 252; ++c) {
             ASSERT_EQ(decoded.matrix[r][c], original.Pixel(c % width, r % height)) << r << "," << c;
@@ -151,8 +160,9 @@ TEST(ScramblingRun, PaddingRepeatsThePictureAndHeaderRowsFollowIt) {
 TEST(ScramblingRun, EncodedHeaderOfAKnownPicture) {
     Options options{188, true, false, false, false, 5};
     const RunResult encoded = RunEngine(MemoryPicture(1000, 750, 0xFF336699u), u"k", OpEncode, options);
-    EXPECT_EQ(encoded.width, 1128);
-    EXPECT_EQ(encoded.height, 754);
+    ASSERT_EQ(encoded.result, 0);
+    ASSERT_EQ(encoded.width, 1128);
+    ASSERT_EQ(encoded.height, 754);
     const HeaderBytes expected = {0x82, 0x03, 0xE8, 0x02, 0xEE, 0x00, 0xBC, 0x01,
                                   0x00, 0x05, 0x05, 0x0A, 0xE0, 0x48, 0xE5};
     TVetImgIn rowPixels;
@@ -176,6 +186,7 @@ TEST(ScramblingRun, TilesMoveAndTurnAsThePlanSays) {
         ASSERT_EQ(turns, (std::vector<std::uint8_t>{0, 2, 0, 1, 1, 1}));
         Options options{T, true, colour};
         const RunResult encoded = RunEngine(original, u"abc", OpEncode, options);
+        ASSERT_EQ(encoded.result, 0);
         for (int k = 0; k < 6; ++k) {
             const int d = moves[static_cast<std::size_t>(k)];
             for (int i = 0; i < T; ++i) {
@@ -199,6 +210,7 @@ TEST(ScramblingRun, TilesMoveAndTurnAsThePlanSays) {
 TEST(ScramblingRun, SingleTileIsOnlyTurnedAndReportsMaximumZero) {
     Options options{240, true, false};
     const RunResult encoded = RunEngine(Patterned(240, 240), u"password", OpEncode, options);
+    ASSERT_EQ(encoded.result, 0);
     EXPECT_EQ(encoded.progressMax, 0.0f);
     // The plan of "password" for one tile turns it by code 3: destination (i, j) takes source (j, T - 1 - i).
     const MemoryPicture original = Patterned(240, 240);
@@ -244,27 +256,65 @@ TEST(ScramblingRun, EncodingsThatCouldNeverBeDecodedAreRefused) {
     EXPECT_EQ(RefusalMessage(1), nullptr);
 }
 
-// A picture whose pixels cannot be read raises inside the copy task; the run
-// waits for the other task and passes the error on with nothing reported.
-TEST(ScramblingRun, AnErrorInsideATaskReachesTheCaller) {
-    class UnreadablePicture : public MemoryPicture {
+// A picture whose pixels cannot be read: the error reaches the caller with
+// nothing reported, whether the mapping raises or is refused (a run over
+// pixels it never saw would pass off a blank picture as the user's).
+TEST(ScramblingRun, AnUnreadablePictureRaisesToTheCaller) {
+    class RaisingPicture : public MemoryPicture {
     public:
         using MemoryPicture::MemoryPicture;
         bool Map(TMapAccess, TBitmapData&) const override { throw std::runtime_error("pixels unreadable"); }
     };
-    Options options{4};
-    RunResult run;
-    try {
-        ImgScramblingBG(UnreadablePicture(300, 10), u"x", OpEncode, options.tileSize, run.matrix, run.height, run.width,
-                        run.result, options.rotation, options.colour, options.noSave, options.timeLimit,
-                        options.seconds, [](const std::string&, float, float, float) { ADD_FAILURE(); });
-        ADD_FAILURE() << "no error raised";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "pixels unreadable");
+    const RaisingPicture raising(300, 10);
+    MemoryPicture refusing(300, 10);
+    refusing.SetMappable(false);
+    const struct {
+        const char* name;
+        const Picture& picture;
+        const char* message;
+    } cases[] = {
+        {"mapping raises", raising, "pixels unreadable"},
+        {"mapping refused", refusing, "the picture's pixels cannot be read"},
+    };
+    for (const auto& c : cases) {
+        Options options{4};
+        RunResult run;
+        try {
+            ImgScramblingBG(c.picture, u"x", OpEncode, options.tileSize, run.matrix, run.height, run.width,
+                            run.result, options.rotation, options.colour, options.noSave, options.timeLimit,
+                            options.seconds, [](const std::string&, float, float, float) { ADD_FAILURE(); });
+            ADD_FAILURE() << c.name << ": no error raised";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.name;
+        }
+        EXPECT_EQ(run.result, 0) << c.name;
+        EXPECT_EQ(run.height, -1) << c.name;
+        EXPECT_EQ(run.width, -1) << c.name;
     }
-    EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.height, -1);
-    EXPECT_EQ(run.width, -1);
+}
+
+// A picture whose rows lie further apart than its width (a view of a wider
+// block, as a cropped decoded picture is) gives the same run as the same
+// pixels without gaps, for the tile pass by tiles and pixel by pixel.
+TEST(ScramblingRun, RowsWithGapsGiveTheSameRun) {
+    const struct {
+        int width, height, tile;
+        bool colour;
+    } cases[] = {{250, 13, 1, true}, {250, 13, 7, false}, {243, 40, 16, true}};
+    for (const auto& c : cases) {
+        const MemoryPicture original = Patterned(c.width, c.height, 5);
+        Options options{c.tile, true, c.colour};
+        const RunResult plain = RunEngine(original, u"gaps", OpEncode, options);
+        const RunResult gapped = RunEngine(GappedPicture(original, 3), u"gaps", OpEncode, options);
+        ASSERT_EQ(plain.result, 0);
+        ASSERT_EQ(gapped.result, 0);
+        EXPECT_TRUE(SamePixels(ToPicture(plain), ToPicture(gapped))) << "encoding at tile " << c.tile;
+
+        const MemoryPicture encoded = ToPicture(plain);
+        const RunResult decoded = RunEngine(GappedPicture(encoded, 5), u"gaps", OpDecode, options);
+        ASSERT_EQ(decoded.result, 0);
+        EXPECT_TRUE(SamePixels(original, ToPicture(decoded))) << "decoding at tile " << c.tile;
+    }
 }
 
 TEST(ScramblingRun, TileSizeBelowOneIsACallerError) {
@@ -278,31 +328,34 @@ TEST(ScramblingRun, TileSizeBelowOneIsACallerError) {
 }
 
 // A decoding run of a picture without an acceptable header reports the
-// header's code and changes nothing.
+// header's code and changes nothing: a forged grid is refused before the
+// run sizes anything for it.
 TEST(ScramblingRun, DecodingWithoutAValidHeaderChangesNothing) {
-    HeaderFields tileZero;
-    tileZero.tileSize = 0;
-    HeaderFields tooWide;
-    tooWide.tileSize = 5;
-    tooWide.width = 241;
-    HeaderFields tooHigh;
-    tooHigh.tileSize = 5;
-    tooHigh.height = 11;  // 10 rows less the two header rows pad to 10 with tile 5
-    HeaderFields otherVersion;
+    HeaderFields otherVersion;  // sizes no picture could hold: the version is reported all the same
     otherVersion.release = 4;
-    const struct {
+    otherVersion.width = 20000;
+    otherVersion.height = 20000;
+    otherVersion.tileSize = 65535;
+    struct Case {
         const char* name;
         MemoryPicture picture;
         std::int32_t result;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"plain picture", Patterned(300, 20), ResultNotValid},
-        {"tile size 0", WithHeader(Stored(tileZero), 240, 10), ResultNotValid},
-        {"width above the matrix", WithHeader(Stored(tooWide), 240, 10), ResultNotValid},
-        {"height above the matrix", WithHeader(Stored(tooHigh), 240, 10), ResultNotValid},
         {"version 1.0.4", WithHeader(Stored(otherVersion), 240, 10), 0x01000402},
     };
+    for (ForgedHeader& forged : ForgedHeaders()) {
+        cases.push_back({forged.name, std::move(forged.picture), ResultNotValid});
+    }
     for (const auto& c : cases) {
         Options options{33, false, true, true, true, 77};
+        // Should the header test ever accept one of these, the run below
+        // would size gigabytes: stop here with a message instead.
+        Options tested;
+        ASSERT_FALSE(ImgScramblingIsEncoded(c.picture, tested.tileSize, tested.rotation, tested.colour, tested.noSave,
+                                            tested.timeLimit, tested.seconds))
+            << c.name;
         RunResult run;
         ImgScramblingBG(c.picture, u"x", OpDecode, options.tileSize, run.matrix, run.height, run.width, run.result,
                         options.rotation, options.colour, options.noSave, options.timeLimit, options.seconds,
@@ -314,6 +367,8 @@ TEST(ScramblingRun, DecodingWithoutAValidHeaderChangesNothing) {
         if (c.result == ResultNotValid) {
             EXPECT_EQ(options.tileSize, 33) << c.name;
             EXPECT_EQ(options.seconds, 77) << c.name;
+        } else {
+            EXPECT_EQ(options.tileSize, 65535) << c.name;
         }
     }
 }
@@ -325,7 +380,7 @@ TEST(ScramblingRun, DecodedSizeNeverExceedsTheMatrix) {
     fits.height = 10;
     Options options;
     const RunResult run = RunEngine(WithHeader(Stored(fits), 240, 12), u"x", OpDecode, options);
-    EXPECT_EQ(run.result, 0);
+    ASSERT_EQ(run.result, 0);
     EXPECT_EQ(run.width, 240);
     EXPECT_EQ(run.height, 10);
     EXPECT_LE(run.height, run.matrix.Rows());

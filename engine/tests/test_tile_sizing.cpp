@@ -34,6 +34,7 @@ TEST(TileSizing, ShrinkToTheLongestSide) {
         {1000, 1000, 100, 1200, 1000, 1000},
         {1000, 1000, 100, 950, 899, 899},
         {1000, 750, 188, 950, 940, 705},
+        {900, 1200, 100, 1200, 824, 1099},  // padded exactly to the limit: the header rows do not fit
     };
     for (const auto& c : cases) {
         MemoryPicture picture(c.width, c.height, 0xFF204060u);

@@ -1,0 +1,42 @@
+#pragma once
+// The part of an Encoding or Decoding run that touches no window: the
+// picture the engine works on, the engine's run with the run's own option
+// values, and the picture the run yields. The main window and the run-path
+// benchmark go through these same functions.
+
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+
+#include "ImageScrambling.h"
+#include "QImagePicture.h"
+
+// The option values a run reads and, when decoding, rewrites from the
+// picture's header.
+struct TRunOptions {
+    std::int32_t TileSize = 1;
+    bool FlagRotazione = true;
+    bool EncodeColor = false;
+    bool NoSave = false;
+    bool TimeLimitOn = false;
+    std::uint8_t TimeLimitSeconds = 0;
+};
+
+// The picture a run works on: the shown picture itself, shared, since the
+// engine only reads it. Only an encoding to a reduced output size
+// (OutputSize 1: at most 950 pixels, 2: at most 1200) that the picture does
+// not fit gets a picture of its own, shrunk with the tile size.
+QImagePicture WorkingPicture(const QImage& shown, char16_t operation, std::int32_t outputSize,
+                             std::int32_t tileSize);
+
+// The engine's run on the working picture, with the run's own option values.
+void RunScrambling(const QImagePicture& work, const std::u16string& password, char16_t operation,
+                   TRunOptions& options, TMatImageIn& MatImgOut, std::int32_t& Hn, std::int32_t& Wn,
+                   std::int32_t& EsitoCodifica, const ProgressCallback& progress);
+
+// The top left Hn x Wn of a run's output as a picture laid over the
+// matrix's own block: nothing is copied. The matrix is left empty, and the
+// picture frees the block when its last copy goes. An empty size gives an
+// empty picture.
+QImage ResultPicture(TMatImageIn& MatImgOut, std::int32_t Hn, std::int32_t Wn);

@@ -1,0 +1,157 @@
+// The part of a run that touches no window: the working picture shares the
+// shown one unless a shrink must change it, and the engine's output becomes
+// the result picture without a copy, exactly, also when decoding crops it.
+
+#include <QtTest>
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "ScramblingRun.h"
+
+namespace {
+
+// Every pixel different from its neighbours, alpha included.
+QImage Patterned(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    std::uint32_t state = 0x9E3779B9u;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            line[x] = state;
+        }
+    }
+    return image;
+}
+
+struct RunOutcome {
+    std::int32_t result = -1;
+    QImage picture;
+};
+
+// The run as the main window makes it, from the shown picture to the picture it shows next.
+RunOutcome Run(const QImage& shown, char16_t operation, TRunOptions& options, std::int32_t outputSize = 0)
+{
+    const QImagePicture work = WorkingPicture(shown, operation, outputSize, options.TileSize);
+    TMatImageIn output;
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    RunOutcome outcome;
+    RunScrambling(work, u"run path", operation, options, output, height, width, outcome.result, {});
+    outcome.picture = ResultPicture(output, height, width);
+    return outcome;
+}
+
+}  // namespace
+
+class RunPathTest : public QObject {
+    Q_OBJECT
+private slots:
+    void workingPictureIsTheShownOneUnlessShrunk_data();
+    void workingPictureIsTheShownOneUnlessShrunk();
+    void resultPictureLiesOverTheOutput();
+    void resultPictureRefusesASizeBeyondTheOutput();
+    void runPathRestoresEveryPixel_data();
+    void runPathRestoresEveryPixel();
+};
+
+void RunPathTest::workingPictureIsTheShownOneUnlessShrunk_data()
+{
+    QTest::addColumn<QChar>("operation");
+    QTest::addColumn<int>("outputSize");
+    QTest::addColumn<QSize>("workSize");
+    QTest::newRow("decoding") << QChar(OpDecode) << 1 << QSize(1000, 1000);
+    QTest::newRow("full size") << QChar(OpEncode) << 0 << QSize(1000, 1000);
+    QTest::newRow("fits 1200") << QChar(OpEncode) << 2 << QSize(1000, 1000);
+    QTest::newRow("shrunk to 950") << QChar(OpEncode) << 1 << QSize(899, 899);
+}
+
+void RunPathTest::workingPictureIsTheShownOneUnlessShrunk()
+{
+    QFETCH(QChar, operation);
+    QFETCH(int, outputSize);
+    QFETCH(QSize, workSize);
+    const QImage shown = Patterned(1000, 1000);
+    const QImage before = shown.copy();
+    const QImagePicture work = WorkingPicture(shown, operation.unicode(), outputSize, 100);
+    QCOMPARE(work.Image().size(), workSize);
+    // Shared: the very same pixels, no copy; a shrunk picture has its own.
+    QCOMPARE(work.Image().constBits() == shown.constBits(), workSize == shown.size());
+    QCOMPARE(shown, before);
+}
+
+void RunPathTest::resultPictureLiesOverTheOutput()
+{
+    TMatImageIn output(6, 5);
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 5; ++c)
+            output[r][c] = 0x80000000u | std::uint32_t(r * 16 + c);
+    const std::uint32_t* block = output[0];
+    // A decoded picture keeps the top left part: rows stay the output's rows apart.
+    QImage picture = ResultPicture(output, 4, 3);
+    QVERIFY(output.Empty());
+    QCOMPARE(picture.size(), QSize(3, 4));
+    QCOMPARE(picture.format(), QImage::Format_ARGB32);
+    QCOMPARE(reinterpret_cast<const std::uint32_t*>(picture.constBits()), block);
+    QCOMPARE(picture.bytesPerLine(), qsizetype(5 * 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x)
+            QCOMPARE(picture.pixel(x, y), 0x80000000u | std::uint32_t(y * 16 + x));
+    // Copies share the block; it goes with the last of them.
+    const QImage copy = picture;
+    picture = QImage();
+    QCOMPARE(copy.pixel(2, 3), 0x80000000u | std::uint32_t(3 * 16 + 2));
+
+    TMatImageIn untouched(2, 2);
+    QVERIFY(ResultPicture(untouched, 0, 0).isNull());
+    QVERIFY(!untouched.Empty());
+}
+
+void RunPathTest::resultPictureRefusesASizeBeyondTheOutput()
+{
+    TMatImageIn output(4, 4);
+    QVERIFY_THROWS_EXCEPTION(std::length_error, ResultPicture(output, 5, 4));
+    QVERIFY_THROWS_EXCEPTION(std::length_error, ResultPicture(output, 4, 5));
+    QVERIFY(!output.Empty());
+}
+
+void RunPathTest::runPathRestoresEveryPixel_data()
+{
+    QTest::addColumn<int>("tileSize");
+    QTest::addColumn<bool>("colour");
+    QTest::newRow("tile 7") << 7 << false;
+    QTest::newRow("tile 16 with colour") << 16 << true;
+    QTest::newRow("tile 1 with colour") << 1 << true;
+}
+
+// Encoding, decoding (a picture cropped from its output), then encoding and
+// decoding that cropped picture once more: every pixel comes back.
+void RunPathTest::runPathRestoresEveryPixel()
+{
+    QFETCH(int, tileSize);
+    QFETCH(bool, colour);
+    const QImage original = Patterned(250, 37);
+    QImage shown = original;
+    for (int round = 0; round < 2; ++round) {
+        TRunOptions options;
+        options.TileSize = tileSize;
+        options.EncodeColor = colour;
+        const RunOutcome encoded = Run(shown, OpEncode, options);
+        QCOMPARE(encoded.result, 0);
+        const int padded = (250 + tileSize - 1) / tileSize * tileSize;
+        QCOMPARE(encoded.picture.width(), padded);
+        QVERIFY(encoded.picture != shown);
+
+        TRunOptions decodeOptions;
+        const RunOutcome decoded = Run(encoded.picture, OpDecode, decodeOptions);
+        QCOMPARE(decoded.result, 0);
+        QCOMPARE(decodeOptions.TileSize, tileSize);
+        QCOMPARE(decoded.picture, original);
+        shown = decoded.picture;
+    }
+}
+
+QTEST_APPLESS_MAIN(RunPathTest)
+#include "test_run_path.moc"

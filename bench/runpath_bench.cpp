@@ -1,0 +1,149 @@
+// The user's wait for a 24-megapixel picture: the run path of the main
+// window (from the shown picture to the picture ready for the view, through
+// the window's own functions, without dialogs), next to the engine's run
+// alone and a plain copy of the same 96 MB; and the PNG save of the result.
+
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include "BenchSupport.h"
+#include "ImageCodecs.h"
+#include "ScramblingRun.h"
+
+namespace {
+
+// A field of the kernel's account of this process, in kB ("VmRSS", "VmHWM").
+std::int64_t StatusKb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stoll(line.substr(field.size() + 1));
+        }
+    }
+    return 0;
+}
+
+// Starts the peak resident memory (VmHWM) afresh from the present size.
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The process's resident memory just before the shown picture was made.
+std::int64_t RssBeforePictureKb = 0;
+
+const QImage& ShownPhoto() {
+    static const QImage photo = [] {
+        RssBeforePictureKb = StatusKb("VmRSS");
+        const QImagePicture picture(QImage(PictureWidth, PictureHeight, QImage::Format_ARGB32));
+        TBitmapData pixels;
+        picture.Map(TMapAccess::Write, pixels);
+        PaintPhoto(pixels);
+        picture.Unmap(pixels);
+        return picture.Image();
+    }();
+    return photo;
+}
+
+// The window's run path: the working picture, the engine's run, the result picture.
+QImage RunPath(const QImage& shown, char16_t op, std::int32_t tileSize, std::int32_t& result) {
+    const QImagePicture work = WorkingPicture(shown, op, 0, tileSize);
+    TRunOptions options;
+    options.TileSize = tileSize;
+    TMatImageIn output;
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    RunScrambling(work, BenchPassword, op, options, output, height, width, result, {});
+    return ResultPicture(output, height, width);
+}
+
+// The picture shown before the run: the photo for encoding, its encoded form for decoding.
+QImage PictureBefore(char16_t op, std::int32_t tileSize) {
+    std::int32_t result = 0;
+    return op == OpEncode ? ShownPhoto() : RunPath(ShownPhoto(), OpEncode, tileSize, result);
+}
+
+char16_t Operation(const benchmark::State& state) {
+    return state.range(0) == 0 ? OpEncode : OpDecode;
+}
+
+// Arguments: operation (0 encode, 1 decode), tile size.
+void BM_EngineRun(benchmark::State& state) {
+    const char16_t op = Operation(state);
+    const auto tile = static_cast<std::int32_t>(state.range(1));
+    const QImagePicture shown(PictureBefore(op, tile));
+    for (auto _ : state) {
+        const RunOutput out = EngineRun(shown, op, tile, false);
+        if (out.result != 0) {
+            state.SkipWithError("the run did not succeed");
+            break;
+        }
+        benchmark::DoNotOptimize(out.matrix[0]);
+    }
+}
+
+// For encoding, also the peak resident memory above the size before the
+// shown picture was made, in multiples of the picture's 96 MB (the shown
+// picture included). Meaningful when this case runs alone.
+void BM_RunPath(benchmark::State& state) {
+    const char16_t op = Operation(state);
+    const auto tile = static_cast<std::int32_t>(state.range(1));
+    const QImage shown = PictureBefore(op, tile);
+    ResetPeakMemory();
+    for (auto _ : state) {
+        std::int32_t result = 0;
+        const QImage picture = RunPath(shown, op, tile, result);
+        if (result != 0) {
+            state.SkipWithError("the run did not succeed");
+            break;
+        }
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    if (op == OpEncode) {
+        state.counters["peak_x_picture"] =
+            static_cast<double>(StatusKb("VmHWM") - RssBeforePictureKb) * 1024 / PictureBytes;
+    }
+}
+
+// Argument: tile size of the encoded picture saved.
+void BM_SavePng(benchmark::State& state) {
+    std::int32_t result = 0;
+    const QImage encoded = RunPath(ShownPhoto(), OpEncode, static_cast<std::int32_t>(state.range(0)), result);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("encoded.png"));
+    for (auto _ : state) {
+        SaveImageFile(encoded, path);
+    }
+    state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
+}
+
+// The yardstick first, then each run-path case right after the engine's run
+// of the same case, so that the two are measured as close together as the
+// machine allows, then the save.
+const bool CasesRegistered = [] {
+    benchmark::RegisterBenchmark("BM_Memcpy96MB", BM_Memcpy96MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (int op : {0, 1}) {
+        for (int tile : {1000, 188, 16, 1}) {  // 1000: the default tile size of a 6000 x 4000 picture
+            for (auto [name, function] : {std::pair{"BM_EngineRun", &BM_EngineRun}, std::pair{"BM_RunPath", &BM_RunPath}}) {
+                benchmark::RegisterBenchmark(name, function)
+                    ->ArgNames({"decode", "tile"})
+                    ->Args({op, tile})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
+        }
+    }
+    benchmark::RegisterBenchmark("BM_SavePng", BM_SavePng)
+        ->ArgName("tile")
+        ->Arg(188)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    return true;
+}();
+
+}  // namespace
