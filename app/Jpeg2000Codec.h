@@ -3,12 +3,15 @@
 // raise ImageCodecError with OpenJPEG's reason when they fail.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 #include <cstdint>
 
-// Decodes a JP2 file (or a bare J2K code stream) into Format_ARGB32.
-// A picture with more than maxPixels pixels is refused before decoding.
-QImage DecodeJpeg2000(const QByteArray& bytes, std::int64_t maxPixels);
+// Decodes a JP2 file (or a bare J2K code stream) read from `device`, from its
+// position to its end, into Format_ARGB32. A picture with more than maxPixels
+// pixels is refused before decoding; a code stream that ends early or is
+// broken is refused.
+QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels);
 
 // Encodes losslessly as a JP2 file: RGB, plus alpha when a pixel is not
 // fully opaque.

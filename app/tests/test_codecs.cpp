@@ -43,6 +43,13 @@ int LargestChannelDifference(const QImage& a, const QImage& b)
     return largest;
 }
 
+QImage DecodeJpeg2000Bytes(QByteArray bytes, std::int64_t maxPixels)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return DecodeJpeg2000(buffer, maxPixels);
+}
+
 QByteArray FileBytes(const QString& path)
 {
     QFile file(path);
@@ -142,7 +149,7 @@ private slots:
     {
         QFETCH(QSize, size);
         const QImage original = Gradient(size.width(), size.height());
-        QCOMPARE(DecodeJpeg2000(EncodeJpeg2000(original), MaxPicturePixels), original);
+        QCOMPARE(DecodeJpeg2000Bytes(EncodeJpeg2000(original), MaxPicturePixels), original);
     }
 
     // A grey, indexed or premultiplied file arrives converted to ARGB32, not misread.
@@ -310,8 +317,8 @@ private slots:
                      error.what());
         }
         const QByteArray jp2 = EncodeJpeg2000(Gradient(30, 20));
-        QCOMPARE(DecodeJpeg2000(jp2, 600).size(), QSize(30, 20));
-        QVERIFY_THROWS_EXCEPTION(ImageCodecError, DecodeJpeg2000(jp2, 599));
+        QCOMPARE(DecodeJpeg2000Bytes(jp2, 600).size(), QSize(30, 20));
+        QVERIFY_THROWS_EXCEPTION(ImageCodecError, DecodeJpeg2000Bytes(jp2, 599));
     }
 };
 
