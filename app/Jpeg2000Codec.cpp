@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ImageCodecs.h"
+#include "PictureDataChecks.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ StreamPtr MakeStream(QIODevice& device, bool input)
         throw ImageCodecError("JPEG 2000: out of memory");
     opj_stream_set_user_data(stream.get(), &device, nullptr);
     if (input) {
-        opj_stream_set_user_data_length(stream.get(), static_cast<OPJ_UINT64>(device.size() - device.pos()));
+        opj_stream_set_user_data_length(stream.get(), static_cast<OPJ_UINT64>(device.size()));
         opj_stream_set_read_function(stream.get(), ReadBytes);
     } else {
         opj_stream_set_write_function(stream.get(), WriteBytes);
@@ -88,7 +89,7 @@ StreamPtr MakeStream(QIODevice& device, bool input)
     return stream;
 }
 
-[[noreturn]] void Fail(const char* what, const std::string& reason)
+[[noreturn]] void Fail(const QString& what, const std::string& reason)
 {
     QString message = QString("JPEG 2000: %1").arg(what);
     if (!reason.empty())
@@ -139,6 +140,8 @@ bool IsCodeStream(QIODevice& device)
 
 QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels)
 {
+    if (!device.seek(0))
+        Fail("the file cannot be read", "");
     std::string reason;
     CodecPtr codec = MakeCodec(opj_create_decompress(IsCodeStream(device) ? OPJ_CODEC_J2K : OPJ_CODEC_JP2), reason);
     StreamPtr stream = MakeStream(device, true);
@@ -165,6 +168,9 @@ QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels)
                                   .arg(width)
                                   .arg(height)
                                   .arg(maxPixels / 1'000'000));
+    const QString dataProblem = Jpeg2000DataProblem(device);
+    if (!dataProblem.isEmpty())
+        Fail(dataProblem, "");
     if (image->color_space == OPJ_CLRSPC_SYCC || image->color_space == OPJ_CLRSPC_EYCC ||
         image->color_space == OPJ_CLRSPC_CMYK)
         Fail("this colour space is not supported", "");
