@@ -18,10 +18,12 @@ namespace {
 // zlib's level for PNG files. Qt's PNG writer takes its level from the
 // quality alone, as (100 - quality) * 9 / 91, so the lossy formats' quality
 // 100 would mean level 0: no compression at all, a 96 MB file for a
-// 24-megapixel picture. Level 3 makes such a picture, photo or scrambled
-// photo, about a tenth of its raw size in about a second; the higher levels
-// gain a few per cent for about twice the time.
-constexpr int PngZlibLevel = 3;
+// 24-megapixel picture. Measured on real photographs at 24 megapixels, plain
+// and scrambled, level 2 writes a photo in about 11-13 % of its raw size in
+// about a second, as fast as level 1 and a few per cent smaller; level 3 is
+// 6 % smaller for a third more time, zlib's default level 6 about 20 %
+// smaller for two and a half times the time.
+constexpr int PngZlibLevel = 2;
 constexpr int PngQualityFor(int zlibLevel)
 {
     return 100 - (91 * zlibLevel + 8) / 9;

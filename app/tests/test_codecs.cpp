@@ -1,6 +1,7 @@
 // The picture file layer: every accepted extension round-trips a picture,
 // saves replace a file only when complete, unreadable and oversized files
-// raise an error that names the reason.
+// raise an error that names the reason. (Damaged pictures and file system
+// faults have tests of their own.)
 
 #include <QBuffer>
 #include <QDir>
@@ -185,6 +186,19 @@ private slots:
         QCOMPARE(FileBytes(dir.filePath("q.jpg")), expected.data());
     }
 
+    // Qt's PNG writer takes quality 100 as no compression at all: PNG files
+    // are compressed all the same.
+    void pngIsCompressed()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("smooth.png");
+        const QImage picture = Gradient(256, 256);
+        SaveImageFile(picture, path);
+        const qint64 raw = qint64(picture.width()) * picture.height() * 4;
+        QVERIFY2(QFileInfo(path).size() < raw / 10, qPrintable(QString("%1 bytes").arg(QFileInfo(path).size())));
+        QCOMPARE(LoadImageFile(path), picture);
+    }
+
     // A save that fails leaves the existing file byte for byte and no stray file.
     void failedSaveKeepsOldFile_data()
     {
@@ -232,6 +246,7 @@ private slots:
         SaveImageFile(replacement, link);
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(LoadImageFile(target), replacement);
+        QCOMPARE(LoadImageFile(link), replacement);
     }
 
     void unreadableFilesRaiseTheReason_data()

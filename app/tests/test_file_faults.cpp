@@ -9,14 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
-
 #include "ImageCodecs.h"
+#include "SpecialFiles.h"
 
 namespace {
 
@@ -74,23 +68,6 @@ bool WriteBytes(const QString& path, const QByteArray& bytes)
 QStringList FilesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-// A Unix socket bound to `path`, kept open for the test; -1 when it fails.
-int BindSocket(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address{};
-    if (name.size() >= static_cast<qsizetype>(sizeof address.sun_path))
-        return -1;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (descriptor >= 0 && ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(descriptor);
-        return -1;
-    }
-    return descriptor;
 }
 
 const char* const Formats[] = {"jpg", "png", "bmp", "tif", "jp2"};
@@ -180,48 +157,24 @@ private slots:
     void notAPictureFile_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("named pipe without a writer") << "pipe" << "it is a named pipe, not a picture file";
-        QTest::newRow("link to /dev/zero") << "/dev/zero" << "it is a device, not a picture file";
-        QTest::newRow("link to /dev/urandom") << "/dev/urandom" << "it is a device, not a picture file";
-        QTest::newRow("socket") << "socket" << "it is a socket, not a picture file";
-        QTest::newRow("folder") << "folder" << "it is a folder, not a picture file";
-        QTest::newRow("larger than any picture")
-            << "large" << QString("the file holds %1 bytes, more than the %2 that a picture of at most 100 "
-                                  "megapixels can take")
-                              .arg(MaxPictureFileBytes + 1)
-                              .arg(MaxPictureFileBytes);
+        QTest::newRow("named pipe without a writer") << "pipe";
+        QTest::newRow("link to /dev/zero") << "/dev/zero";
+        QTest::newRow("link to /dev/urandom") << "/dev/urandom";
+        QTest::newRow("socket") << "socket";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("larger than any picture") << "large";
     }
     void notAPictureFile()
     {
         QFETCH(QString, kind);
-        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath("picture.png");
-        const QByteArray name = QFile::encodeName(path);
-        int socket = -1;
-        if (kind == "pipe") {
-            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
-        } else if (kind.startsWith("/dev/")) {
-            QVERIFY(QFile::link(kind, path));
-        } else if (kind == "socket") {
-            socket = BindSocket(path);
-            QVERIFY(socket >= 0);
-        } else if (kind == "folder") {
-            QVERIFY(QDir(dir.path()).mkdir("picture.png"));
-        } else {
-            // Sparse: it takes no room on the disk.
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(file.write("\x89PNG\r\n\x1a\n") == 8);
-            QVERIFY(file.resize(MaxPictureFileBytes + 1));
-        }
+        const SpecialFile special(kind, path);
+        QVERIFY(special.Made());
         const ProbeResult result = RunProbe({"load", path});
-        if (socket >= 0)
-            ::close(socket);
         QVERIFY2(result.finished, "the load did not end");
         QCOMPARE(result.exitCode, 1);
-        QCOMPARE(result.output, QString("Cannot read the picture \"%1\": %2").arg(path, reason));
+        QCOMPARE(result.output, QString("Cannot read the picture \"%1\": %2").arg(path, SpecialFileReason(kind)));
     }
 };
 
