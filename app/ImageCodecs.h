@@ -19,6 +19,7 @@ inline constexpr std::int64_t MaxDecodedBytesPerPixel = 8;
 // than raw. Anything larger cannot be a picture that opens, and is refused
 // before it is read.
 inline constexpr std::int64_t MaxPictureFileBytes = std::int64_t{1} << 30;
+static_assert(MaxPictureFileBytes > MaxPicturePixels * MaxDecodedBytesPerPixel);
 
 // Prepares the codecs once at start (allocation limit for large pictures).
 void InitImageCodecs();
