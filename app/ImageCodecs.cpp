@@ -18,10 +18,10 @@ namespace {
 // zlib's level for PNG files. Qt's PNG writer takes its level from the
 // quality alone, as (100 - quality) * 9 / 91, so the lossy formats' quality
 // 100 would mean level 0: no compression at all, a 96 MB file for a
-// 24-megapixel picture. Measured on real photographs at 24 megapixels, plain
-// and scrambled, level 2 writes a photo in about 11-13 % of its raw size in
-// about a second, as fast as level 1 and a few per cent smaller; level 3 is
-// 6 % smaller for a third more time, zlib's default level 6 about 20 %
+// 24-megapixel picture. Measured on a photograph at 24 megapixels, plain and
+// scrambled, level 2 writes it in about a tenth of its raw size in about a
+// second: as fast as level 1 (within the noise) and 5 % smaller; level 3 is
+// 5 % smaller again for a third more time, zlib's default level 6 about 20 %
 // smaller for two and a half times the time.
 constexpr int PngZlibLevel = 2;
 constexpr int PngQualityFor(int zlibLevel)
@@ -96,6 +96,20 @@ QImage DecodePictureFile(const QString& path)
     return IsJpeg2000(format) ? DecodeJpeg2000(file, MaxPicturePixels) : DecodeWithQt(file, format);
 }
 
+// What Qt's writer is given. An opaque picture goes to PNG without its alpha
+// channel, which holds nothing but 255: a quarter less to compress, and the
+// file reads back to the same pixels. A translucent picture goes to TIFF at
+// 16 bits per channel: Qt's TIFF writer stores 8-bit alpha premultiplied,
+// which loses the colour of translucent pixels.
+QImage PictureToWrite(const QImage& image, const QByteArray& format)
+{
+    if (format == "png" && IsOpaque(image))
+        return image.convertToFormat(QImage::Format_RGB32);
+    if ((format == "tif" || format == "tiff") && !IsOpaque(image))
+        return image.convertToFormat(QImage::Format_RGBA64);
+    return image;
+}
+
 QByteArray EncodeWithQt(const QImage& image, const QByteArray& format)
 {
     if (format.isEmpty())
@@ -105,10 +119,7 @@ QByteArray EncodeWithQt(const QImage& image, const QByteArray& format)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     writer.setQuality(format == "png" ? PngQualityFor(PngZlibLevel) : 100);
-    // Qt's TIFF writer stores 8-bit alpha premultiplied, which loses the
-    // colour of translucent pixels; 16 bits per channel keep it exact.
-    const bool keepTranslucentColour = (format == "tif" || format == "tiff") && !IsOpaque(image);
-    if (!writer.write(keepTranslucentColour ? image.convertToFormat(QImage::Format_RGBA64) : image))
+    if (!writer.write(PictureToWrite(image, format)))
         Refuse(writer.errorString());
     return bytes;
 }
