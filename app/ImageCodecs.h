@@ -10,6 +10,16 @@
 
 // The largest picture that is loaded: 100 megapixels.
 inline constexpr std::int64_t MaxPicturePixels = 100'000'000;
+// The most memory a codec may need per pixel while decoding: 16 bits for
+// each of four channels.
+inline constexpr std::int64_t MaxDecodedBytesPerPixel = 8;
+// The largest file that is read: 1 GiB. The largest picture that opens takes
+// 800 MB uncompressed (100 megapixels at 16 bits for each of four channels);
+// the rest leaves room for metadata and for formats that store data worse
+// than raw. Anything larger cannot be a picture that opens, and is refused
+// before it is read.
+inline constexpr std::int64_t MaxPictureFileBytes = std::int64_t{1} << 30;
+static_assert(MaxPictureFileBytes > MaxPicturePixels * MaxDecodedBytesPerPixel);
 
 // Prepares the codecs once at start (allocation limit for large pictures).
 void InitImageCodecs();
@@ -17,11 +27,14 @@ void InitImageCodecs();
 // True when every pixel of the picture has alpha 255.
 bool IsOpaque(const QImage& image);
 
-// Reads a picture file; the result is in QImage::Format_ARGB32.
+// Reads a picture file; the result is in QImage::Format_ARGB32. Only a
+// regular file of at most MaxPictureFileBytes is read, and a picture whose
+// data ends early or is damaged is refused.
 QImage LoadImageFile(const QString& path);
 
-// Writes the picture with quality 100 in the format that the extension of
-// `path` names. The new picture goes to a temporary file in the same folder
-// that replaces an existing file only once it is complete, so a failed save
-// leaves the old file as it was.
+// Writes the picture in the format that the extension of `path` names. The
+// picture is encoded in memory first; the bytes then go to a temporary file
+// in the same folder, which replaces an existing file only once all of it is
+// on the disk, so a failed save leaves the old file as it was and reports the
+// system's reason.
 void SaveImageFile(const QImage& image, const QString& path);

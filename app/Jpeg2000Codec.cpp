@@ -1,5 +1,7 @@
 #include "Jpeg2000Codec.h"
 
+#include <QBuffer>
+
 #include <openjpeg.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "ImageCodecs.h"
+#include "PictureDataChecks.h"
 
 namespace {
 
@@ -35,61 +38,48 @@ using CodecPtr = std::unique_ptr<opj_codec_t, CodecDeleter>;
 using StreamPtr = std::unique_ptr<opj_stream_t, StreamDeleter>;
 using ImagePtr = std::unique_ptr<opj_image_t, ImageDeleter>;
 
-// A byte buffer that OpenJPEG reads from or writes into, with a position.
-struct MemoryStream {
-    QByteArray* bytes;
-    qint64 position = 0;
-};
-
+// OpenJPEG's stream over a Qt device: the picture file when reading, a
+// buffer when writing. A reading device never moves past its end.
 OPJ_SIZE_T ReadBytes(void* buffer, OPJ_SIZE_T count, void* userData)
 {
-    auto* stream = static_cast<MemoryStream*>(userData);
-    const qint64 left = stream->bytes->size() - stream->position;
-    if (left <= 0)
-        return static_cast<OPJ_SIZE_T>(-1);
-    const qint64 n = std::min<qint64>(left, static_cast<qint64>(count));
-    std::memcpy(buffer, stream->bytes->constData() + stream->position, static_cast<std::size_t>(n));
-    stream->position += n;
-    return static_cast<OPJ_SIZE_T>(n);
+    auto* device = static_cast<QIODevice*>(userData);
+    const qint64 n = device->read(static_cast<char*>(buffer), static_cast<qint64>(count));
+    return n > 0 ? static_cast<OPJ_SIZE_T>(n) : static_cast<OPJ_SIZE_T>(-1);
 }
 
 OPJ_SIZE_T WriteBytes(void* buffer, OPJ_SIZE_T count, void* userData)
 {
-    auto* stream = static_cast<MemoryStream*>(userData);
-    const qint64 end = stream->position + static_cast<qint64>(count);
-    if (end > stream->bytes->size())
-        stream->bytes->resize(end);
-    std::memcpy(stream->bytes->data() + stream->position, buffer, count);
-    stream->position = end;
-    return count;
+    auto* device = static_cast<QIODevice*>(userData);
+    const qint64 n = device->write(static_cast<const char*>(buffer), static_cast<qint64>(count));
+    return n >= 0 ? static_cast<OPJ_SIZE_T>(n) : static_cast<OPJ_SIZE_T>(-1);
+}
+
+bool MoveTo(QIODevice& device, qint64 position)
+{
+    if (position < 0 || (!device.isWritable() && position > device.size()))
+        return false;
+    return device.seek(position);
 }
 
 OPJ_OFF_T SkipBytes(OPJ_OFF_T count, void* userData)
 {
-    auto* stream = static_cast<MemoryStream*>(userData);
-    if (stream->position + count < 0)
-        return -1;
-    stream->position += count;
-    return count;
+    auto* device = static_cast<QIODevice*>(userData);
+    return MoveTo(*device, device->pos() + count) ? count : -1;
 }
 
 OPJ_BOOL SeekTo(OPJ_OFF_T offset, void* userData)
 {
-    auto* stream = static_cast<MemoryStream*>(userData);
-    if (offset < 0)
-        return OPJ_FALSE;
-    stream->position = offset;
-    return OPJ_TRUE;
+    return MoveTo(*static_cast<QIODevice*>(userData), offset) ? OPJ_TRUE : OPJ_FALSE;
 }
 
-StreamPtr MakeStream(MemoryStream& memory, bool input)
+StreamPtr MakeStream(QIODevice& device, bool input)
 {
     StreamPtr stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, input ? OPJ_TRUE : OPJ_FALSE));
     if (!stream)
         throw ImageCodecError("JPEG 2000: out of memory");
-    opj_stream_set_user_data(stream.get(), &memory, nullptr);
+    opj_stream_set_user_data(stream.get(), &device, nullptr);
     if (input) {
-        opj_stream_set_user_data_length(stream.get(), static_cast<OPJ_UINT64>(memory.bytes->size()));
+        opj_stream_set_user_data_length(stream.get(), static_cast<OPJ_UINT64>(device.size()));
         opj_stream_set_read_function(stream.get(), ReadBytes);
     } else {
         opj_stream_set_write_function(stream.get(), WriteBytes);
@@ -99,19 +89,26 @@ StreamPtr MakeStream(MemoryStream& memory, bool input)
     return stream;
 }
 
-void SetHandlers(opj_codec_t* codec, std::string& reason)
-{
-    opj_set_error_handler(codec, KeepError, &reason);
-    opj_set_warning_handler(codec, IgnoreMessage, nullptr);
-    opj_set_info_handler(codec, IgnoreMessage, nullptr);
-}
-
-[[noreturn]] void Fail(const char* what, const std::string& reason)
+[[noreturn]] void Fail(const QString& what, const std::string& reason)
 {
     QString message = QString("JPEG 2000: %1").arg(what);
     if (!reason.empty())
         message += QString(" (%1)").arg(QString::fromStdString(reason));
     throw ImageCodecError(message);
+}
+
+// A codec (from opj_create_decompress or opj_create_compress) whose last
+// error message goes to `reason`.
+CodecPtr MakeCodec(opj_codec_t* created, std::string& reason)
+{
+    CodecPtr codec(created);
+    if (!codec)
+        Fail("out of memory", "");
+    if (!opj_set_error_handler(codec.get(), KeepError, &reason) ||
+        !opj_set_warning_handler(codec.get(), IgnoreMessage, nullptr) ||
+        !opj_set_info_handler(codec.get(), IgnoreMessage, nullptr))
+        Fail("the codec could not be set up", reason);
+    return codec;
 }
 
 // One sample of a component scaled to 0..255.
@@ -133,26 +130,28 @@ int Sample8(const opj_image_comp_t& comp, int x, int y, const opj_image_t& image
     return static_cast<int>(std::clamp<long long>(v, 0, 255));
 }
 
-bool IsCodeStream(const QByteArray& bytes)
+// A bare code stream starts with the marks SOC and SIZ; a JP2 file with its signature box.
+bool IsCodeStream(QIODevice& device)
 {
-    return bytes.size() >= 4 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-           static_cast<unsigned char>(bytes[1]) == 0x4F && static_cast<unsigned char>(bytes[2]) == 0xFF &&
-           static_cast<unsigned char>(bytes[3]) == 0x51;
+    return device.peek(4) == QByteArray("\xFF\x4F\xFF\x51", 4);
 }
 
 }  // namespace
 
-QImage DecodeJpeg2000(const QByteArray& bytes, std::int64_t maxPixels)
+QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels)
 {
-    QByteArray input = bytes;
-    MemoryStream memory{&input};
-    StreamPtr stream = MakeStream(memory, true);
-    CodecPtr codec(opj_create_decompress(IsCodeStream(bytes) ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
+    if (!device.seek(0))
+        Fail("the file cannot be read", "");
     std::string reason;
-    SetHandlers(codec.get(), reason);
+    CodecPtr codec = MakeCodec(opj_create_decompress(IsCodeStream(device) ? OPJ_CODEC_J2K : OPJ_CODEC_JP2), reason);
+    StreamPtr stream = MakeStream(device, true);
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(codec.get(), &parameters))
+        Fail("the decoder could not be set up", reason);
+    // Without strict mode OpenJPEG decodes a code stream that ends early and
+    // leaves the missing part as noise.
+    if (!opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE))
         Fail("the decoder could not be set up", reason);
 
     opj_image_t* rawImage = nullptr;
@@ -169,6 +168,9 @@ QImage DecodeJpeg2000(const QByteArray& bytes, std::int64_t maxPixels)
                                   .arg(width)
                                   .arg(height)
                                   .arg(maxPixels / 1'000'000));
+    const QString dataProblem = Jpeg2000DataProblem(device);
+    if (!dataProblem.isEmpty())
+        Fail(dataProblem, "");
     if (image->color_space == OPJ_CLRSPC_SYCC || image->color_space == OPJ_CLRSPC_EYCC ||
         image->color_space == OPJ_CLRSPC_CMYK)
         Fail("this colour space is not supported", "");
@@ -256,14 +258,15 @@ QByteArray EncodeJpeg2000(const QImage& source)
         ++levels;
     parameters.numresolution = levels;
 
-    CodecPtr codec(opj_create_compress(OPJ_CODEC_JP2));
     std::string reason;
-    SetHandlers(codec.get(), reason);
+    CodecPtr codec = MakeCodec(opj_create_compress(OPJ_CODEC_JP2), reason);
     if (!opj_setup_encoder(codec.get(), &parameters, image.get()))
         Fail("the encoder could not be set up", reason);
     QByteArray output;
-    MemoryStream memory{&output};
-    StreamPtr stream = MakeStream(memory, false);
+    QBuffer buffer(&output);
+    if (!buffer.open(QIODevice::WriteOnly))
+        Fail("the picture could not be encoded", "");
+    StreamPtr stream = MakeStream(buffer, false);
     if (!opj_start_compress(codec.get(), image.get(), stream.get()) || !opj_encode(codec.get(), stream.get()) ||
         !opj_end_compress(codec.get(), stream.get()))
         Fail("the picture could not be encoded", reason);

@@ -3,12 +3,15 @@
 // raise ImageCodecError with OpenJPEG's reason when they fail.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 #include <cstdint>
 
-// Decodes a JP2 file (or a bare J2K code stream) into Format_ARGB32.
-// A picture with more than maxPixels pixels is refused before decoding.
-QImage DecodeJpeg2000(const QByteArray& bytes, std::int64_t maxPixels);
+// Decodes the JP2 file (or bare J2K code stream) that `device` holds, read
+// from its start, into Format_ARGB32. A picture with more than maxPixels
+// pixels is refused before decoding; a code stream that ends early, lacks
+// data for a tile or is broken is refused.
+QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels);
 
 // Encodes losslessly as a JP2 file: RGB, plus alpha when a pixel is not
 // fully opaque.

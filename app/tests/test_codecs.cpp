@@ -1,6 +1,7 @@
 // The picture file layer: every accepted extension round-trips a picture,
 // saves replace a file only when complete, unreadable and oversized files
-// raise an error that names the reason.
+// raise an error that names the reason. (Damaged pictures and file system
+// faults have tests of their own.)
 
 #include <QBuffer>
 #include <QDir>
@@ -41,6 +42,13 @@ int LargestChannelDifference(const QImage& a, const QImage& b)
         }
     }
     return largest;
+}
+
+QImage DecodeJpeg2000Bytes(QByteArray bytes, std::int64_t maxPixels)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return DecodeJpeg2000(buffer, maxPixels);
 }
 
 QByteArray FileBytes(const QString& path)
@@ -142,7 +150,7 @@ private slots:
     {
         QFETCH(QSize, size);
         const QImage original = Gradient(size.width(), size.height());
-        QCOMPARE(DecodeJpeg2000(EncodeJpeg2000(original), MaxPicturePixels), original);
+        QCOMPARE(DecodeJpeg2000Bytes(EncodeJpeg2000(original), MaxPicturePixels), original);
     }
 
     // A grey, indexed or premultiplied file arrives converted to ARGB32, not misread.
@@ -176,6 +184,19 @@ private slots:
         writer.setQuality(100);
         QVERIFY(writer.write(picture));
         QCOMPARE(FileBytes(dir.filePath("q.jpg")), expected.data());
+    }
+
+    // Qt's PNG writer takes quality 100 as no compression at all: PNG files
+    // are compressed all the same.
+    void pngIsCompressed()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("smooth.png");
+        const QImage picture = Gradient(256, 256);
+        SaveImageFile(picture, path);
+        const qint64 raw = qint64(picture.width()) * picture.height() * 4;
+        QVERIFY2(QFileInfo(path).size() < raw / 10, qPrintable(QString("%1 bytes").arg(QFileInfo(path).size())));
+        QCOMPARE(LoadImageFile(path), picture);
     }
 
     // A save that fails leaves the existing file byte for byte and no stray file.
@@ -225,6 +246,7 @@ private slots:
         SaveImageFile(replacement, link);
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(LoadImageFile(target), replacement);
+        QCOMPARE(LoadImageFile(link), replacement);
     }
 
     void unreadableFilesRaiseTheReason_data()
@@ -310,8 +332,8 @@ private slots:
                      error.what());
         }
         const QByteArray jp2 = EncodeJpeg2000(Gradient(30, 20));
-        QCOMPARE(DecodeJpeg2000(jp2, 600).size(), QSize(30, 20));
-        QVERIFY_THROWS_EXCEPTION(ImageCodecError, DecodeJpeg2000(jp2, 599));
+        QCOMPARE(DecodeJpeg2000Bytes(jp2, 600).size(), QSize(30, 20));
+        QVERIFY_THROWS_EXCEPTION(ImageCodecError, DecodeJpeg2000Bytes(jp2, 599));
     }
 };
 

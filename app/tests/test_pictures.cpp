@@ -7,10 +7,19 @@
 #include <QScrollArea>
 #include <QUrl>
 
+#include <fcntl.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "ImageScrambling.h"
 #include "PictureTestSupport.h"
 #include "PixelMatrix.h"
 #include "QImagePicture.h"
+#include "SpecialFiles.h"
 
 namespace {
 
@@ -48,6 +57,48 @@ QImage EncodedPicture(int tileSize, bool rotation, bool noSave, bool timeLimitOn
     CopyMatToImg(encoded, hn, wn, output);
     return encoded.Image();
 }
+
+// Should a load wait for a writer on a named pipe, this opens the pipe for
+// writing after a few seconds and closes it again, which ends the wait, so
+// that the test fails with a message instead of hanging.
+class PipeWaitBreaker {
+public:
+    explicit PipeWaitBreaker(const QString& path) : path_(QFile::encodeName(path)), thread_([this] { Watch(); }) {}
+    PipeWaitBreaker(const PipeWaitBreaker&) = delete;
+    PipeWaitBreaker& operator=(const PipeWaitBreaker&) = delete;
+    ~PipeWaitBreaker()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    bool HadToBreak() const { return broke_; }
+
+private:
+    void Watch()
+    {
+        std::unique_lock lock(mutex_);
+        if (changed_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; }))
+            return;
+        // Succeeds only while a reader waits on the pipe.
+        const int descriptor = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+        if (descriptor >= 0) {
+            broke_ = true;
+            ::close(descriptor);
+        }
+    }
+
+    QByteArray path_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    std::atomic<bool> broke_ = false;
+    std::thread thread_;
+};
 
 bool InEmptyViewState(const TZazavAredideForm& form)
 {
@@ -373,6 +424,54 @@ private slots:
         QCOMPARE(CurrentFileName, path);
         QCOMPARE(CurrentFileExt, QString(".png"));
         QCOMPARE(ReplaceLocked, byDrop);
+    }
+
+    // What is not a regular file, or is larger than any picture, is refused at
+    // once with the reason; a named pipe without a writer does not block.
+    void notAPictureFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("byDrop");
+        for (bool byDrop : {false, true}) {
+            const char* way = byDrop ? "drop" : "load";
+            QTest::addRow("%s named pipe", way) << "pipe" << byDrop;
+            QTest::addRow("%s socket", way) << "socket" << byDrop;
+            QTest::addRow("%s folder", way) << "folder" << byDrop;
+            QTest::addRow("%s larger than any picture", way) << "large" << byDrop;
+        }
+    }
+    void notAPictureFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, byDrop);
+        MainWindowFixture f;
+        const QString path = f.Path("picture.jpg");
+        const SpecialFile special(kind, path);
+        QVERIFY(special.Made());
+        const QString message = QString("Cannot read the picture \"%1\": %2").arg(path, SpecialFileReason(kind));
+        ModalAnswerer answers;
+        {
+            const PipeWaitBreaker breaker(path);
+            if (byDrop) {
+                answers.ThenBox(QMessageBox::Ok);
+                DropTextOnView(f.form->Img1, path);
+            } else {
+                try {
+                    f.form->LoadImgFromFile(path);
+                    QFAIL("the load should have failed");
+                } catch (const ImageCodecError& error) {
+                    QCOMPARE(QString::fromStdString(error.what()), message);
+                }
+            }
+            QVERIFY2(!breaker.HadToBreak(), "the load waited for a writer on the pipe");
+        }
+        if (byDrop) {
+            QVERIFY(answers.AllAnswered());
+            QCOMPARE(answers.Boxes().at(0).icon, QMessageBox::Critical);
+            QCOMPARE(answers.Boxes().at(0).text, message);
+        }
+        QVERIFY(InEmptyViewState(*f.form));
+        QCOMPARE(CurrentFileName, path);
     }
 };
 

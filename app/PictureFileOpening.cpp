@@ -1,0 +1,75 @@
+#include "PictureFileOpening.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "ImageCodecError.h"
+
+namespace {
+
+[[noreturn]] void FailWithSystemReason(int error)
+{
+    throw ImageCodecError(SystemReason(error));
+}
+
+[[noreturn]] void RefuseKind(mode_t mode)
+{
+    QString kind = QStringLiteral("it is not a regular file");
+    if (S_ISDIR(mode))
+        kind = QStringLiteral("it is a folder");
+    else if (S_ISFIFO(mode))
+        kind = QStringLiteral("it is a named pipe");
+    else if (S_ISCHR(mode) || S_ISBLK(mode))
+        kind = QStringLiteral("it is a device");
+    else if (S_ISSOCK(mode))
+        kind = QStringLiteral("it is a socket");
+    throw ImageCodecError(kind + QStringLiteral(", not a picture file"));
+}
+
+// Closes a file descriptor unless it has been handed over.
+class DescriptorGuard {
+public:
+    explicit DescriptorGuard(int descriptor) : descriptor_(descriptor) {}
+    DescriptorGuard(const DescriptorGuard&) = delete;
+    DescriptorGuard& operator=(const DescriptorGuard&) = delete;
+    ~DescriptorGuard()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    int Get() const { return descriptor_; }
+    void Release() { descriptor_ = -1; }
+
+private:
+    int descriptor_;
+};
+
+}  // namespace
+
+void OpenPictureFile(const QString& path, QFile& file)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    // The kind is known before opening: opening a device can have effects.
+    if (::stat(name.constData(), &info) != 0)
+        FailWithSystemReason(errno);
+    if (!S_ISREG(info.st_mode))
+        RefuseKind(info.st_mode);
+    // Should the path have been replaced by a named pipe meanwhile, a
+    // non-blocking open does not wait for a writer, and the kind is checked
+    // again on what was opened. For a regular file the flag changes nothing.
+    DescriptorGuard descriptor(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (descriptor.Get() < 0)
+        FailWithSystemReason(errno);
+    if (::fstat(descriptor.Get(), &info) != 0)
+        FailWithSystemReason(errno);
+    if (!S_ISREG(info.st_mode))
+        RefuseKind(info.st_mode);
+    if (!file.open(descriptor.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw ImageCodecError(file.errorString());
+    descriptor.Release();
+}

@@ -1,0 +1,384 @@
+// Damaged picture files: a file whose data ends before its picture does, or
+// whose data is broken, is refused with the reason, never shown with a black,
+// grey or noisy remainder; whole files of the same kinds still load.
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <openjpeg.h>
+
+#include "ImageCodecs.h"
+#include "Jpeg2000Codec.h"
+
+namespace {
+
+const QString CutShort = QStringLiteral("the file ends before the end of the picture data");
+const QString DamagedRuns = QStringLiteral("the compressed picture data is damaged");
+const QString QtCannotRead = QStringLiteral("Unable to read image data");
+const QString Jpeg2000Refusal = QStringLiteral("JPEG 2000: the picture data cannot be decoded");
+
+// Distinct colours, so that a wrong row would show.
+QImage Picture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 9) & 0xFF, (y * 13) & 0xFF, ((x ^ y) * 5) & 0xFF));
+    return image;
+}
+
+// The file that Qt's own writer makes of the picture.
+QByteArray Encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+QByteArray Cut(const QByteArray& bytes, int percent)
+{
+    return bytes.left(bytes.size() * percent / 100);
+}
+
+void Put16(QByteArray& bytes, int at, quint16 value)
+{
+    qToLittleEndian(value, bytes.data() + at);
+}
+
+void Put32(QByteArray& bytes, int at, quint32 value)
+{
+    qToLittleEndian(value, bytes.data() + at);
+}
+
+// A BMP file with a Windows header, a grey palette for up to 8 bits per pixel,
+// and `data` as its pixel data.
+QByteArray Bmp(qint32 width, qint32 height, int bitsPerPixel, quint32 compression, const QByteArray& data)
+{
+    const int colours = bitsPerPixel <= 8 ? 1 << bitsPerPixel : 0;
+    const int offset = 54 + 4 * colours;
+    QByteArray bytes(offset, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    Put32(bytes, 2, static_cast<quint32>(offset + data.size()));
+    Put32(bytes, 10, static_cast<quint32>(offset));
+    Put32(bytes, 14, 40);
+    Put32(bytes, 18, static_cast<quint32>(width));
+    Put32(bytes, 22, static_cast<quint32>(height));
+    Put16(bytes, 26, 1);
+    Put16(bytes, 28, static_cast<quint16>(bitsPerPixel));
+    Put32(bytes, 30, compression);
+    Put32(bytes, 34, static_cast<quint32>(data.size()));
+    Put32(bytes, 46, static_cast<quint32>(colours));
+    for (int i = 0; i < colours; ++i) {
+        const char grey = static_cast<char>(i * 255 / (colours - 1));
+        bytes[54 + 4 * i] = bytes[55 + 4 * i] = bytes[56 + 4 * i] = grey;
+    }
+    return bytes + data;
+}
+
+// Run-length data (RLE8 or RLE4) for a picture of the given size: the bottom
+// row starts with a move of two pixels to the right, then one run fills it;
+// every other row has a run of half its pixels and the rest as they are;
+// every row ends with its end mark, the picture with its own.
+QByteArray RunLengthData(int width, int height, bool fourBits)
+{
+    QByteArray data;
+    auto add = [&data](std::initializer_list<int> bytes) {
+        for (int byte : bytes)
+            data.append(static_cast<char>(byte));
+    };
+    add({0, 2, 2, 0, width - 2, 0x77, 0, 0});
+    for (int y = 1; y < height; ++y) {
+        const int run = width / 2;
+        const int literal = width - run;
+        add({run, fourBits ? 0x12 : y, 0, literal});
+        const int bytes = fourBits ? (literal + 1) / 2 : literal;
+        for (int i = 0; i < bytes + bytes % 2; ++i)
+            add({(y + i) & 0xFF});
+        add({0, 0});
+    }
+    add({0, 1});
+    return data;
+}
+
+QByteArray Rle8Bmp(int width, int height)
+{
+    return Bmp(width, height, 8, 1, RunLengthData(width, height, false));
+}
+
+QByteArray Rle4Bmp(int width, int height)
+{
+    return Bmp(width, height, 4, 2, RunLengthData(width, height, true));
+}
+
+// Bytes that follow no rule.
+QByteArray Junk(int size)
+{
+    QByteArray bytes(size, '\0');
+    quint32 state = 2024;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 23);
+    }
+    return bytes;
+}
+
+// A grey TIFF with its directory ahead of the pixel data, as many writers
+// other than Qt's lay it out: cutting its end leaves the directory whole.
+QByteArray TiffWithDirectoryFirst(int width, int height)
+{
+    const int entries = 9;
+    const int dataStart = 8 + 2 + entries * 12 + 4;
+    QByteArray bytes(dataStart, '\0');
+    bytes[0] = bytes[1] = 'I';
+    Put16(bytes, 2, 42);
+    Put32(bytes, 4, 8);
+    Put16(bytes, 8, entries);
+    const quint32 fields[entries][3] = {
+        // tag, type (3 short, 4 long), value
+        {256, 4, quint32(width)}, {257, 4, quint32(height)}, {258, 3, 8}, {259, 3, 1},
+        {262, 3, 1},  // black is zero
+        {273, 4, quint32(dataStart)}, {277, 3, 1}, {278, 4, quint32(height)},
+        {279, 4, quint32(width * height)}};
+    for (int i = 0; i < entries; ++i) {
+        const int at = 10 + 12 * i;
+        Put16(bytes, at, static_cast<quint16>(fields[i][0]));
+        Put16(bytes, at + 2, static_cast<quint16>(fields[i][1]));
+        Put32(bytes, at + 4, 1);
+        if (fields[i][1] == 3)
+            Put16(bytes, at + 8, static_cast<quint16>(fields[i][2]));
+        else
+            Put32(bytes, at + 8, fields[i][2]);
+    }
+    for (int i = 0; i < width * height; ++i)
+        bytes.append(static_cast<char>(i * 7));
+    return bytes;
+}
+
+// A JP2 file whose header and code stream claim other sides; with
+// `tilesToo` the one tile claims them as well.
+QByteArray WithJpeg2000Sides(QByteArray jp2, quint32 width, quint32 height, bool tilesToo)
+{
+    const qsizetype header = jp2.indexOf("ihdr");
+    qToBigEndian(height, jp2.data() + header + 4);
+    qToBigEndian(width, jp2.data() + header + 8);
+    const qsizetype siz = jp2.indexOf("\xFF\x51");
+    qToBigEndian(width, jp2.data() + siz + 6);
+    qToBigEndian(height, jp2.data() + siz + 10);
+    if (tilesToo) {
+        qToBigEndian(width, jp2.data() + siz + 22);
+        qToBigEndian(height, jp2.data() + siz + 26);
+    }
+    return jp2;
+}
+
+// A grey JP2 file cut into square tiles, as other writers make them; with
+// `partsByResolution` each tile comes in one tile-part per resolution.
+QByteArray TiledJpeg2000(int width, int height, int tileSide, bool partsByResolution)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("tiled.jp2"));
+    opj_image_cmptparm_t component{};
+    component.dx = component.dy = 1;
+    component.w = static_cast<OPJ_UINT32>(width);
+    component.h = static_cast<OPJ_UINT32>(height);
+    component.prec = 8;
+    opj_image_t* image = opj_image_create(1, &component, OPJ_CLRSPC_GRAY);
+    image->x1 = component.w;
+    image->y1 = component.h;
+    for (int i = 0; i < width * height; ++i)
+        image->comps[0].data[i] = (i * 7) & 0xFF;
+    opj_cparameters_t parameters;
+    opj_set_default_encoder_parameters(&parameters);
+    parameters.tcp_numlayers = 1;
+    parameters.tcp_rates[0] = 0;
+    parameters.cp_disto_alloc = 1;
+    parameters.numresolution = 3;
+    parameters.tile_size_on = OPJ_TRUE;
+    parameters.cp_tdx = parameters.cp_tdy = tileSide;
+    if (partsByResolution) {
+        parameters.tp_on = 1;
+        parameters.tp_flag = 'R';
+    }
+    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
+    opj_stream_t* stream = opj_stream_create_default_file_stream(path.constData(), OPJ_FALSE);
+    const bool written = opj_setup_encoder(codec, &parameters, image) && opj_start_compress(codec, image, stream) &&
+                         opj_encode(codec, stream) && opj_end_compress(codec, stream);
+    opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    QFile file(QFile::decodeName(path));
+    return written && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A code stream without the tile-part that starts at the `index`th SOT mark.
+QByteArray WithoutTilePart(const QByteArray& codeStream, int index)
+{
+    qsizetype at = -1;
+    for (int i = 0; i <= index; ++i)
+        at = codeStream.indexOf("\xFF\x90\x00\x0A", at + 1);
+    const auto length = qFromBigEndian<quint32>(codeStream.constData() + at + 6);
+    return codeStream.left(at) + codeStream.mid(at + length);
+}
+
+// The bare code stream inside a JP2 file.
+QByteArray CodeStreamOf(const QByteArray& jp2)
+{
+    return jp2.mid(jp2.indexOf("\xFF\x4F\xFF\x51"));
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return path;
+}
+
+}  // namespace
+
+class TestDamagedPictures : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { InitImageCodecs(); }
+
+    void damagedFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+
+        const QByteArray bmp = Encoded(Picture(64, 48), "bmp");
+        for (int percent : {25, 50, 75, 90})
+            QTest::addRow("bmp cut at %d %%", percent) << "cut.bmp" << Cut(bmp, percent) << CutShort;
+        QTest::newRow("bmp without its last byte") << "cut.bmp" << bmp.left(bmp.size() - 1) << CutShort;
+        const QByteArray indexed = Encoded(Picture(64, 48).convertToFormat(QImage::Format_Indexed8), "bmp");
+        QTest::newRow("indexed bmp cut at 60 %") << "cut.bmp" << Cut(indexed, 60) << CutShort;
+        const QByteArray tinyClaim = Bmp(10000, 10000, 4, 0, {});
+        QTest::newRow("118-byte bmp claiming 10000 x 10000") << "claim.bmp" << tinyClaim << CutShort;
+        const QByteArray rle8 = Rle8Bmp(40, 30);
+        QTest::newRow("rle8 bmp cut at 50 %") << "cut.bmp" << Cut(rle8, 50) << CutShort;
+        QTest::newRow("rle8 bmp without its end mark") << "open.bmp" << rle8.left(rle8.size() - 2) << CutShort;
+        QTest::newRow("rle8 bmp of junk") << "junk.bmp" << Bmp(40, 30, 8, 1, Junk(600)) << DamagedRuns;
+        QTest::newRow("rle8 bmp whose runs leave the picture")
+            << "wide.bmp" << Bmp(40, 30, 8, 1, QByteArray("\x29\x05\x00\x01", 4)) << DamagedRuns;
+        const QByteArray rle4 = Rle4Bmp(40, 30);
+        QTest::newRow("rle4 bmp cut at 70 %") << "cut.bmp" << Cut(rle4, 70) << CutShort;
+        QTest::newRow("rle4 bmp of junk") << "junk.bmp" << Bmp(40, 30, 4, 2, Junk(600)) << DamagedRuns;
+
+        const QByteArray jp2 = EncodeJpeg2000(Picture(64, 48));
+        QTest::newRow("jp2 claiming 10000 x 10000")
+            << "claim.jp2" << WithJpeg2000Sides(jp2, 10000, 10000, false)
+            << "JPEG 2000: the file holds no data for part of the picture";
+        QTest::newRow("jp2 claiming 10000 x 10000 in its one tile")
+            << "claim.jp2" << WithJpeg2000Sides(jp2, 10000, 10000, true) << Jpeg2000Refusal;
+        for (int percent : {50, 90, 99})
+            QTest::addRow("jp2 cut at %d %%", percent) << "cut.jp2" << Cut(jp2, percent) << Jpeg2000Refusal;
+        QTest::newRow("jp2 without its end mark") << "cut.jp2" << jp2.left(jp2.size() - 2) << Jpeg2000Refusal;
+        QTest::newRow("bare code stream cut at 80 %")
+            << "cut.jp2" << Cut(CodeStreamOf(jp2), 80) << Jpeg2000Refusal;
+        QTest::newRow("code stream without its second tile")
+            << "gap.jp2" << WithoutTilePart(CodeStreamOf(TiledJpeg2000(64, 48, 32, false)), 1)
+            << "JPEG 2000: the file holds no data for part of the picture";
+
+        // Qt's own readers refuse these; they must go on doing so.
+        const QByteArray png = Encoded(Picture(64, 48), "png");
+        for (int percent : {50, 90})
+            QTest::addRow("png cut at %d %%", percent) << "cut.png" << Cut(png, percent) << QtCannotRead;
+        QTest::newRow("png without its last 20 bytes") << "cut.png" << png.left(png.size() - 20) << QtCannotRead;
+        const QByteArray tif = Encoded(Picture(64, 48), "tif");
+        for (int percent : {50, 90})
+            QTest::addRow("tif cut at %d %%", percent) << "cut.tif" << Cut(tif, percent) << QtCannotRead;
+        const QByteArray tifDirectoryFirst = TiffWithDirectoryFirst(64, 48);
+        for (int percent : {60, 99})
+            QTest::addRow("tif with its directory first, cut at %d %%", percent)
+                << "cut.tif" << Cut(tifDirectoryFirst, percent) << QtCannotRead;
+    }
+    void damagedFileIsRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, name, content);
+        QVERIFY(!path.isEmpty());
+        try {
+            const QImage loaded = LoadImageFile(path);
+            QFAIL(qPrintable(QString("loaded as a %1 x %2 picture").arg(loaded.width()).arg(loaded.height())));
+        } catch (const ImageCodecError& error) {
+            const QString message = QString::fromStdString(error.what());
+            QVERIFY2(message.startsWith(QString("Cannot read the picture \"%1\": %2").arg(path, reason)),
+                     qPrintable(message));
+        }
+    }
+
+    // The checks refuse nothing whole: every BMP layout, run-length data with
+    // moves and a row of pixels as they are, bytes after the data.
+    void wholeFileLoads_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QSize>("size");
+        const QImage picture = Picture(64, 48);
+        QTest::newRow("bmp, 24 bits") << "whole.bmp" << Encoded(picture, "bmp") << QSize(64, 48);
+        QTest::newRow("bmp, 256 colours")
+            << "whole.bmp" << Encoded(picture.convertToFormat(QImage::Format_Indexed8), "bmp") << QSize(64, 48);
+        QVector<QRgb> sixteen;
+        for (int i = 0; i < 16; ++i)
+            sixteen << qRgb(i * 17, i * 17, 255 - i * 17);
+        QTest::newRow("bmp, 16 colours")
+            << "whole.bmp"
+            << Encoded(picture.convertToFormat(QImage::Format_Indexed8, sixteen), "bmp") << QSize(64, 48);
+        QTest::newRow("bmp, 1 bit")
+            << "whole.bmp" << Encoded(picture.convertToFormat(QImage::Format_Mono), "bmp") << QSize(64, 48);
+        QByteArray topDown = Encoded(picture, "bmp");
+        Put32(topDown, 22, static_cast<quint32>(-48));
+        QTest::newRow("bmp, rows from the top") << "whole.bmp" << topDown << QSize(64, 48);
+        QTest::newRow("bmp with bytes after its data")
+            << "whole.bmp" << Encoded(picture, "bmp") + QByteArray(100, 'x') << QSize(64, 48);
+        QTest::newRow("rle8 bmp") << "whole.bmp" << Rle8Bmp(40, 30) << QSize(40, 30);
+        QTest::newRow("rle4 bmp") << "whole.bmp" << Rle4Bmp(40, 30) << QSize(40, 30);
+        QTest::newRow("tif with its directory first") << "whole.tif" << TiffWithDirectoryFirst(64, 48) << QSize(64, 48);
+        const QByteArray jp2 = EncodeJpeg2000(picture);
+        QTest::newRow("jp2") << "whole.jp2" << jp2 << QSize(64, 48);
+        QTest::newRow("bare code stream") << "whole.jp2" << CodeStreamOf(jp2) << QSize(64, 48);
+        QTest::newRow("jp2 of six tiles") << "whole.jp2" << TiledJpeg2000(70, 40, 25, false) << QSize(70, 40);
+        QTest::newRow("jp2 of six tiles in tile-parts")
+            << "whole.jp2" << TiledJpeg2000(70, 40, 25, true) << QSize(70, 40);
+    }
+    void wholeFileLoads()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QSize, size);
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, name, content);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(LoadImageFile(path).size(), size);
+    }
+
+    // What the run-length data says arrives: the moved row, a run, and
+    // pixels as they are.
+    void runLengthPixels()
+    {
+        QTemporaryDir dir;
+        const QImage rle8 = LoadImageFile(WriteFile(dir, "rle8.bmp", Rle8Bmp(40, 30)));
+        QCOMPARE(rle8.pixel(39, 29), qRgb(0x77, 0x77, 0x77));  // the bottom row's run
+        QCOMPARE(rle8.pixel(0, 28), qRgb(1, 1, 1));            // the next row's run
+        QCOMPARE(rle8.pixel(20, 28), qRgb(1, 1, 1));           // its first pixel as it is
+        QCOMPARE(rle8.pixel(21, 28), qRgb(2, 2, 2));
+        const QImage rle4 = LoadImageFile(WriteFile(dir, "rle4.bmp", Rle4Bmp(40, 30)));
+        QCOMPARE(rle4.pixel(0, 28), qRgb(17, 17, 17));  // a run alternates the two values
+        QCOMPARE(rle4.pixel(1, 28), qRgb(34, 34, 34));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDamagedPictures)
+#include "test_damaged_pictures.moc"
