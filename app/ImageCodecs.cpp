@@ -41,14 +41,6 @@ bool IsJpeg2000(const QByteArray& format)
     return format == "jp2";
 }
 
-QString TooLargeMessage(qint64 width, qint64 height)
-{
-    return QString("The picture is too large to open: %1 x %2 pixels is more than %3 megapixels.")
-        .arg(width)
-        .arg(height)
-        .arg(MaxPicturePixels / 1'000'000);
-}
-
 [[noreturn]] void Refuse(const QString& reason)
 {
     throw ImageCodecError(reason);
@@ -65,8 +57,8 @@ QImage DecodeWithQt(QFile& file, const QByteArray& format)
 {
     QImageReader reader(&file, format);
     const QSize size = reader.size();
-    if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > MaxPicturePixels)
-        Refuse(TooLargeMessage(size.width(), size.height()));
+    if (size.isValid() && ExceedsPictureLimit(size.width(), size.height()))
+        Refuse(PictureTooLargeMessage(size.width(), size.height()));
     // Qt's BMP reader shows missing rows as black: the data is checked first,
     // so a small file that claims a large picture costs no memory.
     RefuseDamage(BmpDataProblem(file));
@@ -75,8 +67,8 @@ QImage DecodeWithQt(QFile& file, const QByteArray& format)
         Refuse(reader.errorString());
     // Qt's JPEG reader shows a file cut short with a grey remainder.
     RefuseDamage(JpegDataProblem(file));
-    if (static_cast<qint64>(image.width()) * image.height() > MaxPicturePixels)
-        Refuse(TooLargeMessage(image.width(), image.height()));
+    if (ExceedsPictureLimit(image.width(), image.height()))
+        Refuse(PictureTooLargeMessage(image.width(), image.height()));
     image.convertTo(QImage::Format_ARGB32);
     if (image.isNull())
         Refuse("not enough memory for the picture");

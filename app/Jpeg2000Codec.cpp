@@ -163,11 +163,8 @@ QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels)
     const qint64 height = static_cast<qint64>(image->y1) - image->y0;
     if (width <= 0 || height <= 0 || image->numcomps == 0)
         Fail("the picture has no pixels", reason);
-    if (width * height > maxPixels)
-        throw ImageCodecError(QString("The picture is too large to open: %1 x %2 pixels is more than %3 megapixels.")
-                                  .arg(width)
-                                  .arg(height)
-                                  .arg(maxPixels / 1'000'000));
+    if (ExceedsPictureLimit(width, height, maxPixels))
+        throw ImageCodecError(PictureTooLargeMessage(width, height, maxPixels));
     const QString dataProblem = Jpeg2000DataProblem(device);
     if (!dataProblem.isEmpty())
         Fail(dataProblem, "");

@@ -19,6 +19,7 @@
 #include "ImageScrambling.h"
 #include "MessageBoxes.h"
 #include "OptionValues.h"
+#include "PictureLimits.h"
 #include "ScramblingRun.h"
 #include "StartUp.h"
 #include "TImageViewer.h"
@@ -221,6 +222,13 @@ void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCif
         if (OutputSize == 1 || OutputSize == 2) {
             ImageHeight = run->ImgWork.GetHeight();
             ImageWidth = run->ImgWork.GetWidth();
+        }
+    } else {
+        // Decoding never makes a picture that the program would refuse to open.
+        const QSize decoded = DecodedSize(run->ImgWork);
+        if (ExceedsPictureLimit(decoded.width(), decoded.height())) {
+            ErrorBox(this, PictureTooLargeMessage(decoded.width(), decoded.height()));
+            return;
         }
     }
 

@@ -12,6 +12,20 @@ QImagePicture WorkingPicture(const QImage& shown, char16_t operation, std::int32
     return work;
 }
 
+QSize DecodedSize(const Picture& work)
+{
+    // Read into values of its own: the shared option values and the engine's
+    // last header stay as they are.
+    TVetHeader header;
+    std::int32_t tileSize = 0;
+    bool rotation = false, noSave = false, timeLimitOn = false, colour = false;
+    std::uint8_t timeLimitSeconds = 0;
+    if (ReadVetHeader(work, HeaderLen, header, tileSize, rotation, noSave, timeLimitOn, colour, timeLimitSeconds) !=
+        ResultSuccess)
+        return QSize();
+    return QSize(header.Width, header.Height);
+}
+
 void RunScrambling(const QImagePicture& work, const std::u16string& password, char16_t operation,
                    TRunOptions& options, TMatImageIn& MatImgOut, std::int32_t& Hn, std::int32_t& Wn,
                    std::int32_t& EsitoCodifica, const ProgressCallback& progress)

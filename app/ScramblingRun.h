@@ -5,6 +5,7 @@
 // benchmark go through these same functions.
 
 #include <QImage>
+#include <QSize>
 
 #include <cstdint>
 #include <string>
@@ -29,6 +30,10 @@ struct TRunOptions {
 // not fit gets a picture of its own, shrunk with the tile size.
 QImagePicture WorkingPicture(const QImage& shown, char16_t operation, std::int32_t outputSize,
                              std::int32_t tileSize);
+
+// The size of the picture that decoding `work` yields, as its header
+// records it; an empty size when the header is not one that decodes.
+QSize DecodedSize(const Picture& work);
 
 // The engine's run on the working picture, with the run's own option values.
 void RunScrambling(const QImagePicture& work, const std::u16string& password, char16_t operation,

@@ -10,14 +10,19 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
+#include <sys/mman.h>
+
+#include <tuple>
+
 #include "GetPassword.h"
 #include "GetPasswordDecode.h"
 #include "ImageScrambling.h"
 #include "PictureHeader.h"
+#include "PictureLimits.h"
 #include "PasswordControls.h"
 #include "PictureTestSupport.h"
-#include "PixelMatrix.h"
 #include "QImagePicture.h"
+#include "ScramblingRun.h"
 #include "StartUp.h"
 #include "WaitFormUnit.h"
 
@@ -86,18 +91,51 @@ protected:
     }
 };
 
-// A picture with a valid header of format version 1.0.4 in its two bottom rows.
-QImage PictureWithOldHeader()
+// Draws a header into the picture's two bottom rows, as an encoding would.
+void DrawHeader(QImage& picture, std::int32_t width, std::int32_t height, std::int32_t tileSize, std::uint8_t release)
 {
-    QImagePicture picture(TestPicture(300, 202));
-    TMatImageIn matrix(202, 300);
-    CopyImgToMat(picture, 202, 300, matrix);
     TVetImgIn pixels(HeaderPixels, 0);
     TVetHeader header;
-    WriteVetHeader(pixels, header, 300, 200, 50, 1, 0, 4, true, false, true, false, 0, HeaderLen);
-    WriteHeaderRows(matrix, 200, 300, pixels);
-    CopyMatToImg(picture, 202, 300, matrix);
-    return picture.Image();
+    WriteVetHeader(pixels, header, width, height, tileSize, 1, 0, release, true, false, true, false, 0, HeaderLen);
+    const int bottom = picture.height() - 2;
+    for (int k = 0; k < HeaderPixels; ++k)
+        for (int row = bottom; row < bottom + 2; ++row)
+            for (int column = 2 * k; column < 2 * k + 2; ++column)
+                picture.setPixel(column, row, pixels[k]);
+}
+
+// A 300 x 202 picture whose header records these values.
+QImage PictureWithHeader(std::int32_t width, std::int32_t height, std::uint8_t release)
+{
+    QImage picture = TestPicture(300, 202);
+    DrawHeader(picture, width, height, 50, release);
+    return picture;
+}
+
+// A picture of more than 100 megapixels with a genuine header that records
+// all of them but the two header rows. Laid over memory that the system
+// hands out only where it is written, so it costs a few pages.
+QImage SparsePictureBeyondTheLimit()
+{
+    constexpr int width = 10000;
+    constexpr int height = 10003;
+    const std::size_t bytes = std::size_t{width} * height * sizeof(QRgb);
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED)
+        return QImage();
+    struct Mapping {
+        void* block;
+        std::size_t bytes;
+    };
+    QImage picture(static_cast<uchar*>(block), width, height, width * qsizetype(sizeof(QRgb)), QImage::Format_ARGB32,
+                   [](void* info) {
+                       auto* mapping = static_cast<Mapping*>(info);
+                       munmap(mapping->block, mapping->bytes);
+                       delete mapping;
+                   },
+                   new Mapping{block, bytes});
+    DrawHeader(picture, width, height - 2, 1, FormatRelease);
+    return picture;
 }
 
 const QRegularExpression StatusOfResult(QStringLiteral("^Dim Img : (\\d+) x (\\d+) image processed in \\d+ ms(.*)$"));
@@ -117,6 +155,7 @@ private slots:
     void decodingResults_data();
     void decodingResults();
     void noRunWithoutPicturePasswordOrRoom();
+    void decodingRefusesAResultBeyondTheLimit();
     void stopButtonHidesButTheResultArrives();
     void failedRunReportsAndChangesNothing();
     void commandsWaitWhileARunIsUnderWay();
@@ -289,8 +328,12 @@ void RunsTest::decodingResults_data()
     QTest::newRow("no header") << TestPicture(320, 240)
                                << "The uploaded photo is not encoded with Quill Marrow or has been modified.";
     QTest::newRow("version 1.0.4")
-        << PictureWithOldHeader()
+        << PictureWithHeader(300, 200, 4)
         << "The uploaded photo is encoded with the library version 1.0.4  which is not supported by this version.";
+    // A header that records no picture cannot come from an encoding.
+    for (const auto& [name, width, height] : {std::tuple{"width 0", 0, 200}, std::tuple{"height 0", 300, 0}})
+        QTest::newRow(name) << PictureWithHeader(width, height, FormatRelease)
+                            << "The uploaded photo is not encoded with Quill Marrow or has been modified.";
 }
 
 // Pictures that cannot be decoded: the message, and nothing else changes.
@@ -313,6 +356,28 @@ void RunsTest::decodingResults()
     QCOMPARE(form_->Img1->Bitmap(), shown);
     QCOMPARE(form_->Lb_ImgInfo->text(), status);
     QVERIFY(!PictureIsEncoded);
+}
+
+void RunsTest::decodingRefusesAResultBeyondTheLimit()
+{
+    const QImage picture = SparsePictureBeyondTheLimit();
+    QVERIFY(!picture.isNull());
+    QCOMPARE(DecodedSize(QImagePicture(picture)), QSize(10000, 10001));
+    // Pasted pictures have no size limit, so this is how it could arrive;
+    // the view is hidden so that painting does not touch the whole block.
+    form_->Img1->setVisible(false);
+    form_->Img1->SetBitmap(picture);
+    CurrentFileName = QStringLiteral("\\ImgPaste.jpg");
+    ModalAnswerer answerer;
+    answerer.ThenBox(QMessageBox::Ok);
+    form_->CodificaNewWait(OpDecode, QStringLiteral("secret"));
+    QTRY_VERIFY(answerer.AllAnswered());
+    QCOMPARE(answerer.Boxes().front().text, PictureTooLargeMessage(10000, 10001));
+    QCOMPARE(answerer.Boxes().front().icon, QMessageBox::Critical);
+    QVERIFY(!form_->RunUnderWay());
+    QVERIFY(ProgressWindows().isEmpty());
+    QVERIFY(form_->Img1->Bitmap().constBits() == picture.constBits());
+    form_->Img1->SetBitmap(QImage());
 }
 
 void RunsTest::noRunWithoutPicturePasswordOrRoom()
