@@ -1,4 +1,6 @@
 #pragma once
+#include "ConvertError.h"  // EConvertError: a date-time with no calendar date
+
 #include <stdexcept>
 
 // Raised when the preferences cannot be written to permanent storage. The
@@ -7,10 +9,4 @@
 class EPreferencesSaveError : public std::runtime_error {
 public:
     EPreferencesSaveError() : std::runtime_error("Error synchronizing user defaults") {}
-};
-
-// Raised when a date-time cannot be turned into a calendar date and back.
-class EConvertError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Dotted version numbers (major.minor.release) and their comparison.
 
-#include "SettingsErrors.h"  // EConvertError, the run-time library's conversion error
+#include "ConvertError.h"
 
 #include <QString>
 #include <cstdint>
