@@ -4,6 +4,7 @@
 #include "CallURLBrowser.h"
 #include "CompareVersions.h"
 #include "Controls.h"
+#include "DownloadErrorBox.h"
 #include "IniFile.h"
 #include "MessageBoxes.h"
 #include "ShowHTMLMessages.h"

@@ -2,9 +2,7 @@
 
 #include <curl/curl.h>
 
-#include <QCoreApplication>
-#include <QMessageBox>
-#include <QMetaObject>
+#include <QString>
 #include <algorithm>
 #include <string_view>
 #include <thread>
@@ -212,22 +210,6 @@ QString DownloadErrorMessage(int ErrorCode, bool Fatal, bool Remote)
         .arg(ErrorCode)
         .arg(Fatal ? QStringLiteral("-1") : QStringLiteral("0"))
         .arg(Remote ? QStringLiteral("-1") : QStringLiteral("0"));
-}
-
-void QueueDownloadErrorBox(int ErrorCode, bool Fatal, bool Remote)
-{
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return;
-    const QString message = DownloadErrorMessage(ErrorCode, Fatal, Remote);
-    QMetaObject::invokeMethod(
-        application,
-        [message] {
-            QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quillmarrow"), message,
-                            QMessageBox::Ok);
-            box.exec();
-        },
-        Qt::QueuedConnection);
 }
 
 void SetCurrentUpdateDownload(std::shared_ptr<TUpdateDownload> download)

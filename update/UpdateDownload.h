@@ -67,10 +67,6 @@ std::shared_ptr<TUpdateDownload> StartUpdateDownloadThread(
 // "Error code : 5 Fatal : -1 Remote : 0"
 QString DownloadErrorMessage(int ErrorCode, bool Fatal, bool Remote);
 
-// The error handler of the program: queues a plain message box with the
-// error to the application object, shown on the user-interface thread.
-void QueueDownloadErrorBox(int ErrorCode, bool Fatal, bool Remote);
-
 // The download whose values the notice and the news window read; set on the
 // user-interface thread when the download starts.
 void SetCurrentUpdateDownload(std::shared_ptr<TUpdateDownload> download);

@@ -4,6 +4,7 @@
 // every show loads the news page again.
 
 #include <QDialog>
+#include <QPointer>
 
 class QPushButton;
 class QStatusBar;
@@ -13,7 +14,6 @@ class TFShowHTMLMessage : public QDialog {
     Q_OBJECT
 public:
     explicit TFShowHTMLMessage(QWidget* parent = nullptr);
-    ~TFShowHTMLMessage() override;
 
     QWebEngineView* WebBrowser1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
@@ -37,4 +37,6 @@ private:
     void PlaceControls();
 };
 
-extern TFShowHTMLMessage* FShowHTMLMessage;
+// The news window, set by its constructor before its creation handler runs;
+// empty again once the window is destroyed.
+extern QPointer<TFShowHTMLMessage> FShowHTMLMessage;

@@ -1,4 +1,4 @@
-#include "LocalHttpServer.h"
+#include "../../update/tests/LocalHttpServer.h"
 #include "ShowHTMLMessages.h"
 #include "UpdateDownload.h"
 
@@ -50,11 +50,21 @@ private:
 private slots:
     void cleanup() { SetCurrentUpdateDownload(nullptr); }
 
+    void isReachableThroughItsReferenceWhileItLives()
+    {
+        PublishNewsPage("");
+        {
+            TFShowHTMLMessage window;
+            QCOMPARE(FShowHTMLMessage.data(), &window);
+        }
+        QVERIFY(FShowHTMLMessage.isNull());
+    }
+
     void showsTheNewsPageAndGoesBackAndForward()
     {
         PublishNewsPage(PageUrl("one"));
         TFShowHTMLMessage window;
-        QCOMPARE(FShowHTMLMessage, &window);
+        QCOMPARE(FShowHTMLMessage.data(), &window);
         QCOMPARE(window.windowTitle(), QStringLiteral("Quillmarrow"));
         window.show();
         QVERIFY(window.WebBrowser1->isVisible());

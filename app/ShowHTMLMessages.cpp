@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 
-TFShowHTMLMessage* FShowHTMLMessage = nullptr;
+QPointer<TFShowHTMLMessage> FShowHTMLMessage;
 
 namespace {
 constexpr int StatusBarHeight = 26;
@@ -43,12 +43,6 @@ TFShowHTMLMessage::TFShowHTMLMessage(QWidget* parent) : QDialog(parent)
     resize(640, 480);
     PlaceControls();
     FormCreate();
-}
-
-TFShowHTMLMessage::~TFShowHTMLMessage()
-{
-    if (FShowHTMLMessage == this)
-        FShowHTMLMessage = nullptr;
 }
 
 bool TFShowHTMLMessage::NavigateToNewsPage()
