@@ -2,8 +2,9 @@
 
 #include <curl/curl.h>
 
-#include <QString>
+#include <QtGlobal>
 #include <algorithm>
+#include <exception>
 #include <string_view>
 #include <thread>
 
@@ -195,9 +196,12 @@ std::shared_ptr<TUpdateDownload> StartUpdateDownloadThread(const QString& addres
     std::thread([state, address, timeoutMs] {
         try {
             DownloadSecureBlackBox(*state, address, timeoutMs);
+        } catch (const std::exception& error) {
+            // Whatever stops the download ends it without a message to the
+            // user (the values keep what was published), but not unseen.
+            qWarning("The update download ended on an error: %s", error.what());
         } catch (...) {
-            // Whatever stops the download ends it without a message; the
-            // values keep what was published.
+            qWarning("The update download ended on an error of unknown kind");
         }
         state->MarkFinished();
     }).detach();

@@ -59,7 +59,9 @@ QString UpdateListAddress();
 void DownloadSecureBlackBox(TUpdateDownload& state, const QString& address,
                             long timeoutMs = UpdateDownloadTimeoutMs);
 
-// Starts the download on a detached thread that holds its own reference.
+// Starts the download on a detached thread that holds its own reference. An
+// exception that ends the thread is not shown to the user; it leaves a
+// warning (qWarning) with its message.
 std::shared_ptr<TUpdateDownload> StartUpdateDownloadThread(
     const QString& address, TUpdateDownload::ErrorHandler onError,
     long timeoutMs = UpdateDownloadTimeoutMs);

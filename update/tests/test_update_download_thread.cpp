@@ -5,10 +5,14 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -285,6 +289,64 @@ TEST(UpdateDownload, ClosingAbortsAStalledDownloadOnItsThread)
     EXPECT_TRUE(Eventually([&] { return state->Finished(); }));
     EXPECT_EQ(state->Values(), TUpdateValues{});
     EXPECT_EQ(errors->load(), 0);
+}
+
+// Records the Qt warnings of every thread while it lives.
+class WarningLog {
+public:
+    WarningLog()
+    {
+        std::lock_guard lock(mutex_);
+        lines_.clear();
+        previous_ = qInstallMessageHandler(Record);
+    }
+    ~WarningLog() { qInstallMessageHandler(previous_); }
+    static std::vector<std::string> Lines()
+    {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    static void Record(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type != QtWarningMsg)
+            return;
+        std::lock_guard lock(mutex_);
+        lines_.push_back(message.toStdString());
+    }
+    static inline std::mutex mutex_;
+    static inline std::vector<std::string> lines_;
+    QtMessageHandler previous_;
+};
+
+struct SwallowedErrorCase {
+    std::string name;
+    std::function<void()> raise;
+    std::string warning;
+};
+
+// Nothing reaches the user, but an exception that ends the download thread
+// leaves a warning behind. The error handler raises it here, as the download
+// reports a forged certificate.
+TEST(UpdateDownload, AnErrorThatEndsTheThreadLeavesAWarning)
+{
+    const std::vector<SwallowedErrorCase> cases = {
+        {"a standard exception", [] { throw std::runtime_error("out of handles"); },
+         "The update download ended on an error: out of handles"},
+        {"anything else", [] { throw 35; }, "The update download ended on an error of unknown kind"},
+    };
+    LocalTlsServer forged;
+    LocalHttpServer server([&forged](const std::string&) {
+        return LocalHttpServer::Redirect(forged.Url(PathOfList));
+    });
+    for (const SwallowedErrorCase& c : cases) {
+        const WarningLog log;
+        const std::shared_ptr<TUpdateDownload> state = StartUpdateDownloadThread(
+            QString::fromStdString(server.Url(PathOfList)), [&c](int, bool, bool) { c.raise(); });
+        ASSERT_TRUE(Eventually([&] { return state->Finished(); })) << c.name;
+        EXPECT_EQ(WarningLog::Lines(), std::vector<std::string>{c.warning}) << c.name;
+    }
 }
 
 TEST(UpdateDownload, NoErrorIsHandedOnOnceClosed)
