@@ -1,6 +1,6 @@
-# Every test runs with the same environment: no real display, a private
-# preferences folder inside the build tree, and the sanitizer options of the
-# build.
+# Every test runs with no real display, a private preferences folder inside
+# the build tree, and the sanitizer options of the build; those for
+# AddressSanitizer and LeakSanitizer depend on whether it links the web engine.
 set(QM_TEST_ENV
   "QT_QPA_PLATFORM=offscreen"
   "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
