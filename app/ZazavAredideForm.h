@@ -34,9 +34,9 @@ public:
     ~TZazavAredideForm() override;
 
     // The controls are public for the window's tests, which check every one
-    // of them, and for the run's completion, which shows its result in the
-    // view, the status line and the viewing-time timer. Everything else
-    // reaches the window through its commands and SetMenu.
+    // of them, and for the run helpers of MainRuns.cpp, which use the view,
+    // the status line and the viewing-time timer. No other code outside the
+    // window touches them.
 
     // Menus (the top-level entries are the menus' own actions).
     QMenu* Quillmarrow = nullptr;
