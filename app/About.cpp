@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPixmap>
 
-TFrAbout* FrAbout = nullptr;
+QPointer<TFrAbout> FrAbout;
 
 namespace {
 
@@ -75,12 +75,6 @@ TFrAbout::TFrAbout(QWidget* parent) : QDialog(parent)
     // main window: it follows the main window to its place.
     KeepCentredOnMainWindow(this);
     FormCreate();
-}
-
-TFrAbout::~TFrAbout()
-{
-    if (FrAbout == this)
-        FrAbout = nullptr;
 }
 
 void TFrAbout::FormCreate()

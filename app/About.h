@@ -4,6 +4,7 @@
 // active; the Info command shows it modally with no auto-close.
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class QLabel;
@@ -14,7 +15,6 @@ class TFrAbout : public QDialog {
     Q_OBJECT
 public:
     explicit TFrAbout(QWidget* parent = nullptr);
-    ~TFrAbout() override;
 
     QLabel* ImageViewer1 = nullptr;
     QLabel* Lb_NomeApp = nullptr;
@@ -39,7 +39,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
-extern TFrAbout* FrAbout;
+// The about box, from the start of its construction until it is destroyed.
+extern QPointer<TFrAbout> FrAbout;
 
 // The program's own version; a listed update above it brings the update question.
 inline constexpr char ProgramVersion[] = "1.0.14";

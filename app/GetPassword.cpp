@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -14,23 +13,7 @@
 #include "OptionValues.h"
 #include "PasswordControls.h"
 
-TFGetPassword* FGetPassword = nullptr;
-
-namespace {
-
-template <typename Control>
-Control* Place(Control* control, const char* name, int x, int y, int width = 0, int height = 0)
-{
-    control->setObjectName(name);
-    control->move(x, y);
-    if (width > 0 && height > 0)
-        control->resize(width, height);
-    else
-        control->adjustSize();
-    return control;
-}
-
-}  // namespace
+QPointer<TFGetPassword> FGetPassword;
 
 TFGetPassword::TFGetPassword(QWidget* parent) : TPasswordDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
@@ -45,12 +28,7 @@ TFGetPassword::TFGetPassword(QWidget* parent) : TPasswordDialog(parent, Qt::Dial
     LB_Password = Place(new QLabel("Insert Password", this), "LB_Password", 15, 88, 193, 17);
     ED_Password = Place(new QLineEdit(this), "ED_Password", 16, 112, 193, 22);
     GetPassword_SP_PwVisible = Place(new TSpeedButton(this, QString(), 30), "GetPassword_SP_PwVisible", 290, 105);
-    Image1 = new TImage(GetPassword_SP_PwVisible, QImage(":/icons/eye_open.png"));
-    Image1->setObjectName("Image1");
-    Image1->FillParent();
-    Image2 = new TImage(GetPassword_SP_PwVisible, QImage(":/icons/eye_crossed.png"));
-    Image2->setObjectName("Image2");
-    Image2->FillParent();
+    AttachEyeButton(ED_Password, GetPassword_SP_PwVisible);
     LB_Granularita = Place(new QLabel("Tile Size", this), "LB_Granularita", 15, 137, 97, 17);
     TB_Granularita = Place(new TTrackBar(this), "TB_Granularita", 14, 160, 193, 20);
     SB_Granularita = Place(new TSpinBox(this), "SB_Granularita", 232, 156, 89, 22);
@@ -61,12 +39,8 @@ TFGetPassword::TFGetPassword(QWidget* parent) : TPasswordDialog(parent, Qt::Dial
     SB_TimeLimit->setValue(5);
     BT_CancelPassword = Place(new QPushButton("Cancel", this), "BT_CancelPassword", 13, 272);
     BT_OKPassword = Place(new QPushButton("OK", this), "BT_OKPassword", 240, 272);
-    // Enter and Escape are handled by the dialog itself, whatever has the focus.
-    BT_CancelPassword->setAutoDefault(false);
-    BT_OKPassword->setAutoDefault(false);
+    AttachButtons(BT_OKPassword, BT_CancelPassword);
 
-    connect(BT_OKPassword, &QPushButton::clicked, this, &TFGetPassword::BT_OKPasswordClick);
-    connect(BT_CancelPassword, &QPushButton::clicked, this, &TFGetPassword::BT_CancelPasswordClick);
     connect(RB_FullSize, &QRadioButton::clicked, this, &TFGetPassword::RB_FullSizeClick);
     connect(RB_FacebookSize, &QRadioButton::clicked, this, &TFGetPassword::RB_FacebookSizeClick);
     connect(RB_WhatsAppSize, &QRadioButton::clicked, this, &TFGetPassword::RB_WhatsAppSizeClick);
@@ -74,21 +48,13 @@ TFGetPassword::TFGetPassword(QWidget* parent) : TPasswordDialog(parent, Qt::Dial
     connect(TB_Granularita, &TTrackBar::Change, this, &TFGetPassword::TB_GranularitaChange);
     connect(CB_NoSave, &QCheckBox::toggled, this, &TFGetPassword::CB_NoSaveChange);
     connect(CB_TimeLimit, &QCheckBox::toggled, this, &TFGetPassword::CB_TimeLimitChange);
-    connect(Image1, &TImage::Click, this, &TFGetPassword::Image1Click);
-    connect(Image2, &TImage::Click, this, &TFGetPassword::Image1Click);
 
     FormCreate();
 }
 
-TFGetPassword::~TFGetPassword()
-{
-    if (FGetPassword == this)
-        FGetPassword = nullptr;
-}
-
 void TFGetPassword::FormCreate()
 {
-    SetPasswordMasked(ED_Password, Image1, Image2, true);
+    SetPasswordMasked(true);
 }
 
 void TFGetPassword::FormShow()
@@ -101,9 +67,7 @@ void TFGetPassword::VisualizzaRichiestaPassword()
     for (QWidget* control : findChildren<QWidget*>())
         control->setEnabled(true);
     LB_Granularita->setText("Tile Size");
-    ED_Password->clear();
-    SetPasswordMasked(ED_Password, Image1, Image2, true);
-    ED_Password->setFocus();
+    ClearPassword();
     LoadTileSizeControls();
     // The size button, the two check boxes and the seconds keep what the
     // user left in them.
@@ -123,10 +87,8 @@ void TFGetPassword::LoadTileSizeControls()
 
 void TFGetPassword::BT_OKPasswordClick()
 {
-    if (ED_Password->text().isEmpty()) {
-        QMessageBox::information(this, windowTitle(), "No password inserted.", QMessageBox::Ok);
+    if (!PasswordTyped())
         return;
-    }
     OutputSize = RB_FacebookSize->isChecked() ? 1 : RB_WhatsAppSize->isChecked() ? 2 : 0;
     TileSize = std::int32_t(std::trunc(SB_Granularita->value()));
     EnteredPassword = ED_Password->text();
@@ -181,5 +143,3 @@ void TFGetPassword::CB_TimeLimitChange()
         CB_NoSave->setChecked(true);
     ED_Password->setFocus();
 }
-
-void TFGetPassword::Image1Click() { TogglePasswordMasking(ED_Password, Image1, Image2); }

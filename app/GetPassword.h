@@ -5,12 +5,13 @@
 
 #include "PasswordDialog.h"
 
+#include <QPointer>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class TImage;
 class TSpeedButton;
 class TSpinBox;
 class TTrackBar;
@@ -19,16 +20,13 @@ class TFGetPassword : public TPasswordDialog {
     Q_OBJECT
 public:
     explicit TFGetPassword(QWidget* parent = nullptr);
-    ~TFGetPassword() override;
 
     QRadioButton* RB_FullSize = nullptr;
     QRadioButton* RB_FacebookSize = nullptr;
     QRadioButton* RB_WhatsAppSize = nullptr;
     QLabel* LB_Password = nullptr;
     QLineEdit* ED_Password = nullptr;
-    TSpeedButton* GetPassword_SP_PwVisible = nullptr;
-    TImage* Image1 = nullptr;  // open eye: the password is masked
-    TImage* Image2 = nullptr;  // crossed-out eye: the password is readable
+    TSpeedButton* GetPassword_SP_PwVisible = nullptr;  // the eye button
     QLabel* LB_Granularita = nullptr;
     TTrackBar* TB_Granularita = nullptr;
     TSpinBox* SB_Granularita = nullptr;
@@ -50,7 +48,6 @@ public:
     void TB_GranularitaChange();
     void CB_NoSaveChange();
     void CB_TimeLimitChange();
-    void Image1Click();
 
 private:
     void OkClick() override { BT_OKPasswordClick(); }
@@ -62,4 +59,6 @@ private:
     void LoadTileSizeControls();
 };
 
-extern TFGetPassword* FGetPassword;
+// The encoding dialog made last, from the start of its construction until
+// it is destroyed.
+extern QPointer<TFGetPassword> FGetPassword;

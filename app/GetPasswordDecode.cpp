@@ -2,14 +2,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include "Controls.h"
 #include "OptionValues.h"
-#include "PasswordControls.h"
 
-TGetPasswordDecode_Form* GetPasswordDecode_Form = nullptr;
+QPointer<TGetPasswordDecode_Form> GetPasswordDecode_Form;
 
 TGetPasswordDecode_Form::TGetPasswordDecode_Form(QWidget* parent) : TPasswordDialog(parent)
 {
@@ -17,54 +15,17 @@ TGetPasswordDecode_Form::TGetPasswordDecode_Form(QWidget* parent) : TPasswordDia
     setWindowTitle("Get Password");
     setFixedSize(308, 130);
 
-    Label1 = new QLabel("Insert Password", this);
-    Label1->setObjectName("Label1");
-    Label1->move(8, 24);
-    Label1->adjustSize();
-    GetPasswordDecode_ED_Password = new QLineEdit(this);
-    GetPasswordDecode_ED_Password->setObjectName("GetPasswordDecode_ED_Password");
-    GetPasswordDecode_ED_Password->setGeometry(8, 56, 209, 22);
-    GetPasswordDecode_SB_Visible = new TSpeedButton(this, QString(), 30);
-    GetPasswordDecode_SB_Visible->setObjectName("GetPasswordDecode_SB_Visible");
-    GetPasswordDecode_SB_Visible->move(264, 47);
-    Image1 = new TImage(GetPasswordDecode_SB_Visible, QImage(":/icons/eye_open.png"));
-    Image1->setObjectName("Image1");
-    Image1->FillParent();
-    Image2 = new TImage(GetPasswordDecode_SB_Visible, QImage(":/icons/eye_crossed.png"));
-    Image2->setObjectName("Image2");
-    Image2->FillParent();
-    GetPasswordDecode_BT_CancelPassword = new QPushButton("Cancel", this);
-    GetPasswordDecode_BT_CancelPassword->setObjectName("GetPasswordDecode_BT_CancelPassword");
-    GetPasswordDecode_BT_CancelPassword->setGeometry(8, 96, 80, 22);
-    GetPasswordDecode_BT_OK = new QPushButton("OK", this);
-    GetPasswordDecode_BT_OK->setObjectName("GetPasswordDecode_BT_OK");
-    GetPasswordDecode_BT_OK->move(216, 96);
-    GetPasswordDecode_BT_OK->adjustSize();
-    // Enter and Escape are handled by the dialog itself, whatever has the focus.
-    GetPasswordDecode_BT_CancelPassword->setAutoDefault(false);
-    GetPasswordDecode_BT_OK->setAutoDefault(false);
-
-    connect(GetPasswordDecode_BT_OK, &QPushButton::clicked, this,
-            &TGetPasswordDecode_Form::GetPasswordDecode_BT_OKClick);
-    connect(GetPasswordDecode_BT_CancelPassword, &QPushButton::clicked, this,
-            &TGetPasswordDecode_Form::GetPasswordDecode_BT_CancelPasswordClick);
-    connect(Image1, &TImage::Click, this, &TGetPasswordDecode_Form::Image1Click);
-    connect(Image2, &TImage::Click, this, &TGetPasswordDecode_Form::Image1Click);
+    Label1 = Place(new QLabel("Insert Password", this), "Label1", 8, 24);
+    GetPasswordDecode_ED_Password = Place(new QLineEdit(this), "GetPasswordDecode_ED_Password", 8, 56, 209, 22);
+    GetPasswordDecode_SB_Visible =
+        Place(new TSpeedButton(this, QString(), 30), "GetPasswordDecode_SB_Visible", 264, 47);
+    AttachEyeButton(GetPasswordDecode_ED_Password, GetPasswordDecode_SB_Visible);
+    GetPasswordDecode_BT_CancelPassword =
+        Place(new QPushButton("Cancel", this), "GetPasswordDecode_BT_CancelPassword", 8, 96, 80, 22);
+    GetPasswordDecode_BT_OK = Place(new QPushButton("OK", this), "GetPasswordDecode_BT_OK", 216, 96);
+    AttachButtons(GetPasswordDecode_BT_OK, GetPasswordDecode_BT_CancelPassword);
 
     FormCreate();
-}
-
-TGetPasswordDecode_Form::~TGetPasswordDecode_Form()
-{
-    if (GetPasswordDecode_Form == this)
-        GetPasswordDecode_Form = nullptr;
-}
-
-void TGetPasswordDecode_Form::ClearPassword()
-{
-    GetPasswordDecode_ED_Password->clear();
-    SetPasswordMasked(GetPasswordDecode_ED_Password, Image1, Image2, true);
-    GetPasswordDecode_ED_Password->setFocus();
 }
 
 void TGetPasswordDecode_Form::FormCreate()
@@ -79,10 +40,8 @@ void TGetPasswordDecode_Form::FormShow()
 
 void TGetPasswordDecode_Form::GetPasswordDecode_BT_OKClick()
 {
-    if (GetPasswordDecode_ED_Password->text().isEmpty()) {
-        QMessageBox::information(this, windowTitle(), "No password inserted.", QMessageBox::Ok);
+    if (!PasswordTyped())
         return;
-    }
     EnteredPassword = GetPasswordDecode_ED_Password->text();
     accept();
 }
@@ -90,9 +49,4 @@ void TGetPasswordDecode_Form::GetPasswordDecode_BT_OKClick()
 void TGetPasswordDecode_Form::GetPasswordDecode_BT_CancelPasswordClick()
 {
     reject();
-}
-
-void TGetPasswordDecode_Form::Image1Click()
-{
-    TogglePasswordMasking(GetPasswordDecode_ED_Password, Image1, Image2);
 }

@@ -53,6 +53,11 @@ void TZazavAredideForm::LoadImgFromFile(const QString& path)
     // The header test shares the engine's state with a run under way.
     if (RunUnderWay())
         return;
+    OpenPictureFile(path, false);
+}
+
+void TZazavAredideForm::OpenPictureFile(const QString& path, bool lockReplace)
+{
     ImageWidth = 0;
     ImageHeight = 0;
     CurrentFileName = path;
@@ -61,6 +66,8 @@ void TZazavAredideForm::LoadImgFromFile(const QString& path)
         RefuseFileFormat(this);
         return;
     }
+    if (lockReplace)
+        ReplaceLocked = true;
     Img1->SetBitmap(LoadImageFile(CurrentFileName));
     ShowArrivedPicture();
 }
@@ -105,17 +112,8 @@ void TZazavAredideForm::Img1DragDrop(const QString& data)
 {
     if (RunUnderWay() || !Img1->IsEmpty() || data.isEmpty())
         return;
-    CurrentFileName = data;
-    ImageWidth = 0;
-    ImageHeight = 0;
-    CurrentFileExt = LowerCaseAscii(ExtractFileExt(CurrentFileName));
-    if (!FileImgValido(CurrentFileExt)) {
-        RefuseFileFormat(this);
-        return;
-    }
-    ReplaceLocked = true;
-    Img1->SetBitmap(LoadImageFile(CurrentFileName));
-    ShowArrivedPicture();
+    // A dropped file is not the picture's own: Replace stays locked until Clear.
+    OpenPictureFile(data, true);
 }
 
 void TZazavAredideForm::MenuSaveAsClick()

@@ -175,6 +175,8 @@ void TZazavAredideForm::MenuEncodingClick()
     if (!RunCommandMayStart(this))
         return;
     RequestedOperation = OpEncode;
+    // The window's own FGetPassword, not the process-wide one of the same
+    // name: the encoding dialog made at start is never shown.
     if (FGetPassword == nullptr) {
         FGetPassword = new TFGetPassword();
         AdoptWindow(FGetPassword);

@@ -9,30 +9,61 @@
 #include <QStringList>
 #include <cstdint>
 
-extern std::int32_t TileSize;
-extern std::int32_t TileSizeMin;
-extern std::int32_t TileSizeMax;
-extern const std::int32_t MaxTileDivisor;      // 2
-extern const std::int32_t DefaultTileDivisor;  // 4
-extern bool FlagRotazione;
-extern bool EncodeColor;
-extern bool NoSave;
-extern bool TimeLimitOn;
-extern std::uint8_t TimeLimitSeconds;
-extern std::int32_t OutputSize;  // 0 full size, 1 at most 950, 2 at most 1200
-extern bool PictureIsEncoded;
-extern std::int32_t ImageHeight;
-extern std::int32_t ImageWidth;
-extern QString CurrentFileName;
-extern QString CurrentFileExt;
-extern bool ReplaceLocked;
-extern char16_t RequestedOperation;  // u'C', u'D', or 0 before the first command
-extern QString EnteredPassword;
-extern std::int32_t AboutAutoCloseMs;
-extern bool FirstPaint;
+// One set of the shared values; a new one holds the start values.
+struct TOptionValues {
+    std::int32_t TileSize = 1;
+    std::int32_t TileSizeMin = 0;
+    std::int32_t TileSizeMax = 0;
+    bool FlagRotazione = true;
+    bool EncodeColor = false;
+    bool NoSave = false;
+    bool TimeLimitOn = false;
+    std::uint8_t TimeLimitSeconds = 0;
+    std::int32_t OutputSize = 0;  // 0 full size, 1 at most 950, 2 at most 1200
+    bool PictureIsEncoded = false;
+    std::int32_t ImageHeight = 0;
+    std::int32_t ImageWidth = 0;
+    QString CurrentFileName;
+    QString CurrentFileExt;
+    bool ReplaceLocked = false;
+    char16_t RequestedOperation = 0;  // u'C', u'D', or 0 before the first command
+    QString EnteredPassword;
+    std::int32_t AboutAutoCloseMs = 0;
+    bool FirstPaint = true;
+};
+
+// The process's one set.
+extern TOptionValues SharedOptionValues;
+
+// Each value by its own name, as the windows and the engine's callers use it.
+inline std::int32_t& TileSize = SharedOptionValues.TileSize;
+inline std::int32_t& TileSizeMin = SharedOptionValues.TileSizeMin;
+inline std::int32_t& TileSizeMax = SharedOptionValues.TileSizeMax;
+inline bool& FlagRotazione = SharedOptionValues.FlagRotazione;
+inline bool& EncodeColor = SharedOptionValues.EncodeColor;
+inline bool& NoSave = SharedOptionValues.NoSave;
+inline bool& TimeLimitOn = SharedOptionValues.TimeLimitOn;
+inline std::uint8_t& TimeLimitSeconds = SharedOptionValues.TimeLimitSeconds;
+inline std::int32_t& OutputSize = SharedOptionValues.OutputSize;
+inline bool& PictureIsEncoded = SharedOptionValues.PictureIsEncoded;
+inline std::int32_t& ImageHeight = SharedOptionValues.ImageHeight;
+inline std::int32_t& ImageWidth = SharedOptionValues.ImageWidth;
+inline QString& CurrentFileName = SharedOptionValues.CurrentFileName;
+inline QString& CurrentFileExt = SharedOptionValues.CurrentFileExt;
+inline bool& ReplaceLocked = SharedOptionValues.ReplaceLocked;
+inline char16_t& RequestedOperation = SharedOptionValues.RequestedOperation;
+inline QString& EnteredPassword = SharedOptionValues.EnteredPassword;
+inline std::int32_t& AboutAutoCloseMs = SharedOptionValues.AboutAutoCloseMs;
+inline bool& FirstPaint = SharedOptionValues.FirstPaint;
+
+// The divisors of the shorter picture side for the largest and the default
+// tile size; they never change.
+inline constexpr std::int32_t MaxTileDivisor = 2;
+inline constexpr std::int32_t DefaultTileDivisor = 4;
+
 // The program's command-line arguments, without the program's own name.
 extern QStringList CommandLineArguments;
 
-// The start-up work of the main window's unit: every value above takes its
+// The start-up work of the main window's unit: every shared value takes its
 // start value.
 void MainUnitInitialization();

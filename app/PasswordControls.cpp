@@ -1,11 +1,8 @@
 #include "PasswordControls.h"
 
-#include <QLineEdit>
 #include <QLocale>
 
 #include <cmath>
-
-#include "Controls.h"
 
 namespace {
 constexpr double TrackBarSteps = 100.0;  // positions per whole number
@@ -35,15 +32,3 @@ double TTrackBar::Value() const { return value() / TrackBarSteps; }
 void TTrackBar::SetMin(double value) { setMinimum(int(std::lround(value * TrackBarSteps))); }
 void TTrackBar::SetMax(double value) { setMaximum(int(std::lround(value * TrackBarSteps))); }
 void TTrackBar::SetValue(double value) { setValue(int(std::lround(value * TrackBarSteps))); }
-
-void SetPasswordMasked(QLineEdit* edit, TImage* openEye, TImage* crossedEye, bool masked)
-{
-    edit->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
-    openEye->setVisible(masked);
-    crossedEye->setVisible(!masked);
-}
-
-void TogglePasswordMasking(QLineEdit* edit, TImage* openEye, TImage* crossedEye)
-{
-    SetPasswordMasked(edit, openEye, crossedEye, edit->echoMode() != QLineEdit::Password);
-}

@@ -1,11 +1,8 @@
 #pragma once
-// Controls shared by the two password dialogs.
+// The number controls of the encoding dialog: the tile size and the seconds.
 
 #include <QDoubleSpinBox>
 #include <QSlider>
-
-class QLineEdit;
-class TImage;
 
 // A spin box that can hold values between whole numbers and shows a whole
 // number without decimals.
@@ -35,8 +32,3 @@ public:
 signals:
     void Change();
 };
-
-// The eye button: masks the password edit or shows it readable. The open eye
-// shows while the edit is masked, the crossed-out eye while it is readable.
-void SetPasswordMasked(QLineEdit* edit, TImage* openEye, TImage* crossedEye, bool masked);
-void TogglePasswordMasking(QLineEdit* edit, TImage* openEye, TImage* crossedEye);

@@ -13,9 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Application.h"
-#include "ZazavAredideForm.h"
-
 namespace {
 constexpr double ZoomStep = 1.25;  // per wheel notch
 constexpr double MinZoom = 0.01;
@@ -152,9 +149,5 @@ void TImageViewer::dropEvent(QDropEvent* event)
 {
     event->setDropAction(Qt::LinkAction);
     event->accept();
-    TZazavAredideForm* form = ZazavAredideForm;
-    if (!form)
-        return;
-    // A file that cannot be read is reported here, not unwound through Qt.
-    ReportingErrors([form, path = DroppedPath(event->mimeData())] { form->Img1DragDrop(path); })();
+    emit fileDropped(DroppedPath(event->mimeData()));
 }

@@ -3,7 +3,7 @@
 // has width or height 0. BestFit shows the whole picture, scaled down to
 // the view when larger and never enlarged; with mouse scaling on, the wheel
 // zooms from there. Every drag over the view is accepted as a link; a drop
-// is handed to the main window's Img1DragDrop.
+// is announced with fileDropped.
 
 #include <QImage>
 #include <QWidget>
@@ -31,6 +31,10 @@ public:
     // decoded. Empty when the drop names no local file (a web address, a
     // list of other items): such a drop does nothing.
     static QString DroppedPath(const class QMimeData* data);
+
+signals:
+    // A drop on the view, with its DroppedPath (empty when it names no file).
+    void fileDropped(const QString& path);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,15 +1,9 @@
 #include "Unit1.h"
 
-TForm1* Form1 = nullptr;
+QPointer<TForm1> Form1;
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
     Form1 = this;
     setWindowTitle(QStringLiteral("TEST FORM"));
-}
-
-TForm1::~TForm1()
-{
-    if (Form1 == this)
-        Form1 = nullptr;
 }

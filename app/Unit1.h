@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QWidget>
 
 // A form created at start and never shown.
@@ -6,7 +7,7 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
 };
 
-extern TForm1* Form1;
+// The test form, from the start of its construction until it is destroyed.
+extern QPointer<TForm1> Form1;

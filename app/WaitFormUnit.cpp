@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
+#include <exception>
 #include <thread>
 #include <utility>
 
@@ -147,7 +148,7 @@ void TWaitForm::Run(TWaitTask ATask, TWaitTask AOnComplete, TWaitErrorCallback A
     // The thread is not kept: it ends by itself, and after the completion
     // hand-over it no longer touches the window, so the window may be
     // released from the completion callback on.
-    std::thread([this, task = std::move(ATask), onComplete = std::move(AOnComplete),
+    std::thread([this, title = TitleLabel->text(), task = std::move(ATask), onComplete = std::move(AOnComplete),
                  onError = std::move(AOnError)] {
         try {
             try {
@@ -156,9 +157,14 @@ void TWaitForm::Run(TWaitTask ATask, TWaitTask AOnComplete, TWaitErrorCallback A
                 DoErrorHandling(std::current_exception(), onError);
             }
             DoOnCompleted(onComplete);
+        } catch (const std::exception& error) {
+            // An error or completion callback raised, or the hand-over found
+            // the application gone: nobody is left to tell, the worker ends.
+            qWarning("Progress window \"%s\": the worker ends on an error after the task: %s", qPrintable(title),
+                     error.what());
         } catch (...) {
-            // An error or completion callback that raised has already had its
-            // say on the user-interface thread; the worker just ends.
+            qWarning("Progress window \"%s\": the worker ends on an unknown error after the task",
+                     qPrintable(title));
         }
     }).detach();
 }

@@ -21,7 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TZazavAredideForm* ZazavAredideForm = nullptr;
+QPointer<TZazavAredideForm> ZazavAredideForm;
 
 namespace {
 
@@ -135,11 +135,7 @@ TZazavAredideForm::TZazavAredideForm(QWidget* parent) : QMainWindow(parent)
     FormCreate();
 }
 
-TZazavAredideForm::~TZazavAredideForm()
-{
-    if (ZazavAredideForm == this)
-        ZazavAredideForm = nullptr;
-}
+TZazavAredideForm::~TZazavAredideForm() = default;
 
 void TZazavAredideForm::BuildMenus()
 {
@@ -199,6 +195,11 @@ void TZazavAredideForm::BuildView()
     ScrollBox1->setWidgetResizable(true);
     Img1 = new TImageViewer(ScrollBox1);
     ScrollBox1->setWidget(Img1);
+    connect(Img1, &TImageViewer::fileDropped, this, [this](const QString& path) {
+        // A file that cannot be read is reported here, not unwound through
+        // the platform's drag and drop.
+        ReportingErrors([this, &path] { Img1DragDrop(path); })();
+    });
 }
 
 void TZazavAredideForm::BuildComponents()
@@ -301,39 +302,42 @@ void TZazavAredideForm::MostraMessaggio(const QString& Msg)
 
 void SetMenu(std::uint8_t mode, bool encoded, bool noSave, bool noReplace)
 {
-    TZazavAredideForm* form = ZazavAredideForm;
-    if (!form || mode > 1)
+    if (ZazavAredideForm)
+        ZazavAredideForm->ShowCommandState(mode, encoded, noSave, noReplace);
+}
+
+void TZazavAredideForm::ShowCommandState(std::uint8_t mode, bool encoded, bool noSave, bool noReplace)
+{
+    if (mode > 1)
         return;
     const bool picture = mode == 1;
 
-    form->FileMenu->menuAction()->setEnabled(true);
-    form->MenuExit->setEnabled(true);
-    form->MenuLoadImage->setEnabled(!picture);
-    form->MenuPaste->setEnabled(!picture);
-    form->MenuClear->setEnabled(picture);
-    form->MenuEncode->menuAction()->setEnabled(picture);
-    form->MenuSaveAs->setEnabled(picture && !noSave);
-    form->MenuReplace->setEnabled(picture && !noSave && !noReplace);
-    form->MenuEncoding->setEnabled(picture && !encoded && !noSave);
-    form->MenuDecoding->setEnabled(picture && encoded);
+    FileMenu->menuAction()->setEnabled(true);
+    MenuExit->setEnabled(true);
+    MenuLoadImage->setEnabled(!picture);
+    MenuPaste->setEnabled(!picture);
+    MenuClear->setEnabled(picture);
+    MenuEncode->menuAction()->setEnabled(picture);
+    MenuSaveAs->setEnabled(picture && !noSave);
+    MenuReplace->setEnabled(picture && !noSave && !noReplace);
+    MenuEncoding->setEnabled(picture && !encoded && !noSave);
+    MenuDecoding->setEnabled(picture && encoded);
 
-    for (TSpeedButton* button : {form->SB_LoadImage, form->SB_Paste, form->SB_SaveAs, form->SB_Replace,
-                                 form->SB_Clear, form->SB_EncDec})
+    for (TSpeedButton* button : {SB_LoadImage, SB_Paste, SB_SaveAs, SB_Replace, SB_Clear, SB_EncDec})
         button->hide();
-    int x = form->SB_Info->x() + form->SB_Info->width() + ButtonGap;
+    int x = SB_Info->x() + SB_Info->width() + ButtonGap;
     if (!picture) {
-        x = Pack(form->SB_LoadImage, x);
-        Pack(form->SB_Paste, x);
+        x = Pack(SB_LoadImage, x);
+        Pack(SB_Paste, x);
         return;
     }
     if (!noSave) {
-        x = Pack(form->SB_SaveAs, x);
+        x = Pack(SB_SaveAs, x);
         if (!noReplace)
-            x = Pack(form->SB_Replace, x);
+            x = Pack(SB_Replace, x);
     }
-    const bool lockShown = encoded || !noSave;
-    form->Image3->setVisible(encoded);
-    form->Image4->setVisible(!encoded && !noSave);
-    form->SB_EncDec->setVisible(lockShown);
-    Pack(form->SB_Clear, x);
+    Image3->setVisible(encoded);
+    Image4->setVisible(!encoded && !noSave);
+    SB_EncDec->setVisible(encoded || !noSave);
+    Pack(SB_Clear, x);
 }

@@ -7,6 +7,7 @@
 //   MainUpdateNotice.cpp   the update download's start, the notice, the news button
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,11 @@ class TZazavAredideForm : public QMainWindow {
 public:
     explicit TZazavAredideForm(QWidget* parent = nullptr);
     ~TZazavAredideForm() override;
+
+    // The controls are public for the window's tests, which check every one
+    // of them, and for the run helpers of MainRuns.cpp, which use the view,
+    // the status line and the viewing-time timer. No other code outside the
+    // window touches them.
 
     // Menus (the top-level entries are the menus' own actions).
     QMenu* Quillmarrow = nullptr;
@@ -115,6 +121,9 @@ public:
     // An information box with one OK button.
     void MostraMessaggio(const QString& Msg);
 
+    // SetMenu's work on this window.
+    void ShowCommandState(std::uint8_t mode, bool encoded, bool noSave, bool noReplace);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -124,23 +133,32 @@ protected:
 private:
     void BuildMenus();
     void BuildToolBar();
+    // The view, whose drops reach Img1DragDrop.
     void BuildView();
     // mainwindow: the timers and the dialog objects; the right group's place.
     void BuildComponents();
     void PlaceRightGroup();
     void ShowArrivedPicture();
+    // What a load and a drop share: the file's name and type, then its
+    // picture. A drop locks Replace once the type is accepted.
+    void OpenPictureFile(const QString& path, bool lockReplace);
     // Starts the update download (MainUpdateNotice.cpp).
     void StartUpdateDownload();
 
     TWaitForm* FWaitForm = nullptr;
-    TFGetPassword* FGetPassword = nullptr;
+    // The encoding dialog of the Encoding command, made on its first use. It
+    // shadows the process-wide FGetPassword: the dialog made at start is
+    // never shown.
+    QPointer<TFGetPassword> FGetPassword;
     std::unique_ptr<TCustomIniFile> FIniFile;
     bool FRunUnderWay = false;
     bool FClearPending = false;
 };
 
-extern TZazavAredideForm* ZazavAredideForm;
+// The main window, from the start of its construction until it is destroyed.
+extern QPointer<TZazavAredideForm> ZazavAredideForm;
 
-// Sets the enabled and visible state of the picture commands.
+// Sets the enabled and visible state of the picture commands of the main
+// window that ZazavAredideForm holds.
 // mode: 0 empty view, 1 picture shown; any other value changes nothing.
 void SetMenu(std::uint8_t mode, bool encoded, bool noSave, bool noReplace);

@@ -112,6 +112,7 @@ void GetPasswordTest::enterWithoutPasswordKeepsTheDialogOpen()
     QTRY_VERIFY(box->shown);
     QCOMPARE(box->text, QString("No password inserted."));
     QCOMPARE(box->icon, QMessageBox::Information);
+    QCOMPARE(box->buttons, 1);
     QVERIFY(dialog_->isVisible());
     QCOMPARE(EnteredPassword, QString("earlier"));  // nothing stored
     QTest::keyClick(dialog_->ED_Password, Qt::Key_Escape);

@@ -79,6 +79,7 @@ void GetPasswordDecodeTest::emptyPasswordKeepsTheDialogOpen()
     QTRY_VERIFY(box->shown);
     QCOMPARE(box->text, QString("No password inserted."));
     QCOMPARE(box->icon, QMessageBox::Information);
+    QCOMPARE(box->buttons, 1);
     QVERIFY(dialog_->isVisible());
     QCOMPARE(EnteredPassword, QString("earlier"));
 }

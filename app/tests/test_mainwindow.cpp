@@ -5,6 +5,7 @@
 
 #include "About.h"
 #include "Controls.h"
+#include "GetPassword.h"
 #include "GetPasswordDecode.h"
 #include "StartUp.h"
 #include "TImageViewer.h"
@@ -54,6 +55,15 @@ Lock LockShown(const TZazavAredideForm& w)
     if (open == closed)
         return Lock::Hidden;  // neither or both: not a state SetMenu may leave
     return open ? Lock::Open : Lock::Closed;
+}
+
+// A plain grey picture in the view, with the commands of a shown picture.
+void ShowPicture(TZazavAredideForm& w, bool encoded)
+{
+    QImage picture(20, 10, QImage::Format_ARGB32);
+    picture.fill(0xFF808080u);
+    w.Img1->SetBitmap(picture);
+    SetMenu(1, encoded, false, false);
 }
 
 } // namespace
@@ -334,10 +344,7 @@ private slots:
     void clearBindings()
     {
         QFETCH(int, way);
-        QImage picture(20, 10, QImage::Format_ARGB32);
-        picture.fill(0xFF808080u);
-        w->Img1->SetBitmap(picture);
-        SetMenu(1, false, false, false);
+        ShowPicture(*w, false);
         if (way == 0)
             w->MenuClear->trigger();
         else if (way == 1)
@@ -367,10 +374,7 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(int, operation);
         AdoptWindow(new TGetPasswordDecode_Form());  // created at start in the program
-        QImage picture(20, 10, QImage::Format_ARGB32);
-        picture.fill(0xFF808080u);
-        w->Img1->SetBitmap(picture);
-        SetMenu(1, encoded, false, false);
+        ShowPicture(*w, encoded);
         QString shown;
         WhenModal([&shown](QWidget* modal) {
             shown = modal->metaObject()->className();
@@ -383,6 +387,27 @@ private slots:
         QCOMPARE(shown, dialog);
         QCOMPARE(int(RequestedOperation), operation);
         QVERIFY(!w->RunUnderWay());
+    }
+
+    // The Encoding command shows a dialog of its own, made on its first use
+    // and kept for the next; the one made at start is never shown.
+    void encodingShowsItsOwnDialog()
+    {
+        auto* madeAtStart = new TFGetPassword();
+        AdoptWindow(madeAtStart);
+        ShowPicture(*w, false);
+        QList<QWidget*> shown;
+        for (int command = 0; command < 2; ++command) {
+            WhenModal([&shown](QWidget* modal) {
+                shown << modal;
+                modal->close();
+            });
+            w->MenuEncodingClick();
+        }
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(qobject_cast<TFGetPassword*>(shown.at(0)));
+        QVERIFY(shown.at(0) != madeAtStart);
+        QCOMPARE(shown.at(1), shown.at(0));
     }
 
     void exitClosesTheWindow()

@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -358,6 +359,22 @@ private slots:
         QApplication::sendEvent(f.form->Img1, &move);
         QVERIFY(move.isAccepted());
         QCOMPARE(move.dropAction(), Qt::LinkAction);
+    }
+
+    // The view only announces a drop, with its path or, when the drop names
+    // no file, an empty one; it needs no main window.
+    void viewAnnouncesTheDrop()
+    {
+        TImageViewer view;
+        view.resize(40, 30);
+        QSignalSpy dropped(&view, &TImageViewer::fileDropped);
+        DropTextOnView(&view, "/pictures/dropped.png");
+        QMimeData webAddress;
+        webAddress.setUrls({QUrl("https://example.invalid/x.png")});
+        DropOnView(&view, &webAddress);
+        QCOMPARE(dropped.count(), 2);
+        QCOMPARE(dropped.at(0).at(0).toString(), QString("/pictures/dropped.png"));
+        QCOMPARE(dropped.at(1).at(0).toString(), QString());
     }
 
     // The drop's plain text is the path; without text, the first local file URL.

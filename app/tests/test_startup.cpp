@@ -118,6 +118,19 @@ private slots:
             QVERIFY(!dialog->isVisible());
     }
 
+    // A reference never outlives its window: once the windows are gone, each
+    // holds nothing, and SetMenu, which acts through the main window's, does
+    // nothing.
+    void referencesAreClearedWithTheirWindows()
+    {
+        StartProgram({});
+        DestroyWindows();
+        const QList<QObject*> references = {ZazavAredideForm, FGetPassword, GetPasswordDecode_Form,
+                                            FShowHTMLMessage, FrAbout, Form1};
+        QCOMPARE(references, QList<QObject*>(6, nullptr));
+        SetMenu(1, false, false, false);
+    }
+
     void commandLinePicture_data()
     {
         QTest::addColumn<int>("count");

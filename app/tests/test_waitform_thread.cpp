@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -57,6 +59,43 @@ TWaitTask LogCompletion(RunLog& log)
     };
 }
 
+// The warnings of every thread while a WarningCapture lives. The lines stay
+// for the whole program, so a worker still logging never writes to memory
+// that is gone.
+class WarningCapture {
+public:
+    WarningCapture()
+    {
+        Clear();
+        previous_ = qInstallMessageHandler(&Record);
+    }
+    ~WarningCapture() { qInstallMessageHandler(previous_); }
+
+    static QStringList Lines()
+    {
+        const std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    static void Clear()
+    {
+        const std::lock_guard lock(mutex_);
+        lines_.clear();
+    }
+    static void Record(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type != QtWarningMsg)
+            return;
+        const std::lock_guard lock(mutex_);
+        lines_ << text;
+    }
+
+    QtMessageHandler previous_ = nullptr;
+    static inline std::mutex mutex_;
+    static inline QStringList lines_;
+};
+
 }  // namespace
 
 class WaitFormTest : public QObject {
@@ -64,6 +103,8 @@ class WaitFormTest : public QObject {
 private slots:
     void taskThatRaisesReportsErrorThenCompletion();
     void taskThatSucceedsRunsOffTheInterfaceThread();
+    void callbackThatRaisesLeavesAWarning_data();
+    void callbackThatRaisesLeavesAWarning();
     void laidOutAndPaintedBeforeItIsShown();
     void stopButtonOnlyHidesTheWindow();
     void setupProgressVisibility_data();
@@ -116,6 +157,55 @@ void WaitFormTest::taskThatSucceedsRunsOffTheInterfaceThread()
     QVERIFY(!log.hadErrorsAtCompletion);
     QVERIFY(log.hiddenAtCompletion);
     QTRY_VERIFY(window.isNull());  // released by its completion
+}
+
+void WaitFormTest::callbackThatRaisesLeavesAWarning_data()
+{
+    QTest::addColumn<QString>("raising");  // the callback that raises
+    QTest::addColumn<bool>("standardError");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("error callback") << "error" << true
+                                    << "Progress window \"Failing\": the worker ends on an error after the task: "
+                                       "the error callback failed";
+    QTest::newRow("completion callback") << "completion" << true
+                                         << "Progress window \"Failing\": the worker ends on an error after the "
+                                            "task: the completion callback failed";
+    QTest::newRow("completion callback, not a standard exception")
+        << "completion" << false
+        << "Progress window \"Failing\": the worker ends on an unknown error after the task";
+}
+
+// Nobody is left to tell of a callback that raised on the worker's behalf:
+// the worker ends, leaving a warning line. An error callback that raised
+// skips the completion.
+void WaitFormTest::callbackThatRaisesLeavesAWarning()
+{
+    QFETCH(QString, raising);
+    QFETCH(bool, standardError);
+    QFETCH(QString, warning);
+    const WarningCapture warnings;
+    const auto fail = [standardError](const char* what) {
+        if (standardError)
+            throw std::runtime_error(what);
+        throw 42;
+    };
+    auto completions = std::make_shared<int>(0);
+    TWaitTask onComplete = [completions, fail, raising](TWaitForm*) {
+        ++*completions;
+        if (raising == "completion")
+            fail("the completion callback failed");
+    };
+    TWaitErrorCallback onError = [fail](TWaitForm*, std::exception_ptr) { fail("the error callback failed"); };
+    TWaitTask task = [raising](TWaitForm*) {
+        if (raising == "error")
+            throw std::runtime_error("out of tiles");
+    };
+    QPointer<TWaitForm> window = TWaitForm::CreateAndRun("Failing", task, onComplete, onError);
+    // The platform may warn too (an off-screen window cannot be raised).
+    QTRY_VERIFY_WITH_TIMEOUT(WarningCapture::Lines().contains(warning), 10000);
+    QCOMPARE(*completions, raising == "completion" ? 1 : 0);
+    QVERIFY(window->HadErrors() == (raising == "error"));
+    delete window;
 }
 
 namespace {
