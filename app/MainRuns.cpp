@@ -28,19 +28,11 @@
 
 namespace {
 
-TRunOptions SharedOptions()
+// The shared option values that a run reads and, when decoding, takes from
+// the picture's header.
+TScramblingOptionRefs SharedOptions()
 {
     return {TileSize, FlagRotazione, EncodeColor, NoSave, TimeLimitOn, TimeLimitSeconds};
-}
-
-void SetSharedOptions(const TRunOptions& options)
-{
-    TileSize = options.TileSize;
-    FlagRotazione = options.FlagRotazione;
-    EncodeColor = options.EncodeColor;
-    NoSave = options.NoSave;
-    TimeLimitOn = options.TimeLimitOn;
-    TimeLimitSeconds = options.TimeLimitSeconds;
 }
 
 // What one run's task (on the worker) and its completion (on the
@@ -49,19 +41,13 @@ struct TRunRecord {
     char16_t Operation = OpEncode;
     std::u16string PWCifratura;
     QImagePicture ImgWork;
-    TMatImageIn MatImgOut;
-    std::int32_t Hn = 0;
-    std::int32_t Wn = 0;
-    std::int32_t EsitoCodifica = 0;
     // The run works on its own copy of the option values, so that Save As
     // and the view may read the shared ones meanwhile; the completion hands
-    // the copy back.
-    TRunOptions Options;
+    // back the options the run ended with.
+    TScramblingOptions Options;
+    TScramblingResult Result;  // MatImgOut, Hn, Wn, EsitoCodifica and those options
     QElapsedTimer sw;
     std::uint32_t elapsedMilliseconds = 0;
-    std::int32_t MajVer = 0;
-    std::int32_t MinVer = 0;
-    std::int32_t Ver = 0;
     QString FailureReason;  // why the run raised, when it did
 };
 
@@ -92,7 +78,7 @@ void ReportFailedRun(TZazavAredideForm* form, const TRunRecord& run)
 // Result code 0: the engine's matrix becomes the shown picture.
 void ShowRunResult(TZazavAredideForm* form, TRunRecord& run)
 {
-    form->Img1->SetBitmap(ResultPicture(run.MatImgOut, run.Hn, run.Wn));
+    form->Img1->SetBitmap(ResultPicture(run.Result));
     form->Img1->repaint();
     run.elapsedMilliseconds = std::uint32_t(run.sw.elapsed());
     run.sw.invalidate();
@@ -123,28 +109,17 @@ void ApplyRunOutcome(TZazavAredideForm* form, TRunRecord& run, bool hadErrors)
         ReportFailedRun(form, run);
         return;
     }
-    SetSharedOptions(run.Options);
-    switch (run.EsitoCodifica & 0xFF) {
-    case 0:
+    SharedOptions().Set(run.Result.Options);
+    switch (ResultKindOf(run.Result.EsitoCodifica)) {
+    case ResultSuccess:
         ShowRunResult(form, run);
         break;
-    case 1:
-        form->MostraMessaggio(
-            QStringLiteral("The uploaded photo is not encoded with Quill Marrow or has been modified."));
+    case ResultNotValid:
+    case ResultOtherVersion:
+        form->MostraMessaggio(QString::fromStdString(ResultMessage(run.Result.EsitoCodifica)));
         break;
-    case 2: {
-        const auto code = std::uint32_t(run.EsitoCodifica);
-        run.MajVer = std::int32_t((code >> 24) & 0xFF);
-        run.MinVer = std::int32_t((code >> 16) & 0xFF);
-        run.Ver = std::int32_t((code >> 8) & 0xFF);
-        form->MostraMessaggio(QStringLiteral("The uploaded photo is encoded with the library version %1.%2.%3"
-                                             "  which is not supported by this version.")
-                                  .arg(run.MajVer)
-                                  .arg(run.MinVer)
-                                  .arg(run.Ver));
-        break;
-    }
     default:
+        // Refusals are shown before a run starts; any other code changes nothing.
         break;
     }
 }
@@ -217,8 +192,8 @@ void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCif
         // A picture whose encoded form could never be decoded is refused
         // before anything changes.
         const std::int32_t refusal = EncodingRefusal(run->ImgWork.GetHeight(), run->ImgWork.GetWidth(), TileSize);
-        if (refusal != 0) {
-            ErrorBox(this, QString::fromUtf8(RefusalMessage(refusal)));
+        if (refusal != ResultSuccess) {
+            ErrorBox(this, QString::fromStdString(ResultMessage(refusal)));
             return;
         }
         if (OutputSize == 1 || OutputSize == 2) {
@@ -234,15 +209,15 @@ void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCif
         }
     }
 
-    run->Options = SharedOptions();
+    run->Options = SharedOptions().Get();
     run->sw.start();
     FRunUnderWay = true;
     auto task = [this, run](TWaitForm* window) {
         RunWindowOfThisThread = window;
-        RunScrambling(run->ImgWork, run->PWCifratura, run->Operation, run->Options, run->MatImgOut, run->Hn, run->Wn,
-                      run->EsitoCodifica, [this](const std::string& message, float value, float min, float max) {
-                          SetupProgressWF(QString::fromStdString(message), value, min, max);
-                      });
+        run->Result = RunScrambling(run->ImgWork, run->PWCifratura, run->Operation, run->Options,
+                                    [this](const std::string& message, float value, float min, float max) {
+                                        SetupProgressWF(QString::fromStdString(message), value, min, max);
+                                    });
     };
     auto onError = [run](TWaitForm*, std::exception_ptr error) { run->FailureReason = ReasonOf(error); };
     auto onComplete = [this, run](TWaitForm* window) {

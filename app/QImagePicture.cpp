@@ -5,29 +5,27 @@ QImagePicture::QImagePicture(const QImage& image)
 {
 }
 
+std::ptrdiff_t QImagePicture::Stride() const
+{
+    return image_.bytesPerLine() / qsizetype(sizeof(std::uint32_t));
+}
+
 void QImagePicture::SetSize(int width, int height)
 {
     image_ = (width > 0 && height > 0) ? QImage(width, height, QImage::Format_ARGB32) : QImage();
 }
 
-bool QImagePicture::Map(TMapAccess access, TBitmapData& data) const
+bool QImagePicture::Map(TBitmapData& data) const
 {
-    if (image_.isNull())
-        return false;
-    // A read mapping must not detach a picture shared with the view.
-    data.Bits = access == TMapAccess::Write ? image_.bits() : const_cast<std::uint8_t*>(image_.constBits());
-    data.Pitch = image_.bytesPerLine();
-    data.Width = image_.width();
-    data.Height = image_.height();
+    // Reading does not detach a picture shared with the view.
+    data = TBitmapData{reinterpret_cast<const std::uint32_t*>(image_.constBits()), Stride(), image_.width(),
+                       image_.height()};
     return data.Bits != nullptr;
 }
 
-void QImagePicture::Unmap(TBitmapData& data) const
+bool QImagePicture::Map(TWritableBitmapData& data)
 {
-    data = TBitmapData{};
-}
-
-std::unique_ptr<Picture> QImagePicture::Clone() const
-{
-    return std::make_unique<QImagePicture>(image_);
+    data = TWritableBitmapData{reinterpret_cast<std::uint32_t*>(image_.bits()), Stride(), image_.width(),
+                               image_.height()};
+    return data.Bits != nullptr;
 }

@@ -17,10 +17,14 @@ public:
     int GetHeight() const override { return image_.height(); }
     int GetWidth() const override { return image_.width(); }
     void SetSize(int width, int height) override;
-    bool Map(TMapAccess access, TBitmapData& data) const override;
-    void Unmap(TBitmapData& data) const override;
-    std::unique_ptr<Picture> Clone() const override;
+
+protected:
+    bool Map(TBitmapData& data) const override;
+    bool Map(TWritableBitmapData& data) override;
 
 private:
-    mutable QImage image_;
+    // Pixels from one row to the next: Format_ARGB32 rows are whole pixels.
+    std::ptrdiff_t Stride() const;
+
+    QImage image_;
 };

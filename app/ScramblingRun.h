@@ -1,28 +1,16 @@
 #pragma once
 // The part of an Encoding or Decoding run that touches no window: the
-// picture the engine works on, the engine's run with the run's own option
-// values, and the picture the run yields. The main window and the run-path
-// benchmark go through these same functions.
+// picture the engine works on and the picture the engine's run yields. The
+// main window and the run-path benchmark go through these same functions
+// around the engine's RunScrambling.
 
 #include <QImage>
 #include <QSize>
 
 #include <cstdint>
-#include <string>
 
 #include "ImageScrambling.h"
 #include "QImagePicture.h"
-
-// The option values a run reads and, when decoding, rewrites from the
-// picture's header.
-struct TRunOptions {
-    std::int32_t TileSize = 1;
-    bool FlagRotazione = true;
-    bool EncodeColor = false;
-    bool NoSave = false;
-    bool TimeLimitOn = false;
-    std::uint8_t TimeLimitSeconds = 0;
-};
 
 // The picture a run works on: the shown picture itself, shared, since the
 // engine only reads it. Only an encoding to a reduced output size
@@ -35,13 +23,8 @@ QImagePicture WorkingPicture(const QImage& shown, char16_t operation, std::int32
 // records it; an empty size when the header is not one that decodes.
 QSize DecodedSize(const Picture& work);
 
-// The engine's run on the working picture, with the run's own option values.
-void RunScrambling(const QImagePicture& work, const std::u16string& password, char16_t operation,
-                   TRunOptions& options, TMatImageIn& MatImgOut, std::int32_t& Hn, std::int32_t& Wn,
-                   std::int32_t& EsitoCodifica, const ProgressCallback& progress);
-
 // The top left Hn x Wn of a run's output as a picture laid over the
 // matrix's own block: nothing is copied. The matrix is left empty, and the
 // picture frees the block when its last copy goes. An empty size gives an
 // empty picture.
-QImage ResultPicture(TMatImageIn& MatImgOut, std::int32_t Hn, std::int32_t Wn);
+QImage ResultPicture(TScramblingResult& run);

@@ -19,7 +19,7 @@ inline constexpr std::size_t PictureBytes = std::size_t{PictureWidth} * PictureH
 // Paints the mapped picture like a photograph: smooth colour gradients with
 // a little grain, so that a file format compresses it as it would a photo.
 // The engine's speed does not depend on the pixels.
-inline void PaintPhoto(const TBitmapData& pixels) {
+inline void PaintPhoto(const TWritableBitmapData& pixels) {
     std::uint32_t grain = 12345;
     for (int y = 0; y < pixels.Height; ++y) {
         std::uint32_t* row = pixels.Row(y);
@@ -47,21 +47,10 @@ inline void BM_Memcpy96MB(benchmark::State& state) {
 
 inline const std::u16string BenchPassword = u"benchmark password";
 
-struct RunOutput {
-    TMatImageIn matrix;
-    std::int32_t height = 0;
-    std::int32_t width = 0;
-    std::int32_t result = 0;
-};
-
 // One run of the engine alone, tiles turned, as the encoding dialog asks.
-inline RunOutput EngineRun(const Picture& picture, char16_t op, std::int32_t tileSize, bool colour) {
-    RunOutput out;
-    bool rotation = true;
-    bool noSave = false;
-    bool timeLimit = false;
-    std::uint8_t seconds = 0;
-    ImgScramblingBG(picture, BenchPassword, op, tileSize, out.matrix, out.height, out.width, out.result, rotation,
-                    colour, noSave, timeLimit, seconds, {});
-    return out;
+inline TScramblingResult EngineRun(const Picture& picture, char16_t op, std::int32_t tileSize, bool colour) {
+    TScramblingOptions options;
+    options.DimBox = tileSize;
+    options.FlagColore = colour;
+    return RunScrambling(picture, BenchPassword, op, options);
 }

@@ -10,19 +10,14 @@ namespace {
 const MemoryPicture& Photo() {
     static const MemoryPicture photo = [] {
         MemoryPicture picture(PictureWidth, PictureHeight);
-        TBitmapData pixels;
-        picture.Map(TMapAccess::Write, pixels);
-        PaintPhoto(pixels);
-        picture.Unmap(pixels);
+        PaintPhoto(TWriteMapping(picture).Pixels());
         return picture;
     }();
     return photo;
 }
 
-MemoryPicture ToPicture(const RunOutput& out) {
-    MemoryPicture picture(out.width, out.height);
-    CopyMatToImg(picture, out.height, out.width, out.matrix);
-    return picture;
+MemoryPicture ToPicture(const TScramblingResult& out) {
+    return MemoryPicture(out.MatImgOut, out.Wn, out.Hn);
 }
 
 // Arguments: tile size, colour key on (1) or off (0).
@@ -31,12 +26,12 @@ void BM_Encode(benchmark::State& state) {
     const bool colour = state.range(1) != 0;
     const MemoryPicture& photo = Photo();
     for (auto _ : state) {
-        RunOutput out = EngineRun(photo, OpEncode, tile, colour);
-        if (out.result != 0) {
+        const TScramblingResult out = EngineRun(photo, OpEncode, tile, colour);
+        if (out.EsitoCodifica != ResultSuccess) {
             state.SkipWithError("the picture was not encoded");
             break;
         }
-        benchmark::DoNotOptimize(out.matrix[0]);
+        benchmark::DoNotOptimize(out.MatImgOut[0]);
     }
 }
 
@@ -45,12 +40,12 @@ void BM_Decode(benchmark::State& state) {
     const bool colour = state.range(1) != 0;
     const MemoryPicture encoded = ToPicture(EngineRun(Photo(), OpEncode, tile, colour));
     for (auto _ : state) {
-        RunOutput out = EngineRun(encoded, OpDecode, tile, colour);
-        if (out.result != 0) {
+        const TScramblingResult out = EngineRun(encoded, OpDecode, tile, colour);
+        if (out.EsitoCodifica != ResultSuccess) {
             state.SkipWithError("the encoded picture did not decode");
             break;
         }
-        benchmark::DoNotOptimize(out.matrix[0]);
+        benchmark::DoNotOptimize(out.MatImgOut[0]);
     }
 }
 

@@ -40,11 +40,8 @@ std::int64_t RssBeforePictureKb = 0;
 const QImage& ShownPhoto() {
     static const QImage photo = [] {
         RssBeforePictureKb = StatusKb("VmRSS");
-        const QImagePicture picture(QImage(PictureWidth, PictureHeight, QImage::Format_ARGB32));
-        TBitmapData pixels;
-        picture.Map(TMapAccess::Write, pixels);
-        PaintPhoto(pixels);
-        picture.Unmap(pixels);
+        QImagePicture picture(QImage(PictureWidth, PictureHeight, QImage::Format_ARGB32));
+        PaintPhoto(TWriteMapping(picture).Pixels());
         return picture.Image();
     }();
     return photo;
@@ -53,13 +50,11 @@ const QImage& ShownPhoto() {
 // The window's run path: the working picture, the engine's run, the result picture.
 QImage RunPath(const QImage& shown, char16_t op, std::int32_t tileSize, std::int32_t& result) {
     const QImagePicture work = WorkingPicture(shown, op, 0, tileSize);
-    TRunOptions options;
-    options.TileSize = tileSize;
-    TMatImageIn output;
-    std::int32_t height = 0;
-    std::int32_t width = 0;
-    RunScrambling(work, BenchPassword, op, options, output, height, width, result, {});
-    return ResultPicture(output, height, width);
+    TScramblingOptions options;
+    options.DimBox = tileSize;
+    TScramblingResult run = RunScrambling(work, BenchPassword, op, options);
+    result = run.EsitoCodifica;
+    return ResultPicture(run);
 }
 
 // The picture shown before the run: the photo for encoding, its encoded form for decoding.
@@ -78,12 +73,12 @@ void BM_EngineRun(benchmark::State& state) {
     const auto tile = static_cast<std::int32_t>(state.range(1));
     const QImagePicture shown(PictureBefore(op, tile));
     for (auto _ : state) {
-        const RunOutput out = EngineRun(shown, op, tile, false);
-        if (out.result != 0) {
+        const TScramblingResult out = EngineRun(shown, op, tile, false);
+        if (out.EsitoCodifica != ResultSuccess) {
             state.SkipWithError("the run did not succeed");
             break;
         }
-        benchmark::DoNotOptimize(out.matrix[0]);
+        benchmark::DoNotOptimize(out.MatImgOut[0]);
     }
 }
 
@@ -98,7 +93,7 @@ void BM_RunPath(benchmark::State& state) {
     for (auto _ : state) {
         std::int32_t result = 0;
         const QImage picture = RunPath(shown, op, tile, result);
-        if (result != 0) {
+        if (result != ResultSuccess) {
             state.SkipWithError("the run did not succeed");
             break;
         }

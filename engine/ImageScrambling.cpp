@@ -3,20 +3,18 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "HugePages.h"
 #include "KeyStream.h"
+#include "TileArithmetic.h"
 #include "TilePass.h"
 
 namespace {
 
 constexpr std::int32_t LargestStoredSize = 65535;  // width, height and tile size are stored in 16 bits
 constexpr char ProgressMessage[] = "Phase 3 of 4 ";
-
-std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
-    return (a + b - 1) / b;
-}
 
 struct Grid {
     std::int32_t TileRows = 0;
@@ -38,41 +36,82 @@ Grid MakeGrid(std::int32_t height, std::int32_t width, std::int32_t tileSize) {
                 static_cast<std::int32_t>(tileRows * tileSize), static_cast<std::int32_t>(tileCols * tileSize)};
 }
 
-// The source's pixels for the length of a run. A picture that cannot be
-// read raises: a run over pixels it never saw would report success with a
-// picture that is not the user's.
-class ReadMapping {
-public:
-    explicit ReadMapping(const Picture& picture) : picture_(picture) {
-        if (!picture_.Map(TMapAccess::Read, data_)) {
-            throw std::runtime_error("the picture's pixels cannot be read");
-        }
-    }
-    ~ReadMapping() { picture_.Unmap(data_); }
-    ReadMapping(const ReadMapping&) = delete;
-    ReadMapping& operator=(const ReadMapping&) = delete;
-
-    const TBitmapData& Data() const { return data_; }
-
-private:
-    const Picture& picture_;
-    TBitmapData data_;
+// The tile plan of a run and its colour key (sized only when it is on).
+struct RunPlan {
+    std::vector<std::int32_t> Vettras;
+    std::vector<std::uint8_t> VetRotaz;
+    TMatImageIn MatColorScrambling;
 };
 
-}  // namespace
+// Decoding draws the encoding plan too and undoes it in the tile pass: the
+// same pixels as applying the inverse plan, but without building the
+// inverse (a random scatter over five bytes per tile). Only the colour key
+// is turned into its decoding form.
+RunPlan DrawPlan(const Grid& grid, const TScramblingOptions& options, const std::u16string& Pw, char16_t Op) {
+    const auto tileCount = static_cast<std::size_t>(grid.TileRows) * static_cast<std::size_t>(grid.TileCols);
+    const std::int32_t T = options.DimBox;
+    RunPlan plan;
+    SizeOnHugePages(plan.Vettras, tileCount);
+    SizeOnHugePages(plan.VetRotaz, tileCount);
+    if (options.FlagColore) {
+        plan.MatColorScrambling.SetSize(T, T);
+    }
+    GenVettScrambling(plan.Vettras, plan.VetRotaz, plan.MatColorScrambling, T, grid.TileRows, grid.TileCols, Pw,
+                      OpEncode, options.FlagRotazione, options.FlagColore);
+    if (options.FlagColore && Op == OpDecode) {
+        NegateColourKeys(plan.MatColorScrambling, T);
+    }
+    return plan;
+}
 
-const char* RefusalMessage(std::int32_t code) {
-    switch (code) {
-        case ResultTooNarrow:
-            return "This picture is too narrow to be encoded with this tile size: padded to whole tiles it must be at "
-                   "least 240 pixels wide.";
-        case ResultTooLarge:
-            return "This picture is too large to be encoded: width, height and tile size must not exceed 65535 "
-                   "pixels.";
-        default:
-            return nullptr;
+// A picture that cannot be read raises: a run over pixels it never saw
+// would report success with a picture that is not the user's.
+void RequireReadable(const TReadMapping& pixels) {
+    if (!pixels) {
+        throw std::runtime_error("the picture's pixels cannot be read");
     }
 }
+
+// The tile pass reads the source's tiles where they are, wrapping around
+// its edges for the padding: no padded copy of the picture is made.
+void MoveSourceTiles(const TBitmapData& source, TMatImageIn& output, const Grid& grid, const RunPlan& plan,
+                     const TScramblingOptions& options, char16_t Op) {
+    const ColourKeyUse colourUse = !options.FlagColore ? ColourKeyUse::None
+                                   : Op == OpEncode    ? ColourKeyUse::AtSourcePosition
+                                                       : ColourKeyUse::AtTargetPosition;
+    const PlanUse planUse = Op == OpEncode ? PlanUse::Scatter : PlanUse::Undo;
+    MoveTiles(source, output,
+              TilePlan{planUse, plan.Vettras, plan.VetRotaz, options.DimBox, grid.TileRows, grid.TileCols},
+              plan.MatColorScrambling, colourUse);
+}
+
+// The header as it stands before the run: read when decoding, the
+// encoding refused when it could never be decoded.
+std::int32_t CheckBeforeRun(const Picture& source, char16_t Op, TScramblingOptions& options) {
+    if (Op == OpDecode) {
+        return ReadHeader(source, VetHeader, options);
+    }
+    return EncodingRefusal(source.GetHeight(), source.GetWidth(), options.DimBox);
+}
+
+// Encoding appends the header rows and keeps the whole output; decoding
+// keeps the size recorded in the header.
+void FinishOutput(TScramblingResult& result, const Grid& grid, std::int32_t height, std::int32_t width,
+                  char16_t Op) {
+    if (Op == OpDecode) {
+        result.Hn = VetHeader.Height;
+        result.Wn = VetHeader.Width;
+        return;
+    }
+    const TScramblingOptions& o = result.Options;
+    WriteVetHeader(VetHeaderImg, VetHeader, width, height, o.DimBox, FormatMajor, FormatMinor, FormatRelease,
+                   o.FlagRotazione, o.FlagColore, o.NoSave, o.TimeLimitOn, o.TimeLimitSeconds, HeaderLen);
+    WriteHeaderRows(result.MatImgOut, grid.PaddedHeight, grid.PaddedWidth, VetHeaderImg);
+    result.Hn = grid.PaddedHeight + 2;
+    result.Wn = grid.PaddedWidth;
+}
+
+}  // namespace
 
 std::int32_t EncodingRefusal(std::int32_t height, std::int32_t width, std::int32_t tileSize) {
     if (tileSize < 1) {
@@ -81,87 +120,53 @@ std::int32_t EncodingRefusal(std::int32_t height, std::int32_t width, std::int32
     if (height > LargestStoredSize || width > LargestStoredSize || tileSize > LargestStoredSize) {
         return ResultTooLarge;
     }
-    if (CeilDiv(std::max(width, 0), tileSize) * tileSize < HeaderColumns) {
+    if (PaddedToTiles(std::max(width, 0), tileSize) < HeaderColumns) {
         return ResultTooNarrow;
     }
     return ResultSuccess;
+}
+
+TScramblingResult RunScrambling(const Picture& source, const std::u16string& Pw, char16_t Op,
+                                const TScramblingOptions& options, const ProgressCallback& progress) {
+    if (Op != OpEncode && Op != OpDecode) {
+        throw std::invalid_argument("unknown operation code");
+    }
+    TScramblingResult result;
+    result.Options = options;
+    VetHeaderImg.assign(HeaderPixels, 0);
+    result.EsitoCodifica = CheckBeforeRun(source, Op, result.Options);
+    if (result.EsitoCodifica != ResultSuccess) {
+        return result;
+    }
+    // Decoding: the picture above the two header rows, with the header's options.
+    const std::int32_t height = source.GetHeight() - (Op == OpDecode ? 2 : 0);
+    const std::int32_t width = source.GetWidth();
+    const Grid grid = MakeGrid(height, width, result.Options.DimBox);
+    const TReadMapping pixels(source);
+    RequireReadable(pixels);
+    const RunPlan plan = DrawPlan(grid, result.Options, Pw, Op);
+    result.MatImgOut.SetSize(grid.PaddedHeight + 2, grid.PaddedWidth);
+    if (progress) {
+        progress(ProgressMessage, 0.0f, 0.0f, static_cast<float>(grid.TileRows - 1));
+    }
+    MoveSourceTiles(pixels.Pixels(), result.MatImgOut, grid, plan, result.Options, Op);
+    FinishOutput(result, grid, height, width, Op);
+    return result;
 }
 
 void ImgScramblingBG(const Picture& source, const std::u16string& Pw, char16_t Op, std::int32_t& DimBox,
                      TMatImageIn& MatImgOut, std::int32_t& Hn, std::int32_t& Wn, std::int32_t& EsitoCodifica,
                      bool& FlagRotazione, bool& FlagColore, bool& NoSave, bool& TimeLimitOn,
                      std::uint8_t& TimeLimitSeconds, const ProgressCallback& progress) {
-    if (Op != OpEncode && Op != OpDecode) {
-        throw std::invalid_argument("unknown operation code");
-    }
+    const TScramblingOptionRefs options{DimBox, FlagRotazione, FlagColore, NoSave, TimeLimitOn, TimeLimitSeconds};
     EsitoCodifica = ResultSuccess;
-    VetHeaderImg.assign(HeaderPixels, 0);
-    std::int32_t height = source.GetHeight();
-    const std::int32_t width = source.GetWidth();
-
-    if (Op == OpDecode) {
-        EsitoCodifica = ReadVetHeader(source, HeaderLen, VetHeader, DimBox, FlagRotazione, NoSave, TimeLimitOn,
-                                      FlagColore, TimeLimitSeconds);
-        if (EsitoCodifica != ResultSuccess) {
-            return;
-        }
-        height -= 2;
-    } else {
-        EsitoCodifica = EncodingRefusal(height, width, DimBox);
-        if (EsitoCodifica != ResultSuccess) {
-            return;
-        }
-    }
-
-    const bool rotation = FlagRotazione;
-    const bool colour = FlagColore;
-    const std::int32_t T = DimBox;
-    const Grid grid = MakeGrid(height, width, T);
-    const auto tileCount = static_cast<std::size_t>(grid.TileRows) * static_cast<std::size_t>(grid.TileCols);
-
-    std::vector<std::int32_t> Vettras;
-    std::vector<std::uint8_t> VetRotaz;
-    SizeOnHugePages(Vettras, tileCount);
-    SizeOnHugePages(VetRotaz, tileCount);
-    TMatImageIn MatColorScrambling;
-    if (colour) {
-        MatColorScrambling.SetSize(T, T);
-    }
-    MatImgOut.SetSize(grid.PaddedHeight + 2, grid.PaddedWidth);
-
-    // The tile pass reads the source's tiles where they are, wrapping around
-    // its edges for the padding: no padded copy of the picture is made.
-    const ReadMapping pixels(source);
-    // Decoding draws the encoding plan too and undoes it in the tile pass:
-    // the same pixels as applying the inverse plan, but without building the
-    // inverse (a random scatter over five bytes per tile). Only the colour
-    // key is turned into its decoding form.
-    GenVettScrambling(Vettras, VetRotaz, MatColorScrambling, T, grid.TileRows, grid.TileCols, Pw, OpEncode, rotation,
-                      colour);
-    if (colour && Op == OpDecode) {
-        NegateColourKeys(MatColorScrambling, T);
-    }
-
-    if (progress) {
-        progress(ProgressMessage, 0.0f, 0.0f, static_cast<float>(grid.TileRows - 1));
-    }
-
-    const ColourKeyUse colourUse = !colour              ? ColourKeyUse::None
-                                   : Op == OpEncode     ? ColourKeyUse::AtSourcePosition
-                                                        : ColourKeyUse::AtTargetPosition;
-    const PlanUse planUse = Op == OpEncode ? PlanUse::Scatter : PlanUse::Undo;
-    MoveTiles(pixels.Data(), MatImgOut, TilePlan{planUse, Vettras, VetRotaz, T, grid.TileRows, grid.TileCols},
-              MatColorScrambling, colourUse);
-
-    if (Op == OpEncode) {
-        WriteVetHeader(VetHeaderImg, VetHeader, width, height, T, FormatMajor, FormatMinor, FormatRelease,
-                       rotation, colour, NoSave, TimeLimitOn, TimeLimitSeconds, HeaderLen);
-        WriteHeaderRows(MatImgOut, grid.PaddedHeight, grid.PaddedWidth, VetHeaderImg);
-        Hn = grid.PaddedHeight + 2;
-        Wn = grid.PaddedWidth;
-    } else {
-        Hn = VetHeader.Height;
-        Wn = VetHeader.Width;
+    TScramblingResult result = RunScrambling(source, Pw, Op, options.Get(), progress);
+    EsitoCodifica = result.EsitoCodifica;
+    options.Set(result.Options);
+    if (result.EsitoCodifica == ResultSuccess) {
+        MatImgOut = std::move(result.MatImgOut);
+        Hn = result.Hn;
+        Wn = result.Wn;
     }
 }
 

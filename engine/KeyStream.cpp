@@ -8,7 +8,10 @@
 #include <thread>
 #include <utility>
 
+#include "ColourKey.h"
+#include "OperationCodes.h"
 #include "ParallelFor.h"
+#include "TileArithmetic.h"
 #include "cHash.h"
 
 namespace {
@@ -63,7 +66,7 @@ void DrawPermutation(Rc4& stream, std::vector<std::int32_t>& Vettras, std::vecto
                      std::int32_t tileCount, std::int32_t modulus) {
     constexpr std::int32_t Batch = 1 << 15;
     constexpr std::int32_t FetchAhead = 64;
-    const auto batchCount = static_cast<std::int32_t>((std::int64_t{tileCount} + Batch - 1) / Batch);
+    const auto batchCount = static_cast<std::int32_t>(CeilDiv(tileCount, Batch));
     const auto batchSize = [&](std::int32_t b) { return std::min(Batch, tileCount - b * Batch); };
 
     // Two buffers in turn: the drawing thread fills one while this one swaps with the other.
@@ -96,16 +99,6 @@ void DrawPermutation(Rc4& stream, std::vector<std::int32_t>& Vettras, std::vecto
         }
         emptied[b % 2].release();
     }
-}
-
-// Each colour byte c becomes (256 - c) mod 256, without carries between bytes.
-std::uint32_t NegateColourKey(std::uint32_t key) {
-    std::uint32_t result = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const std::uint32_t channel = (0x100u - ((key >> shift) & 0xFF)) & 0xFF;
-        result |= channel << shift;
-    }
-    return result;
 }
 
 // Each tile is written by exactly one k, so the scatter can be spread over
@@ -166,15 +159,6 @@ std::int32_t TileCount(std::int32_t Hg, std::int32_t Wg) {
     return static_cast<std::int32_t>(count);
 }
 
-void NegateColourKeys(TMatImageIn& MatColorScrambling, std::int32_t DimBox) {
-    for (std::int32_t i = 0; i < DimBox; ++i) {
-        std::uint32_t* row = MatColorScrambling[i];
-        for (std::int32_t j = 0; j < DimBox; ++j) {
-            row[j] = NegateColourKey(row[j]);
-        }
-    }
-}
-
 void GenStreamRC4(const std::uint8_t* key, std::int32_t keyLength, std::vector<std::int32_t>& Vettras,
                   std::vector<std::uint8_t>& VetRotaz, TMatImageIn& MatColorScrambling, std::int32_t DimBox,
                   std::int32_t tileCount, std::int32_t modulus, std::int32_t discard, char16_t Op,
@@ -198,7 +182,7 @@ void GenStreamRC4(const std::uint8_t* key, std::int32_t keyLength, std::vector<s
             }
         }
     }
-    if (Op == u'D') {
+    if (Op == OpDecode) {
         InvertPlan(Vettras, VetRotaz, tileCount);
         if (FlagColore) {
             NegateColourKeys(MatColorScrambling, DimBox);

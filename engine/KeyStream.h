@@ -26,7 +26,3 @@ void GenStreamRC4(const std::uint8_t* key, std::int32_t keyLength, std::vector<s
                   std::vector<std::uint8_t>& VetRotaz, TMatImageIn& MatColorScrambling, std::int32_t DimBox,
                   std::int32_t tileCount, std::int32_t modulus, std::int32_t discard, char16_t Op,
                   bool FlagRotazione, bool FlagColore);
-
-// Turns an encoding colour key into the decoding one: every colour byte c
-// of the DimBox x DimBox cells becomes (256 - c) mod 256.
-void NegateColourKeys(TMatImageIn& MatColorScrambling, std::int32_t DimBox);

@@ -8,6 +8,16 @@ MemoryPicture::MemoryPicture(int width, int height, std::uint32_t fill) {
     std::fill(pixels_.begin(), pixels_.end(), fill);
 }
 
+MemoryPicture::MemoryPicture(const TMatImageIn& matrix, int width, int height) {
+    if (height > matrix.Rows() || width > matrix.Cols()) {
+        throw std::length_error("the picture is larger than the matrix");
+    }
+    SetSize(width, height);
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(matrix[y], width, pixels_.begin() + static_cast<std::ptrdiff_t>(Index(0, y)));
+    }
+}
+
 void MemoryPicture::SetSize(int width, int height) {
     if (width < 0 || height < 0) {
         throw std::invalid_argument("a picture cannot have a negative size");
@@ -17,21 +27,18 @@ void MemoryPicture::SetSize(int width, int height) {
     height_ = height;
 }
 
-bool MemoryPicture::Map(TMapAccess, TBitmapData& data) const {
+bool MemoryPicture::Map(TBitmapData& data) const {
     if (!mappable_) {
         return false;
     }
-    data.Bits = reinterpret_cast<std::uint8_t*>(pixels_.data());
-    data.Pitch = static_cast<std::ptrdiff_t>(width_) * 4;
-    data.Width = width_;
-    data.Height = height_;
+    data = TBitmapData{pixels_.data(), width_, width_, height_};
     return true;
 }
 
-void MemoryPicture::Unmap(TBitmapData& data) const {
-    data = TBitmapData{};
-}
-
-std::unique_ptr<Picture> MemoryPicture::Clone() const {
-    return std::make_unique<MemoryPicture>(*this);
+bool MemoryPicture::Map(TWritableBitmapData& data) {
+    if (!mappable_) {
+        return false;
+    }
+    data = TWritableBitmapData{pixels_.data(), width_, width_, height_};
+    return true;
 }

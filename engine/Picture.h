@@ -1,27 +1,31 @@
 #pragma once
 // The engine's view of a picture: a rectangle of 32-bit ARGB pixels
-// (0xAARRGGBB: alpha in the top byte, then red, green, blue), reached
-// through one mapping at a time. The app adapts its bitmaps to this; the
-// tests and benchmarks use MemoryPicture.
+// (0xAARRGGBB: alpha in the top byte, then red, green, blue). Its pixels are
+// reached through a scoped mapping: TReadMapping on a const picture,
+// TWriteMapping on one that may change. The app adapts its bitmaps to this;
+// the tests and benchmarks use MemoryPicture.
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <type_traits>
 
-enum class TMapAccess { Read, Write };
-
-// Mapped pixels: row y starts Pitch * y bytes after Bits. Pitch is a whole
-// number of pixels.
-struct TBitmapData {
-    std::uint8_t* Bits = nullptr;
-    std::ptrdiff_t Pitch = 0;
+// Mapped pixels: row y starts Stride * y pixels after Bits. `Pixel` is const
+// in a read mapping, so that only a write mapping can change them.
+template <class Pixel>
+struct TPixelRows {
+    Pixel* Bits = nullptr;
+    std::ptrdiff_t Stride = 0;
     int Width = 0;
     int Height = 0;
 
-    std::uint32_t* Row(int y) const { return reinterpret_cast<std::uint32_t*>(Bits + Pitch * y); }
-    std::uint32_t GetPixel(int x, int y) const { return Row(y)[x]; }
-    void SetPixel(int x, int y, std::uint32_t color) const { Row(y)[x] = color; }
+    Pixel* Row(int y) const { return Bits + Stride * y; }
 };
+
+using TBitmapData = TPixelRows<const std::uint32_t>;
+using TWritableBitmapData = TPixelRows<std::uint32_t>;
+
+template <bool ForWriting>
+class TPictureMapping;
 
 class Picture {
 public:
@@ -31,10 +35,45 @@ public:
     virtual int GetWidth() const = 0;
     // Gives the picture a new size; the pixels' contents are then unspecified.
     virtual void SetSize(int width, int height) = 0;
+
+protected:
+    template <bool ForWriting>
+    friend class TPictureMapping;
+
     // True when the pixels are available through `data` until Unmap.
-    virtual bool Map(TMapAccess access, TBitmapData& data) const = 0;
-    // Ends a mapping; ending one that was never obtained does nothing.
-    virtual void Unmap(TBitmapData& data) const = 0;
-    // A new picture of the same size and pixels.
-    virtual std::unique_ptr<Picture> Clone() const = 0;
+    virtual bool Map(TBitmapData& data) const = 0;
+    virtual bool Map(TWritableBitmapData& data) = 0;
+    // Ends a mapping that Map gave. The pictures here map their own storage,
+    // so there is nothing to hand back.
+    virtual void Unmap() const {}
 };
+
+// A picture's pixels for as long as this object lives: read from a const
+// picture, written to one that may change. A picture may refuse them, which
+// the object tells before its pixels are used.
+template <bool ForWriting>
+class TPictureMapping {
+public:
+    using Target = std::conditional_t<ForWriting, Picture, const Picture>;
+    using Data = std::conditional_t<ForWriting, TWritableBitmapData, TBitmapData>;
+
+    explicit TPictureMapping(Target& picture) : picture_(picture), mapped_(picture.Map(data_)) {}
+    ~TPictureMapping() {
+        if (mapped_) {
+            picture_.Unmap();
+        }
+    }
+    TPictureMapping(const TPictureMapping&) = delete;
+    TPictureMapping& operator=(const TPictureMapping&) = delete;
+
+    explicit operator bool() const { return mapped_; }
+    const Data& Pixels() const { return data_; }
+
+private:
+    Target& picture_;
+    Data data_;
+    bool mapped_;
+};
+
+using TReadMapping = TPictureMapping<false>;
+using TWriteMapping = TPictureMapping<true>;

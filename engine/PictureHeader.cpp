@@ -1,9 +1,12 @@
 #include "PictureHeader.h"
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 
+#include "BigEndian.h"
 #include "CRC32Unit.h"
+#include "TileArithmetic.h"
 
 TVetHeader VetHeader;
 TVetImgIn VetHeaderImg;
@@ -15,19 +18,6 @@ constexpr std::uint32_t ChecksumStart = 0xFFFFFFFFu;
 constexpr int WhiteThreshold = 200;
 
 using StoredHeader = std::array<std::uint8_t, HeaderLen>;
-
-void PutBigEndian16(std::uint8_t* p, std::uint16_t value) {
-    p[0] = static_cast<std::uint8_t>(value >> 8);
-    p[1] = static_cast<std::uint8_t>(value);
-}
-
-std::uint16_t GetBigEndian16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-
-std::uint32_t GetBigEndian32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
 
 // The bit of one 2 x 2 block: the mean of each colour channel (rounded
 // down), then the mean of the three, compared with the threshold.
@@ -45,24 +35,19 @@ bool BlockBit(std::uint32_t p0, std::uint32_t p1, std::uint32_t p2, std::uint32_
 // and 2 high; all zero when the pixels cannot be read.
 StoredHeader ReadStoredHeader(const Picture& picture) {
     StoredHeader bytes{};
-    TBitmapData data;
-    if (!picture.Map(TMapAccess::Read, data)) {
+    const TReadMapping mapping(picture);
+    if (!mapping) {
         return bytes;
     }
-    const std::uint32_t* upper = data.Row(picture.GetHeight() - 2);
-    const std::uint32_t* lower = data.Row(picture.GetHeight() - 1);
+    const std::uint32_t* upper = mapping.Pixels().Row(picture.GetHeight() - 2);
+    const std::uint32_t* lower = mapping.Pixels().Row(picture.GetHeight() - 1);
     for (int k = 0; k < HeaderPixels; ++k) {
         const int c = 2 * k;
         if (BlockBit(upper[c], upper[c + 1], lower[c], lower[c + 1])) {
             bytes[k / 8] |= static_cast<std::uint8_t>(0x80 >> (k % 8));
         }
     }
-    picture.Unmap(data);
     return bytes;
-}
-
-std::int64_t PaddedToTiles(std::int64_t size, std::int64_t tile) {
-    return (size + tile - 1) / tile * tile;
 }
 
 // A genuine encoded picture holds its whole tile grid: its width is the
@@ -76,6 +61,50 @@ bool GridFitsPicture(const TVetHeader& header, const Picture& picture) {
     }
     return PaddedToTiles(header.Width, header.TileSize) <= picture.GetWidth() &&
            PaddedToTiles(header.Height, header.TileSize) + 2 <= picture.GetHeight();
+}
+
+// The record that the stored bytes stand for, when their layout is known
+// and their checksum matches.
+std::optional<TVetHeader> CheckedRecord(const StoredHeader& bytes) {
+    TVetHeader read;
+    read.Flags = bytes[0];
+    std::uint32_t computed = 0;
+    switch (bytes[0] & 0x0F) {
+        case HeaderLayoutCurrent:
+            read.TimeLimit = bytes[10];
+            read.Checksum = ReadBigEndian32(&bytes[11]);
+            computed = CRC32Any(bytes.data(), HeaderLen - 5, ChecksumStart);
+            break;
+        case HeaderLayoutOld:
+            read.TimeLimit = 0;
+            read.Checksum = ReadBigEndian32(&bytes[10]);
+            computed = CRC32Any(bytes.data(), HeaderLen - 6, ChecksumStart);
+            break;
+        default:
+            return std::nullopt;
+    }
+    if (read.Checksum != computed) {
+        return std::nullopt;
+    }
+    read.Width = ReadBigEndian16(&bytes[1]);
+    read.Height = ReadBigEndian16(&bytes[3]);
+    read.TileSize = ReadBigEndian16(&bytes[5]);
+    read.MajVer = bytes[7];
+    read.MinVer = bytes[8];
+    read.Ver = bytes[9];
+    return read;
+}
+
+// The option values that a header records.
+TScramblingOptions OptionsOf(const TVetHeader& header) {
+    TScramblingOptions options;
+    options.DimBox = header.TileSize;
+    options.FlagRotazione = (header.Flags & HeaderBitRotation) != 0;
+    options.NoSave = (header.Flags & HeaderBitNoSave) != 0;
+    options.FlagColore = (header.Flags & HeaderBitColour) != 0;
+    options.TimeLimitOn = (header.Flags & HeaderBitTimeLimit) != 0;
+    options.TimeLimitSeconds = header.TimeLimit;
+    return options;
 }
 
 }  // namespace
@@ -104,17 +133,15 @@ void WriteVetHeader(TVetImgIn& VetHeaderImg, TVetHeader& VetHeader, std::int32_t
 
     StoredHeader bytes{};
     bytes[0] = flags;
-    PutBigEndian16(&bytes[1], VetHeader.Width);
-    PutBigEndian16(&bytes[3], VetHeader.Height);
-    PutBigEndian16(&bytes[5], VetHeader.TileSize);
+    WriteBigEndian16(&bytes[1], VetHeader.Width);
+    WriteBigEndian16(&bytes[3], VetHeader.Height);
+    WriteBigEndian16(&bytes[5], VetHeader.TileSize);
     bytes[7] = MajVer;
     bytes[8] = MinVer;
     bytes[9] = Ver;
     bytes[10] = TimeLimitSeconds;
     VetHeader.Checksum = CRC32Any(bytes.data(), HeaderLen - 5, ChecksumStart);
-    for (int n = 0; n < 4; ++n) {
-        bytes[11 + n] = static_cast<std::uint8_t>(VetHeader.Checksum >> (24 - 8 * n));
-    }
+    WriteBigEndian32(&bytes[11], VetHeader.Checksum);
     if (VetHeaderImg.size() < static_cast<std::size_t>(HeaderPixels)) {
         VetHeaderImg.resize(HeaderPixels);
     }
@@ -134,61 +161,35 @@ void WriteHeaderRows(TMatImageIn& matrix, int row, int width, const TVetImgIn& V
     }
 }
 
+std::int32_t ReadHeader(const Picture& picture, TVetHeader& header, TScramblingOptions& options) {
+    if (picture.GetHeight() < 2 || picture.GetWidth() < HeaderColumns) {
+        return ResultNotValid;
+    }
+    const std::optional<TVetHeader> read = CheckedRecord(ReadStoredHeader(picture));
+    if (!read) {
+        return ResultNotValid;
+    }
+    const bool currentVersion =
+        read->MajVer == FormatMajor && read->MinVer == FormatMinor && read->Ver == FormatRelease;
+    // Another version's header is taken over as it stands: only this
+    // version's grid is known to have to fit.
+    if (currentVersion && !GridFitsPicture(*read, picture)) {
+        return ResultNotValid;
+    }
+    header = *read;
+    options = OptionsOf(*read);
+    return currentVersion ? ResultSuccess : OtherVersionCode(read->MajVer, read->MinVer, read->Ver);
+}
+
 std::int32_t ReadVetHeader(const Picture& picture, std::int32_t HeaderLen, TVetHeader& VetHeader,
                            std::int32_t& DimBox, bool& FlagRotazione, bool& NoSave, bool& TimeLimitOn,
                            bool& FlagColore, std::uint8_t& TimeLimitSeconds) {
-    if (picture.GetHeight() < 2 || picture.GetWidth() < HeaderColumns || HeaderLen != ::HeaderLen) {
+    if (HeaderLen != ::HeaderLen) {
         return ResultNotValid;
     }
-    const StoredHeader bytes = ReadStoredHeader(picture);
-
-    TVetHeader header;
-    header.Flags = bytes[0];
-    std::uint32_t stored = 0;
-    std::uint32_t computed = 0;
-    switch (bytes[0] & 0x0F) {
-        case HeaderLayoutCurrent:
-            header.TimeLimit = bytes[10];
-            stored = GetBigEndian32(&bytes[11]);
-            computed = CRC32Any(bytes.data(), HeaderLen - 5, ChecksumStart);
-            break;
-        case HeaderLayoutOld:
-            header.TimeLimit = 0;
-            stored = GetBigEndian32(&bytes[10]);
-            computed = CRC32Any(bytes.data(), HeaderLen - 6, ChecksumStart);
-            break;
-        default:
-            return ResultNotValid;
-    }
-    if (stored != computed) {
-        return ResultNotValid;
-    }
-    header.Width = GetBigEndian16(&bytes[1]);
-    header.Height = GetBigEndian16(&bytes[3]);
-    header.TileSize = GetBigEndian16(&bytes[5]);
-    header.MajVer = bytes[7];
-    header.MinVer = bytes[8];
-    header.Ver = bytes[9];
-    header.Checksum = stored;
-    const bool currentVersion =
-        header.MajVer == FormatMajor && header.MinVer == FormatMinor && header.Ver == FormatRelease;
-    // Another version's header is taken over as it stands: only this
-    // version's grid is known to have to fit.
-    if (currentVersion && !GridFitsPicture(header, picture)) {
-        return ResultNotValid;
-    }
-
-    VetHeader = header;
-    DimBox = header.TileSize;
-    FlagRotazione = (header.Flags & HeaderBitRotation) != 0;
-    NoSave = (header.Flags & HeaderBitNoSave) != 0;
-    FlagColore = (header.Flags & HeaderBitColour) != 0;
-    TimeLimitOn = (header.Flags & HeaderBitTimeLimit) != 0;
-    TimeLimitSeconds = header.TimeLimit;
-
-    if (currentVersion) {
-        return ResultSuccess;
-    }
-    return static_cast<std::int32_t>((std::uint32_t{header.MajVer} << 24) | (std::uint32_t{header.MinVer} << 16) |
-                                     (std::uint32_t{header.Ver} << 8) | ResultOtherVersion);
+    const TScramblingOptionRefs outputs{DimBox, FlagRotazione, FlagColore, NoSave, TimeLimitOn, TimeLimitSeconds};
+    TScramblingOptions options = outputs.Get();
+    const std::int32_t code = ReadHeader(picture, VetHeader, options);
+    outputs.Set(options);
+    return code;
 }

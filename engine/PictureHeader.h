@@ -1,20 +1,15 @@
 #pragma once
 // The picture header: 15 bytes guarded by a CRC-32, drawn as 2 x 2 blocks of
 // black and white pixels in two extra rows at the bottom of an encoded
-// picture, and the result codes that a run and a header test report.
+// picture.
 
 #include <cstdint>
 #include <vector>
 
 #include "Picture.h"
 #include "PixelMatrix.h"
-
-// Result codes. Besides these, a code whose low byte is
-// ResultOtherVersion carries a valid header of another version: major
-// version in bits 31-24, minor in 23-16, release in 15-8.
-inline constexpr std::int32_t ResultSuccess = 0;
-inline constexpr std::int32_t ResultNotValid = 1;
-inline constexpr std::int32_t ResultOtherVersion = 2;
+#include "ResultCodes.h"
+#include "ScramblingOptions.h"
 
 // Stored length of a header in bytes: 1 + 2 + 2 + 2 + 1 + 1 + 1 + 1 + 4.
 inline constexpr std::int32_t HeaderLen = 15;
@@ -74,12 +69,15 @@ void WriteVetHeader(TVetImgIn& VetHeaderImg, TVetHeader& VetHeader, std::int32_t
 void WriteHeaderRows(TMatImageIn& matrix, int row, int width, const TVetImgIn& VetHeaderImg);
 
 // Reads the header from the picture's two bottom rows and returns the
-// result code. The outputs and VetHeader change only when the checksum
+// result code. `header` and `options` change only when the checksum
 // matches. A header of this version is accepted only when this picture
 // holds its whole tile grid (the recorded width padded to whole tiles, and
 // the recorded height padded to whole tiles plus the two header rows), with
 // a tile size, width and height of at least 1; otherwise it is result 1,
 // as a failed checksum is. Another version's header is taken over as read.
+std::int32_t ReadHeader(const Picture& picture, TVetHeader& header, TScramblingOptions& options);
+
+// ReadHeader with the option values passed one by one.
 std::int32_t ReadVetHeader(const Picture& picture, std::int32_t HeaderLen, TVetHeader& VetHeader,
                            std::int32_t& DimBox, bool& FlagRotazione, bool& NoSave, bool& TimeLimitOn,
                            bool& FlagColore, std::uint8_t& TimeLimitSeconds);

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "Picture.h"
-
 // Frees a matrix's block, also one taken with TMatImageIn::ReleaseBlock;
 // shaped as a C clean-up callback.
 void FreePixelBlock(void* block);
@@ -46,11 +44,3 @@ private:
     int rows_ = 0;
     int cols_ = 0;
 };
-
-// Fills matrix[r][c] for r < Rows, c < Cols with the picture's pixel at
-// (c mod W, r mod H): rows and columns beyond the picture repeat it.
-void CopyImgToMat(const Picture& picture, int Rows, int Cols, TMatImageIn& matrix);
-
-// Writes the top left Rows x Cols of the matrix into the picture, which must
-// already be at least that large.
-void CopyMatToImg(Picture& picture, int Rows, int Cols, const TMatImageIn& matrix);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "ImageScrambling.h"
+#include "ColourKey.h"
 #include "ParallelFor.h"
 
 namespace {
@@ -92,7 +92,6 @@ template <ColourKeyUse Use>
 void MoveTileRange(const TBitmapData& input, const PaddedLayout& layout, TMatImageIn& output, const TilePlan& plan,
                    const std::uint32_t* key, std::int64_t first, std::int64_t last) {
     const std::int32_t T = plan.TileSize;
-    const std::ptrdiff_t inputStride = input.Pitch / static_cast<std::ptrdiff_t>(sizeof(std::uint32_t));
     const std::ptrdiff_t outputStride = output.Cols();
     for (std::int64_t k = first; k < last; ++k) {
         std::int64_t from = k;
@@ -106,7 +105,7 @@ void MoveTileRange(const TBitmapData& input, const PaddedLayout& layout, TMatIma
         const std::int64_t fromCol = from % plan.TileCols * T;
         std::uint32_t* target = output[static_cast<int>(to / plan.TileCols * T)] + to % plan.TileCols * T;
         if (fromRow + T <= input.Height && fromCol + T <= input.Width) {
-            const InsideTile source{input.Row(static_cast<int>(fromRow)) + fromCol, inputStride};
+            const InsideTile source{input.Row(static_cast<int>(fromRow)) + fromCol, input.Stride};
             MoveTurnedTile<Use>(turn, source, target, outputStride, T, key);
         } else {
             const WrappedTile source{layout.Rows.data() + fromRow, layout.Cols.data() + fromCol};
@@ -143,7 +142,7 @@ void MovePixelRange(const TBitmapData& input, TMatImageIn& output, const TilePla
     }
     // Pixels are fetched from all over the picture: straight by their number
     // when its rows follow each other without a gap.
-    const bool gapless = input.Pitch == cols * static_cast<std::int64_t>(sizeof(std::uint32_t));
+    const bool gapless = input.Stride == cols;
     const std::uint32_t* pixels = input.Row(0);
     for (std::int64_t k = first; k < last; ++k) {
         const std::int64_t from = plan.Vettras[static_cast<std::size_t>(k)];

@@ -58,8 +58,8 @@ constexpr std::ptrdiff_t BlockOffset(std::ptrdiff_t row, std::ptrdiff_t col, std
 
 // Writes rows 0 .. TileRows * TileSize - 1 of `output` from the mapped
 // picture `input`, read as if padded to TileRows x TileCols whole tiles:
-// rows and columns beyond it repeat it from its top and left edges, as
-// CopyImgToMat pads. The work is spread over threads; each destination
+// rows and columns beyond it repeat it from its top and left edges (column
+// W + x is column x, row H + y is row y). The work is spread over threads; each destination
 // pixel is written once, so the result does not depend on how it is spread.
 void MoveTiles(const TBitmapData& input, TMatImageIn& output, const TilePlan& plan, const TMatImageIn& colourKey,
                ColourKeyUse colourUse);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "BigEndian.h"
+
 namespace {
 
 constexpr TSHA256Digest InitialHash = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
@@ -23,10 +25,6 @@ void Require(bool condition, const char* message) {
     if (!condition) {
         throw std::logic_error(message);
     }
-}
-
-std::uint32_t ReadBigEndian32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
 }  // namespace

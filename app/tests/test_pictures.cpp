@@ -16,10 +16,8 @@
 #include <mutex>
 #include <thread>
 
-#include "ImageScrambling.h"
 #include "PictureTestSupport.h"
-#include "PixelMatrix.h"
-#include "QImagePicture.h"
+#include "ScramblingRun.h"
 #include "SpecialFiles.h"
 
 namespace {
@@ -46,17 +44,11 @@ void DropTextOnView(TImageViewer* view, const QString& text)
 QImage EncodedPicture(int tileSize, bool rotation, bool noSave, bool timeLimitOn, std::uint8_t seconds)
 {
     const QImagePicture source(TestPicture(320, 240));
-    TMatImageIn output;
-    std::int32_t dimBox = tileSize, hn = 0, wn = 0, result = -1;
-    bool colour = false;
-    ImgScramblingBG(source, u"secret", OpEncode, dimBox, output, hn, wn, result, rotation, colour, noSave,
-                    timeLimitOn, seconds, nullptr);
-    if (result != 0)
+    TScramblingResult run =
+        RunScrambling(source, u"secret", OpEncode, {tileSize, rotation, false, noSave, timeLimitOn, seconds});
+    if (run.EsitoCodifica != ResultSuccess)
         return QImage();
-    QImagePicture encoded;
-    encoded.SetSize(wn, hn);
-    CopyMatToImg(encoded, hn, wn, output);
-    return encoded.Image();
+    return ResultPicture(run);
 }
 
 // Should a load wait for a writer on a named pipe, this opens the pipe for

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 #include "ScramblingRun.h"
 
@@ -28,20 +29,30 @@ QImage Patterned(int width, int height)
 
 struct RunOutcome {
     std::int32_t result = -1;
+    TScramblingOptions options;  // those the run ended with
     QImage picture;
 };
 
 // The run as the main window makes it, from the shown picture to the picture it shows next.
-RunOutcome Run(const QImage& shown, char16_t operation, TRunOptions& options, std::int32_t outputSize = 0)
+RunOutcome Run(const QImage& shown, char16_t operation, const TScramblingOptions& options)
 {
-    const QImagePicture work = WorkingPicture(shown, operation, outputSize, options.TileSize);
-    TMatImageIn output;
-    std::int32_t height = 0;
-    std::int32_t width = 0;
-    RunOutcome outcome;
-    RunScrambling(work, u"run path", operation, options, output, height, width, outcome.result, {});
-    outcome.picture = ResultPicture(output, height, width);
-    return outcome;
+    const QImagePicture work = WorkingPicture(shown, operation, 0, options.DimBox);
+    TScramblingResult run = RunScrambling(work, u"run path", operation, options);
+    return {run.EsitoCodifica, run.Options, ResultPicture(run)};
+}
+
+// A run's output of `rows` x `cols`, every entry different, reporting a
+// result picture of `height` x `width`.
+TScramblingResult RunOutput(int rows, int cols, int height, int width)
+{
+    TScramblingResult run;
+    run.MatImgOut.SetSize(rows, cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            run.MatImgOut[r][c] = 0x80000000u | std::uint32_t(r * 16 + c);
+    run.Hn = height;
+    run.Wn = width;
+    return run;
 }
 
 }  // namespace
@@ -51,6 +62,7 @@ class RunPathTest : public QObject {
 private slots:
     void workingPictureIsTheShownOneUnlessShrunk_data();
     void workingPictureIsTheShownOneUnlessShrunk();
+    void readingSharesThePictureWritingDetachesIt();
     void resultPictureLiesOverTheOutput();
     void resultPictureRefusesASizeBeyondTheOutput();
     void runPathRestoresEveryPixel_data();
@@ -82,16 +94,41 @@ void RunPathTest::workingPictureIsTheShownOneUnlessShrunk()
     QCOMPARE(shown, before);
 }
 
+// The engine reads the shown picture where it lies; writing gives the
+// working picture pixels of its own, so the view's picture never changes.
+void RunPathTest::readingSharesThePictureWritingDetachesIt()
+{
+    const QImage shown = Patterned(8, 4);
+    const QImage before = shown.copy();
+    QImagePicture picture(shown);
+    {
+        const TReadMapping reading(picture);
+        QVERIFY(reading);
+        QCOMPARE(reinterpret_cast<const uchar*>(reading.Pixels().Row(0)), shown.constBits());
+        QCOMPARE(reading.Pixels().Row(3)[7], shown.pixel(7, 3));
+        QCOMPARE(reading.Pixels().Row(3) - reading.Pixels().Row(0), std::ptrdiff_t(3 * 8));
+    }
+    {
+        const TWriteMapping writing(picture);
+        QVERIFY(writing);
+        QVERIFY(reinterpret_cast<const uchar*>(writing.Pixels().Row(0)) != shown.constBits());
+        writing.Pixels().Row(0)[0] = ~before.pixel(0, 0);
+    }
+    QCOMPARE(picture.Image().pixel(0, 0), ~before.pixel(0, 0));
+    QCOMPARE(shown, before);
+
+    QImagePicture empty;
+    QVERIFY(!TReadMapping(empty));
+    QVERIFY(!TWriteMapping(empty));
+}
+
 void RunPathTest::resultPictureLiesOverTheOutput()
 {
-    TMatImageIn output(6, 5);
-    for (int r = 0; r < 6; ++r)
-        for (int c = 0; c < 5; ++c)
-            output[r][c] = 0x80000000u | std::uint32_t(r * 16 + c);
-    const std::uint32_t* block = output[0];
+    TScramblingResult run = RunOutput(6, 5, 4, 3);
+    const std::uint32_t* block = run.MatImgOut[0];
     // A decoded picture keeps the top left part: rows stay the output's rows apart.
-    QImage picture = ResultPicture(output, 4, 3);
-    QVERIFY(output.Empty());
+    QImage picture = ResultPicture(run);
+    QVERIFY(run.MatImgOut.Empty());
     QCOMPARE(picture.size(), QSize(3, 4));
     QCOMPARE(picture.format(), QImage::Format_ARGB32);
     QCOMPARE(reinterpret_cast<const std::uint32_t*>(picture.constBits()), block);
@@ -104,17 +141,18 @@ void RunPathTest::resultPictureLiesOverTheOutput()
     picture = QImage();
     QCOMPARE(copy.pixel(2, 3), 0x80000000u | std::uint32_t(3 * 16 + 2));
 
-    TMatImageIn untouched(2, 2);
-    QVERIFY(ResultPicture(untouched, 0, 0).isNull());
-    QVERIFY(!untouched.Empty());
+    TScramblingResult untouched = RunOutput(2, 2, 0, 0);
+    QVERIFY(ResultPicture(untouched).isNull());
+    QVERIFY(!untouched.MatImgOut.Empty());
 }
 
 void RunPathTest::resultPictureRefusesASizeBeyondTheOutput()
 {
-    TMatImageIn output(4, 4);
-    QVERIFY_THROWS_EXCEPTION(std::length_error, ResultPicture(output, 5, 4));
-    QVERIFY_THROWS_EXCEPTION(std::length_error, ResultPicture(output, 4, 5));
-    QVERIFY(!output.Empty());
+    for (const auto& [height, width] : {std::pair{5, 4}, std::pair{4, 5}}) {
+        TScramblingResult run = RunOutput(4, 4, height, width);
+        QVERIFY_THROWS_EXCEPTION(std::length_error, ResultPicture(run));
+        QVERIFY(!run.MatImgOut.Empty());
+    }
 }
 
 void RunPathTest::runPathRestoresEveryPixel_data()
@@ -135,19 +173,18 @@ void RunPathTest::runPathRestoresEveryPixel()
     const QImage original = Patterned(250, 37);
     QImage shown = original;
     for (int round = 0; round < 2; ++round) {
-        TRunOptions options;
-        options.TileSize = tileSize;
-        options.EncodeColor = colour;
+        TScramblingOptions options;
+        options.DimBox = tileSize;
+        options.FlagColore = colour;
         const RunOutcome encoded = Run(shown, OpEncode, options);
         QCOMPARE(encoded.result, 0);
         const int padded = (250 + tileSize - 1) / tileSize * tileSize;
         QCOMPARE(encoded.picture.width(), padded);
         QVERIFY(encoded.picture != shown);
 
-        TRunOptions decodeOptions;
-        const RunOutcome decoded = Run(encoded.picture, OpDecode, decodeOptions);
+        const RunOutcome decoded = Run(encoded.picture, OpDecode, TScramblingOptions{});
         QCOMPARE(decoded.result, 0);
-        QCOMPARE(decodeOptions.TileSize, tileSize);
+        QCOMPARE(decoded.options, options);
         QCOMPARE(decoded.picture, original);
         shown = decoded.picture;
     }

@@ -409,7 +409,7 @@ void RunsTest::noRunWithoutPicturePasswordOrRoom()
     QTRY_VERIFY(answerer.AllAnswered());
     QVERIFY(!form_->RunUnderWay());
     QVERIFY(ProgressWindows().isEmpty());
-    QCOMPARE(answerer.Boxes().back().text, QString::fromUtf8(RefusalMessage(ResultTooNarrow)));
+    QCOMPARE(answerer.Boxes().back().text, QString::fromStdString(ResultMessage(ResultTooNarrow)));
     QCOMPARE(answerer.Boxes().back().icon, QMessageBox::Critical);
     QCOMPARE(form_->Img1->Bitmap().size(), QSize(200, 150));
     QCOMPARE(form_->Lb_ImgInfo->text(), status);

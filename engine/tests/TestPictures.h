@@ -3,11 +3,11 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "CRC32Unit.h"
+#include "ImageScrambling.h"
 #include "MemoryPicture.h"
 #include "PictureHeader.h"
 
@@ -44,22 +44,29 @@ public:
     int GetHeight() const override { return height_; }
     int GetWidth() const override { return width_; }
     void SetSize(int, int) override { throw std::logic_error("a gapped test picture keeps its size"); }
-    bool Map(TMapAccess, TBitmapData& data) const override {
-        data.Bits = reinterpret_cast<std::uint8_t*>(pixels_.data());
-        data.Pitch = static_cast<std::ptrdiff_t>(stride_) * 4;
-        data.Width = width_;
-        data.Height = height_;
+
+protected:
+    bool Map(TBitmapData& data) const override {
+        data = TBitmapData{pixels_.data(), stride_, width_, height_};
         return true;
     }
-    void Unmap(TBitmapData& data) const override { data = TBitmapData{}; }
-    std::unique_ptr<Picture> Clone() const override { return std::make_unique<GappedPicture>(*this); }
+    bool Map(TWritableBitmapData& data) override {
+        data = TWritableBitmapData{pixels_.data(), stride_, width_, height_};
+        return true;
+    }
 
 private:
     int width_;
     int height_;
     int stride_;
-    mutable std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint32_t> pixels_;
 };
+
+// The header test with the option values it hands back in one place.
+inline bool HeaderTest(const Picture& picture, TScramblingOptions& options) {
+    return ImgScramblingIsEncoded(picture, options.DimBox, options.FlagRotazione, options.FlagColore, options.NoSave,
+                                  options.TimeLimitOn, options.TimeLimitSeconds);
+}
 
 using HeaderBytes = std::array<std::uint8_t, HeaderLen>;
 

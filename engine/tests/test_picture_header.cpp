@@ -10,20 +10,13 @@ namespace {
 
 using namespace testing_pictures;
 
-// What a header test hands back; starts from values that no header below carries.
-struct Outputs {
-    std::int32_t tileSize = 777;
-    bool rotation = false;
-    bool colour = true;
-    bool noSave = true;
-    bool timeLimit = true;
-    std::uint8_t seconds = 99;
+// Values that no header below carries, so that a read shows in each one it sets.
+constexpr TScramblingOptions Unread{777, false, true, true, true, 99};
 
-    std::int32_t Read(const Picture& picture) {
-        TVetHeader header;
-        return ReadVetHeader(picture, HeaderLen, header, tileSize, rotation, noSave, timeLimit, colour, seconds);
-    }
-};
+std::int32_t Read(const Picture& picture, TScramblingOptions& options) {
+    TVetHeader header;
+    return ReadHeader(picture, header, options);
+}
 
 TEST(PictureHeader, StoredFormOfAKnownPicture) {
     TVetImgIn pixels(HeaderPixels, 0);
@@ -51,26 +44,26 @@ TEST(PictureHeader, ReaderAcceptsBothLayoutsAndReportsOtherVersions) {
         {"version 2.3.9", {0x80 | 0x20 | HeaderLayoutCurrent, 240, 2, 7, 2, 3, 9, 3}, 0x02030902, 3},
     };
     for (const auto& c : cases) {
-        Outputs out;
-        EXPECT_EQ(out.Read(WithHeader(Stored(c.fields), 245, 9)), c.result) << c.name;  // a 7-pixel tile fits
-        EXPECT_EQ(out.tileSize, 7) << c.name;
-        EXPECT_TRUE(out.rotation) << c.name;
-        EXPECT_TRUE(out.colour) << c.name;
-        EXPECT_FALSE(out.noSave) << c.name;
-        EXPECT_FALSE(out.timeLimit) << c.name;
-        EXPECT_EQ(out.seconds, c.seconds) << c.name;
+        TScramblingOptions out = Unread;
+        EXPECT_EQ(Read(WithHeader(Stored(c.fields), 245, 9), out), c.result) << c.name;  // a 7-pixel tile fits
+        EXPECT_EQ(out.DimBox, 7) << c.name;
+        EXPECT_TRUE(out.FlagRotazione) << c.name;
+        EXPECT_TRUE(out.FlagColore) << c.name;
+        EXPECT_FALSE(out.NoSave) << c.name;
+        EXPECT_FALSE(out.TimeLimitOn) << c.name;
+        EXPECT_EQ(out.TimeLimitSeconds, c.seconds) << c.name;
     }
 }
 
 TEST(PictureHeader, FlagBitsReachTheirOwnOutputs) {
-    Outputs out;
+    TScramblingOptions out = Unread;
     HeaderFields fields;
     fields.flags = 0x40 | 0x10 | HeaderLayoutCurrent;
-    ASSERT_EQ(out.Read(WithHeader(Stored(fields))), 0);
-    EXPECT_FALSE(out.rotation);
-    EXPECT_TRUE(out.noSave);
-    EXPECT_FALSE(out.colour);
-    EXPECT_TRUE(out.timeLimit);
+    ASSERT_EQ(Read(WithHeader(Stored(fields)), out), 0);
+    EXPECT_FALSE(out.FlagRotazione);
+    EXPECT_TRUE(out.NoSave);
+    EXPECT_FALSE(out.FlagColore);
+    EXPECT_TRUE(out.TimeLimitOn);
 }
 
 TEST(PictureHeader, ViewingTimeLiesOutsideTheChecksum) {
@@ -78,9 +71,9 @@ TEST(PictureHeader, ViewingTimeLiesOutsideTheChecksum) {
     fields.seconds = 5;
     HeaderBytes bytes = Stored(fields);
     bytes[10] = 200;
-    Outputs out;
-    EXPECT_EQ(out.Read(WithHeader(bytes)), 0);
-    EXPECT_EQ(out.seconds, 200);
+    TScramblingOptions out = Unread;
+    EXPECT_EQ(Read(WithHeader(bytes), out), 0);
+    EXPECT_EQ(out.TimeLimitSeconds, 200);
 }
 
 // Headers that are not valid leave every output as it was: a failed
@@ -107,19 +100,13 @@ TEST(PictureHeader, InvalidHeadersChangeNothing) {
     }
     for (const auto& c : cases) {
         TVetHeader before = VetHeader;
-        Outputs out;
-        EXPECT_EQ(out.Read(c.picture), ResultNotValid) << c.name;
-        EXPECT_EQ(out.tileSize, 777) << c.name;
-        EXPECT_FALSE(out.rotation) << c.name;
-        EXPECT_TRUE(out.colour && out.noSave && out.timeLimit) << c.name;
-        EXPECT_EQ(out.seconds, 99) << c.name;
+        TScramblingOptions out = Unread;
+        EXPECT_EQ(Read(c.picture, out), ResultNotValid) << c.name;
+        EXPECT_EQ(out, Unread) << c.name;
         EXPECT_EQ(VetHeader.Checksum, before.Checksum) << c.name;
 
-        std::int32_t tileSize = 777;
-        EXPECT_FALSE(ImgScramblingIsEncoded(c.picture, tileSize, out.rotation, out.colour, out.noSave, out.timeLimit,
-                                            out.seconds))
-            << c.name;
-        EXPECT_EQ(tileSize, 777) << c.name;
+        EXPECT_FALSE(HeaderTest(c.picture, out)) << c.name;
+        EXPECT_EQ(out, Unread) << c.name;
     }
 }
 
@@ -132,9 +119,9 @@ TEST(PictureHeader, AGridThatFitsIsAccepted) {
     fields.height = 7;
     fields.tileSize = 7;
     for (const auto& [width, height] : {std::pair{245, 9}, std::pair{250, 12}}) {
-        Outputs out;
-        EXPECT_EQ(out.Read(WithHeader(Stored(fields), width, height)), 0) << width << " x " << height;
-        EXPECT_EQ(out.tileSize, 7);
+        TScramblingOptions out = Unread;
+        EXPECT_EQ(Read(WithHeader(Stored(fields), width, height), out), 0) << width << " x " << height;
+        EXPECT_EQ(out.DimBox, 7);
     }
 }
 
@@ -148,23 +135,57 @@ TEST(PictureHeader, AnotherVersionIsReportedWhateverItsGrid) {
     fields.tileSize = 0;
     fields.seconds = 8;
     const MemoryPicture picture = WithHeader(Stored(fields));
-    Outputs out;
-    EXPECT_EQ(out.Read(picture), 0x01000402);
-    EXPECT_EQ(out.tileSize, 0);
-    EXPECT_EQ(out.seconds, 8);
+    TScramblingOptions out = Unread;
+    EXPECT_EQ(Read(picture, out), 0x01000402);
+    EXPECT_EQ(out.DimBox, 0);
+    EXPECT_EQ(out.TimeLimitSeconds, 8);
 
-    out = Outputs{};
-    EXPECT_FALSE(ImgScramblingIsEncoded(picture, out.tileSize, out.rotation, out.colour, out.noSave, out.timeLimit,
-                                        out.seconds));
-    EXPECT_EQ(out.tileSize, 0);
+    out = Unread;
+    EXPECT_FALSE(HeaderTest(picture, out));
+    EXPECT_EQ(out.DimBox, 0);
     EXPECT_EQ(VetHeader.Width, 20000);
+}
+
+// The design's form of the reader hands the values back one by one, each
+// to its own place (the flags are passed in another order than they are
+// stored), and knows only the 15-byte header.
+TEST(PictureHeader, ReadVetHeaderHandsTheValuesBackOneByOne) {
+    HeaderFields rotationNoSave;
+    rotationNoSave.flags = HeaderBitRotation | HeaderBitNoSave | HeaderLayoutCurrent;
+    rotationNoSave.seconds = 6;
+    HeaderFields rotationColour;
+    rotationColour.flags = HeaderBitRotation | HeaderBitColour | HeaderLayoutCurrent;
+    rotationColour.release = 4;
+    const struct {
+        const char* name;
+        MemoryPicture picture;
+        std::int32_t length;
+        std::int32_t result;
+        TScramblingOptions after;
+    } cases[] = {
+        {"rotation and no-save", WithHeader(Stored(rotationNoSave)), HeaderLen, 0, {1, true, false, true, false, 6}},
+        {"rotation and colour, version 1.0.4", WithHeader(Stored(rotationColour)), HeaderLen, 0x01000402,
+         {1, true, true, false, false, 0}},
+        {"no header", MemoryPicture(240, 4), HeaderLen, ResultNotValid, Unread},
+        {"header length 14", WithHeader(Stored(rotationNoSave)), 14, ResultNotValid, Unread},
+    };
+    for (const auto& c : cases) {
+        TScramblingOptions out = Unread;
+        TVetHeader header;
+        EXPECT_EQ(ReadVetHeader(c.picture, c.length, header, out.DimBox, out.FlagRotazione, out.NoSave, out.TimeLimitOn,
+                                out.FlagColore, out.TimeLimitSeconds),
+                  c.result)
+            << c.name;
+        EXPECT_EQ(out, c.after) << c.name;
+        EXPECT_EQ(header.Width, c.after == Unread ? 0 : 240) << c.name;
+    }
 }
 
 TEST(PictureHeader, UnreadablePixelsReadAsNoHeader) {
     MemoryPicture picture = WithHeader(Stored(HeaderFields{}));
     picture.SetMappable(false);
-    Outputs out;
-    EXPECT_EQ(out.Read(picture), ResultNotValid);
+    TScramblingOptions out = Unread;
+    EXPECT_EQ(Read(picture, out), ResultNotValid);
 }
 
 // The bit of a block is the mean of the three channel means (each rounded
@@ -190,8 +211,8 @@ TEST(PictureHeader, BlockThreshold) {
         picture.SetPixel(1, 2, c.pixels[1]);
         picture.SetPixel(0, 3, c.pixels[2]);
         picture.SetPixel(1, 3, c.pixels[3]);
-        Outputs out;
-        EXPECT_EQ(out.Read(picture), c.white ? 0 : ResultNotValid) << c.name;
+        TScramblingOptions out = Unread;
+        EXPECT_EQ(Read(picture, out), c.white ? 0 : ResultNotValid) << c.name;
     }
 }
 

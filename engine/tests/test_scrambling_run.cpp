@@ -12,44 +12,33 @@ namespace {
 
 using namespace testing_pictures;
 
-// The option values that a run reads and writes, as the app keeps them.
-struct Options {
-    std::int32_t tileSize = 1;
-    bool rotation = true;
-    bool colour = false;
-    bool noSave = false;
-    bool timeLimit = false;
-    std::uint8_t seconds = 0;
+// The progress reports of a run.
+struct Reports {
+    int calls = 0;
+    float max = -99;
+    std::string message;
 };
 
-struct RunResult {
-    TMatImageIn matrix;
-    std::int32_t height = -1;
-    std::int32_t width = -1;
-    std::int32_t result = -1;
-    int progressCalls = 0;
-    float progressMax = -99;
-    std::string progressMessage;
-};
-
-RunResult RunEngine(const Picture& picture, const std::u16string& password, char16_t op, Options& options) {
-    RunResult run;
-    ImgScramblingBG(picture, password, op, options.tileSize, run.matrix, run.height, run.width, run.result,
-                    options.rotation, options.colour, options.noSave, options.timeLimit, options.seconds,
-                    [&run](const std::string& message, float value, float min, float max) {
-                        ++run.progressCalls;
-                        run.progressMessage = message;
-                        run.progressMax = max;
-                        EXPECT_EQ(value, 0.0f);
-                        EXPECT_EQ(min, 0.0f);
-                    });
-    return run;
+TScramblingResult RunEngine(const Picture& picture, const std::u16string& password, char16_t op,
+                            const TScramblingOptions& options, Reports* reports = nullptr) {
+    Reports unread;
+    Reports& into = reports != nullptr ? *reports : unread;
+    return RunScrambling(picture, password, op, options,
+                         [&into](const std::string& message, float value, float min, float max) {
+                             ++into.calls;
+                             into.message = message;
+                             into.max = max;
+                             EXPECT_EQ(value, 0.0f);
+                             EXPECT_EQ(min, 0.0f);
+                         });
 }
 
-MemoryPicture ToPicture(const RunResult& run) {
-    MemoryPicture picture(run.width, run.height);
-    CopyMatToImg(picture, run.height, run.width, run.matrix);
-    return picture;
+const ProgressCallback NoProgressExpected = [](const std::string&, float, float, float) {
+    ADD_FAILURE() << "progress reported";
+};
+
+MemoryPicture ToPicture(const TScramblingResult& run) {
+    return MemoryPicture(run.MatImgOut, run.Wn, run.Hn);
 }
 
 bool SamePixels(const MemoryPicture& a, const MemoryPicture& b) {
@@ -86,39 +75,40 @@ TEST(ScramblingRun, EncodeThenDecodeRestoresEveryPixel) {
     };
     for (const RoundTrip& c : cases) {
         const MemoryPicture original = Patterned(c.width, c.height, 7);
-        Options encodeOptions{c.tile, c.rotation, c.colour, true, true, 9};
-        const RunResult encoded = RunEngine(original, c.encodePassword, OpEncode, encodeOptions);
-        ASSERT_EQ(encoded.result, 0) << c.name;
+        TScramblingOptions encodeOptions{c.tile, c.rotation, c.colour, true, true, 9};
+        const TScramblingResult encoded = RunEngine(original, c.encodePassword, OpEncode, encodeOptions);
+        ASSERT_EQ(encoded.EsitoCodifica, 0) << c.name;
         const MemoryPicture encodedPicture = ToPicture(encoded);
-        Options tested;
-        EXPECT_TRUE(ImgScramblingIsEncoded(encodedPicture, tested.tileSize, tested.rotation, tested.colour,
-                                           tested.noSave, tested.timeLimit, tested.seconds))
+        TScramblingOptions tested;
+        EXPECT_TRUE(HeaderTest(encodedPicture, tested))
             << c.name << ": a genuine picture holds its whole grid";
         if (c.width * c.height > c.tile * c.tile || c.colour) {
             EXPECT_FALSE(SamePixels(Patterned(c.width, c.height, 7), encodedPicture)) << c.name;
         }
 
-        Options decodeOptions{1, !c.rotation, !c.colour, false, false, 0};
-        const RunResult decoded = RunEngine(encodedPicture, c.decodePassword, OpDecode, decodeOptions);
-        ASSERT_EQ(decoded.result, 0) << c.name;
-        EXPECT_EQ(decodeOptions.tileSize, c.tile) << c.name;
-        EXPECT_EQ(decodeOptions.rotation, c.rotation) << c.name;
-        EXPECT_EQ(decodeOptions.colour, c.colour) << c.name;
-        EXPECT_TRUE(decodeOptions.noSave && decodeOptions.timeLimit) << c.name;
-        EXPECT_EQ(decodeOptions.seconds, 9) << c.name;
+        const TScramblingOptions decodeOptions{1, !c.rotation, !c.colour, false, false, 0};
+        const TScramblingResult decoded = RunEngine(encodedPicture, c.decodePassword, OpDecode, decodeOptions);
+        ASSERT_EQ(decoded.EsitoCodifica, 0) << c.name;
+        EXPECT_EQ(decoded.Options.DimBox, c.tile) << c.name;
+        EXPECT_EQ(decoded.Options.FlagRotazione, c.rotation) << c.name;
+        EXPECT_EQ(decoded.Options.FlagColore, c.colour) << c.name;
+        EXPECT_TRUE(decoded.Options.NoSave && decoded.Options.TimeLimitOn) << c.name;
+        EXPECT_EQ(decoded.Options.TimeLimitSeconds, 9) << c.name;
+        EXPECT_EQ(encoded.Options.DimBox, c.tile) << c.name << ": encoding keeps the options it was given";
+        EXPECT_TRUE(encoded.Options.NoSave && encoded.Options.TimeLimitOn) << c.name;
         EXPECT_TRUE(SamePixels(original, ToPicture(decoded))) << c.name;
     }
 }
 
 TEST(ScramblingRun, WrongPasswordDecodesAtTheRecordedSizeStillScrambled) {
     const MemoryPicture original = Patterned(300, 40);
-    Options options{10, true, true};
-    const RunResult encoded = RunEngine(original, u"right", OpEncode, options);
-    ASSERT_EQ(encoded.result, 0);
-    const RunResult decoded = RunEngine(ToPicture(encoded), u"wrong", OpDecode, options);
-    ASSERT_EQ(decoded.result, 0);
-    EXPECT_EQ(decoded.width, 300);
-    EXPECT_EQ(decoded.height, 40);
+    TScramblingOptions options{10, true, true};
+    const TScramblingResult encoded = RunEngine(original, u"right", OpEncode, options);
+    ASSERT_EQ(encoded.EsitoCodifica, 0);
+    const TScramblingResult decoded = RunEngine(ToPicture(encoded), u"wrong", OpDecode, options);
+    ASSERT_EQ(decoded.EsitoCodifica, 0);
+    EXPECT_EQ(decoded.Wn, 300);
+    EXPECT_EQ(decoded.Hn, 40);
     EXPECT_FALSE(SamePixels(original, ToPicture(decoded)));
 }
 
@@ -128,49 +118,51 @@ TEST(ScramblingRun, WrongPasswordDecodesAtTheRecordedSizeStillScrambled) {
 TEST(ScramblingRun, PaddingRepeatsThePictureAndHeaderRowsFollowIt) {
     const int width = 250, height = 13, tile = 7;  // padded to 252 x 14
     const MemoryPicture original = Patterned(width, height);
-    Options options{tile, true, false};
-    const RunResult encoded = RunEngine(original, u"pad", OpEncode, options);
-    ASSERT_EQ(encoded.result, 0);
-    EXPECT_EQ(encoded.width, 252);
-    EXPECT_EQ(encoded.height, 16);
-    ASSERT_EQ(encoded.matrix.Rows(), 16);
-    ASSERT_EQ(encoded.matrix.Cols(), 252);
+    TScramblingOptions options{tile, true, false};
+    const TScramblingResult encoded = RunEngine(original, u"pad", OpEncode, options);
+    ASSERT_EQ(encoded.EsitoCodifica, 0);
+    EXPECT_EQ(encoded.Wn, 252);
+    EXPECT_EQ(encoded.Hn, 16);
+    ASSERT_EQ(encoded.MatImgOut.Rows(), 16);
+    ASSERT_EQ(encoded.MatImgOut.Cols(), 252);
     for (int c = 0; c < HeaderPixels; ++c) {
-        ASSERT_EQ(encoded.matrix[14][2 * c], VetHeaderImg[static_cast<std::size_t>(c)]);
-        ASSERT_EQ(encoded.matrix[15][2 * c + 1], VetHeaderImg[static_cast<std::size_t>(c)]);
+        ASSERT_EQ(encoded.MatImgOut[14][2 * c], VetHeaderImg[static_cast<std::size_t>(c)]);
+        ASSERT_EQ(encoded.MatImgOut[15][2 * c + 1], VetHeaderImg[static_cast<std::size_t>(c)]);
     }
     EXPECT_EQ(VetHeader.Width, width);
     EXPECT_EQ(VetHeader.Height, height);
 
-    const RunResult decoded = RunEngine(ToPicture(encoded), u"pad", OpDecode, options);
-    ASSERT_EQ(decoded.result, 0);
-    ASSERT_EQ(decoded.matrix.Rows(), 16);
-    ASSERT_EQ(decoded.matrix.Cols(), 252);
+    const TScramblingResult decoded = RunEngine(ToPicture(encoded), u"pad", OpDecode, options);
+    ASSERT_EQ(decoded.EsitoCodifica, 0);
+    ASSERT_EQ(decoded.MatImgOut.Rows(), 16);
+    ASSERT_EQ(decoded.MatImgOut.Cols(), 252);
     for (int r = 0; r < 14; ++r) {
         for (int c = 0; c < 252; ++c) {
-            ASSERT_EQ(decoded.matrix[r][c], original.Pixel(c % width, r % height)) << r << "," << c;
+            ASSERT_EQ(decoded.MatImgOut[r][c], original.Pixel(c % width, r % height)) << r << "," << c;
         }
     }
     for (int c = 0; c < 252; ++c) {
-        EXPECT_EQ(decoded.matrix[14][c], 0u);
-        EXPECT_EQ(decoded.matrix[15][c], 0u);
+        EXPECT_EQ(decoded.MatImgOut[14][c], 0u);
+        EXPECT_EQ(decoded.MatImgOut[15][c], 0u);
     }
 }
 
 TEST(ScramblingRun, EncodedHeaderOfAKnownPicture) {
-    Options options{188, true, false, false, false, 5};
-    const RunResult encoded = RunEngine(MemoryPicture(1000, 750, 0xFF336699u), u"k", OpEncode, options);
-    ASSERT_EQ(encoded.result, 0);
-    ASSERT_EQ(encoded.width, 1128);
-    ASSERT_EQ(encoded.height, 754);
+    const TScramblingOptions options{188, true, false, false, false, 5};
+    Reports reports;
+    const TScramblingResult encoded =
+        RunEngine(MemoryPicture(1000, 750, 0xFF336699u), u"k", OpEncode, options, &reports);
+    ASSERT_EQ(encoded.EsitoCodifica, 0);
+    ASSERT_EQ(encoded.Wn, 1128);
+    ASSERT_EQ(encoded.Hn, 754);
     const HeaderBytes expected = {0x82, 0x03, 0xE8, 0x02, 0xEE, 0x00, 0xBC, 0x01,
                                   0x00, 0x05, 0x05, 0x0A, 0xE0, 0x48, 0xE5};
     TVetImgIn rowPixels;
-    for (int k = 0; k < HeaderPixels; ++k) rowPixels.push_back(encoded.matrix[752][2 * k]);
+    for (int k = 0; k < HeaderPixels; ++k) rowPixels.push_back(encoded.MatImgOut[752][2 * k]);
     EXPECT_EQ(BytesOf(rowPixels), expected);
-    EXPECT_EQ(encoded.progressCalls, 1);
-    EXPECT_EQ(encoded.progressMessage, "Phase 3 of 4 ");
-    EXPECT_EQ(encoded.progressMax, 3.0f);  // four tile rows
+    EXPECT_EQ(reports.calls, 1);
+    EXPECT_EQ(reports.message, "Phase 3 of 4 ");
+    EXPECT_EQ(reports.max, 3.0f);  // four tile rows
 }
 
 // Every tile lands where the plan sends it, turned as its code says, with
@@ -184,9 +176,9 @@ TEST(ScramblingRun, TilesMoveAndTurnAsThePlanSays) {
         TMatImageIn key(T, T);
         GenVettScrambling(moves, turns, key, T, tileRows, tileCols, u"abc", OpEncode, true, colour);
         ASSERT_EQ(turns, (std::vector<std::uint8_t>{0, 2, 0, 1, 1, 1}));
-        Options options{T, true, colour};
-        const RunResult encoded = RunEngine(original, u"abc", OpEncode, options);
-        ASSERT_EQ(encoded.result, 0);
+        TScramblingOptions options{T, true, colour};
+        const TScramblingResult encoded = RunEngine(original, u"abc", OpEncode, options);
+        ASSERT_EQ(encoded.EsitoCodifica, 0);
         for (int k = 0; k < 6; ++k) {
             const int d = moves[static_cast<std::size_t>(k)];
             for (int i = 0; i < T; ++i) {
@@ -199,7 +191,7 @@ TEST(ScramblingRun, TilesMoveAndTurnAsThePlanSays) {
                     }
                     std::uint32_t expected = original.Pixel((k % tileCols) * T + sj, (k / tileCols) * T + si);
                     if (colour) expected = ColoroScrambling(expected, key[si][sj]);
-                    ASSERT_EQ(encoded.matrix[(d / tileCols) * T + i][(d % tileCols) * T + j], expected)
+                    ASSERT_EQ(encoded.MatImgOut[(d / tileCols) * T + i][(d % tileCols) * T + j], expected)
                         << "tile " << k << " at " << i << "," << j << (colour ? " with colour" : "");
                 }
             }
@@ -208,17 +200,18 @@ TEST(ScramblingRun, TilesMoveAndTurnAsThePlanSays) {
 }
 
 TEST(ScramblingRun, SingleTileIsOnlyTurnedAndReportsMaximumZero) {
-    Options options{240, true, false};
-    const RunResult encoded = RunEngine(Patterned(240, 240), u"password", OpEncode, options);
-    ASSERT_EQ(encoded.result, 0);
-    EXPECT_EQ(encoded.progressMax, 0.0f);
+    const TScramblingOptions options{240, true, false};
+    Reports reports;
+    const TScramblingResult encoded = RunEngine(Patterned(240, 240), u"password", OpEncode, options, &reports);
+    ASSERT_EQ(encoded.EsitoCodifica, 0);
+    EXPECT_EQ(reports.max, 0.0f);
     // The plan of "password" for one tile turns it by code 3: destination (i, j) takes source (j, T - 1 - i).
     const MemoryPicture original = Patterned(240, 240);
-    EXPECT_EQ(encoded.matrix[0][0], original.Pixel(239, 0));
-    EXPECT_EQ(encoded.matrix[5][9], original.Pixel(240 - 1 - 5, 9));
+    EXPECT_EQ(encoded.MatImgOut[0][0], original.Pixel(239, 0));
+    EXPECT_EQ(encoded.MatImgOut[5][9], original.Pixel(240 - 1 - 5, 9));
 }
 
-// Refused encodings start nothing and leave the caller's values alone.
+// Refused encodings run nothing: no progress, no output, the options as given.
 TEST(ScramblingRun, EncodingsThatCouldNeverBeDecodedAreRefused) {
     const struct {
         const char* name;
@@ -235,25 +228,17 @@ TEST(ScramblingRun, EncodingsThatCouldNeverBeDecodedAreRefused) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EncodingRefusal(c.height, c.width, c.tile), c.result) << c.name;
-        Options options{c.tile};
-        RunResult run;
-        run.matrix.SetSize(1, 1);
-        run.matrix[0][0] = 42;
-        ImgScramblingBG(MemoryPicture(c.width, c.height, HeaderWhite), u"x", OpEncode, options.tileSize, run.matrix,
-                        run.height, run.width, run.result, options.rotation, options.colour, options.noSave,
-                        options.timeLimit, options.seconds,
-                        [](const std::string&, float, float, float) { ADD_FAILURE() << "progress reported"; });
-        EXPECT_EQ(run.result, c.result) << c.name;
-        EXPECT_EQ(run.matrix.Rows(), 1) << c.name;
-        EXPECT_EQ(run.matrix[0][0], 42u) << c.name;
-        EXPECT_EQ(run.height, -1) << c.name;
-        EXPECT_EQ(run.width, -1) << c.name;
-        EXPECT_NE(RefusalMessage(c.result), nullptr);
+        const TScramblingOptions options{c.tile, false, true, true, true, 7};
+        const TScramblingResult run =
+            RunScrambling(MemoryPicture(c.width, c.height, HeaderWhite), u"x", OpEncode, options, NoProgressExpected);
+        EXPECT_EQ(run.EsitoCodifica, c.result) << c.name;
+        EXPECT_TRUE(run.MatImgOut.Empty()) << c.name;
+        EXPECT_EQ(run.Hn, 0) << c.name;
+        EXPECT_EQ(run.Wn, 0) << c.name;
+        EXPECT_EQ(run.Options, options) << c.name;
     }
     EXPECT_EQ(EncodingRefusal(10, 100, 240), 0) << "padded to exactly 240";
     EXPECT_EQ(EncodingRefusal(65535, 65535, 65535), 0);
-    EXPECT_EQ(RefusalMessage(0), nullptr);
-    EXPECT_EQ(RefusalMessage(1), nullptr);
 }
 
 // A picture whose pixels cannot be read: the error reaches the caller with
@@ -263,7 +248,9 @@ TEST(ScramblingRun, AnUnreadablePictureRaisesToTheCaller) {
     class RaisingPicture : public MemoryPicture {
     public:
         using MemoryPicture::MemoryPicture;
-        bool Map(TMapAccess, TBitmapData&) const override { throw std::runtime_error("pixels unreadable"); }
+
+    protected:
+        bool Map(TBitmapData&) const override { throw std::runtime_error("pixels unreadable"); }
     };
     const RaisingPicture raising(300, 10);
     MemoryPicture refusing(300, 10);
@@ -277,20 +264,73 @@ TEST(ScramblingRun, AnUnreadablePictureRaisesToTheCaller) {
         {"mapping refused", refusing, "the picture's pixels cannot be read"},
     };
     for (const auto& c : cases) {
-        Options options{4};
-        RunResult run;
         try {
-            ImgScramblingBG(c.picture, u"x", OpEncode, options.tileSize, run.matrix, run.height, run.width,
-                            run.result, options.rotation, options.colour, options.noSave, options.timeLimit,
-                            options.seconds, [](const std::string&, float, float, float) { ADD_FAILURE(); });
+            RunScrambling(c.picture, u"x", OpEncode, TScramblingOptions{4}, NoProgressExpected);
             ADD_FAILURE() << c.name << ": no error raised";
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), c.message) << c.name;
         }
-        EXPECT_EQ(run.result, 0) << c.name;
-        EXPECT_EQ(run.height, -1) << c.name;
-        EXPECT_EQ(run.width, -1) << c.name;
     }
+}
+
+// The design's signature: the options and the results one by one, by
+// reference. The option values are read and, when decoding, rewritten from
+// the header; the output, Hn and Wn are written only on success; a run
+// that raises leaves the result code at 0 and the rest as it was.
+TEST(ScramblingRun, TheDesignsSignatureHandsTheRunBackByReference) {
+    const TScramblingOptions encodedWith{7, true, true, true, true, 9};
+    const MemoryPicture original = Patterned(250, 13);
+    const MemoryPicture encoded = ToPicture(RunEngine(original, u"refs", OpEncode, encodedWith));
+    HeaderFields fields;
+    fields.release = 4;
+    fields.tileSize = 3;
+    fields.seconds = 8;
+    const MemoryPicture otherVersion = WithHeader(Stored(fields));
+    const MemoryPicture narrow = Patterned(100, 10);
+    const TScramblingOptions given{33, false, false, false, false, 77};
+    const struct {
+        const char* name;
+        const Picture& picture;
+        char16_t op;
+        std::int32_t result;
+        int height, width;  // -1: as the caller passed them
+        TScramblingOptions after;
+    } cases[] = {
+        {"encoding", original, OpEncode, 0, 35, 264, given},
+        {"decoding", encoded, OpDecode, 0, 13, 250, encodedWith},
+        {"version 1.0.4", otherVersion, OpDecode, 0x01000402, -1, -1, {3, false, false, false, false, 8}},
+        {"no header", original, OpDecode, ResultNotValid, -1, -1, given},
+        {"refused", narrow, OpEncode, ResultTooNarrow, -1, -1, given},
+    };
+    for (const auto& c : cases) {
+        TScramblingOptions o = given;
+        TMatImageIn matrix(1, 1);
+        matrix[0][0] = 42;
+        std::int32_t height = -1, width = -1, result = -1;
+        ImgScramblingBG(c.picture, u"refs", c.op, o.DimBox, matrix, height, width, result, o.FlagRotazione,
+                        o.FlagColore, o.NoSave, o.TimeLimitOn, o.TimeLimitSeconds, {});
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(o, c.after) << c.name;
+        EXPECT_EQ(height, c.height) << c.name;
+        EXPECT_EQ(width, c.width) << c.name;
+        if (c.height < 0) {
+            EXPECT_EQ(matrix[0][0], 42u) << c.name << ": the output is the caller's";
+        } else {
+            EXPECT_TRUE(SamePixels(MemoryPicture(matrix, width, height),
+                                   ToPicture(RunEngine(c.picture, u"refs", c.op, given))))
+                << c.name;
+        }
+    }
+
+    TScramblingOptions o = given;
+    TMatImageIn matrix;
+    std::int32_t height = -1, width = -1, result = -1;
+    EXPECT_THROW(ImgScramblingBG(original, u"refs", u'X', o.DimBox, matrix, height, width, result, o.FlagRotazione,
+                                 o.FlagColore, o.NoSave, o.TimeLimitOn, o.TimeLimitSeconds, {}),
+                 std::invalid_argument);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(height, -1);
+    EXPECT_EQ(width, -1);
 }
 
 // A picture whose rows lie further apart than its width (a view of a wider
@@ -303,16 +343,16 @@ TEST(ScramblingRun, RowsWithGapsGiveTheSameRun) {
     } cases[] = {{250, 13, 1, true}, {250, 13, 7, false}, {243, 40, 16, true}};
     for (const auto& c : cases) {
         const MemoryPicture original = Patterned(c.width, c.height, 5);
-        Options options{c.tile, true, c.colour};
-        const RunResult plain = RunEngine(original, u"gaps", OpEncode, options);
-        const RunResult gapped = RunEngine(GappedPicture(original, 3), u"gaps", OpEncode, options);
-        ASSERT_EQ(plain.result, 0);
-        ASSERT_EQ(gapped.result, 0);
+        TScramblingOptions options{c.tile, true, c.colour};
+        const TScramblingResult plain = RunEngine(original, u"gaps", OpEncode, options);
+        const TScramblingResult gapped = RunEngine(GappedPicture(original, 3), u"gaps", OpEncode, options);
+        ASSERT_EQ(plain.EsitoCodifica, 0);
+        ASSERT_EQ(gapped.EsitoCodifica, 0);
         EXPECT_TRUE(SamePixels(ToPicture(plain), ToPicture(gapped))) << "encoding at tile " << c.tile;
 
         const MemoryPicture encoded = ToPicture(plain);
-        const RunResult decoded = RunEngine(GappedPicture(encoded, 5), u"gaps", OpDecode, options);
-        ASSERT_EQ(decoded.result, 0);
+        const TScramblingResult decoded = RunEngine(GappedPicture(encoded, 5), u"gaps", OpDecode, options);
+        ASSERT_EQ(decoded.EsitoCodifica, 0);
         EXPECT_TRUE(SamePixels(original, ToPicture(decoded))) << "decoding at tile " << c.tile;
     }
 }
@@ -320,10 +360,10 @@ TEST(ScramblingRun, RowsWithGapsGiveTheSameRun) {
 TEST(ScramblingRun, TileSizeBelowOneIsACallerError) {
     for (int tile : {0, -3}) {
         EXPECT_THROW(EncodingRefusal(10, 300, tile), std::invalid_argument);
-        Options options{tile};
+        TScramblingOptions options{tile};
         EXPECT_THROW(RunEngine(Patterned(300, 10), u"x", OpEncode, options), std::invalid_argument);
     }
-    Options options;
+    TScramblingOptions options;
     EXPECT_THROW(RunEngine(Patterned(300, 10), u"x", u'c', options), std::invalid_argument);
 }
 
@@ -349,26 +389,20 @@ TEST(ScramblingRun, DecodingWithoutAValidHeaderChangesNothing) {
         cases.push_back({forged.name, std::move(forged.picture), ResultNotValid});
     }
     for (const auto& c : cases) {
-        Options options{33, false, true, true, true, 77};
+        const TScramblingOptions options{33, false, true, true, true, 77};
         // Should the header test ever accept one of these, the run below
         // would size gigabytes: stop here with a message instead.
-        Options tested;
-        ASSERT_FALSE(ImgScramblingIsEncoded(c.picture, tested.tileSize, tested.rotation, tested.colour, tested.noSave,
-                                            tested.timeLimit, tested.seconds))
-            << c.name;
-        RunResult run;
-        ImgScramblingBG(c.picture, u"x", OpDecode, options.tileSize, run.matrix, run.height, run.width, run.result,
-                        options.rotation, options.colour, options.noSave, options.timeLimit, options.seconds,
-                        [](const std::string&, float, float, float) { ADD_FAILURE() << "progress reported"; });
-        EXPECT_EQ(run.result, c.result) << c.name;
-        EXPECT_TRUE(run.matrix.Empty()) << c.name;
-        EXPECT_EQ(run.height, -1) << c.name;
-        EXPECT_EQ(run.width, -1) << c.name;
+        TScramblingOptions tested;
+        ASSERT_FALSE(HeaderTest(c.picture, tested)) << c.name;
+        const TScramblingResult run = RunScrambling(c.picture, u"x", OpDecode, options, NoProgressExpected);
+        EXPECT_EQ(run.EsitoCodifica, c.result) << c.name;
+        EXPECT_TRUE(run.MatImgOut.Empty()) << c.name;
+        EXPECT_EQ(run.Hn, 0) << c.name;
+        EXPECT_EQ(run.Wn, 0) << c.name;
         if (c.result == ResultNotValid) {
-            EXPECT_EQ(options.tileSize, 33) << c.name;
-            EXPECT_EQ(options.seconds, 77) << c.name;
+            EXPECT_EQ(run.Options, options) << c.name;
         } else {
-            EXPECT_EQ(options.tileSize, 65535) << c.name;
+            EXPECT_EQ(run.Options.DimBox, 65535) << c.name;
         }
     }
 }
@@ -378,13 +412,13 @@ TEST(ScramblingRun, DecodedSizeNeverExceedsTheMatrix) {
     fits.tileSize = 5;
     fits.width = 240;
     fits.height = 10;
-    Options options;
-    const RunResult run = RunEngine(WithHeader(Stored(fits), 240, 12), u"x", OpDecode, options);
-    ASSERT_EQ(run.result, 0);
-    EXPECT_EQ(run.width, 240);
-    EXPECT_EQ(run.height, 10);
-    EXPECT_LE(run.height, run.matrix.Rows());
-    EXPECT_LE(run.width, run.matrix.Cols());
+    TScramblingOptions options;
+    const TScramblingResult run = RunEngine(WithHeader(Stored(fits), 240, 12), u"x", OpDecode, options);
+    ASSERT_EQ(run.EsitoCodifica, 0);
+    EXPECT_EQ(run.Wn, 240);
+    EXPECT_EQ(run.Hn, 10);
+    EXPECT_LE(run.Hn, run.MatImgOut.Rows());
+    EXPECT_LE(run.Wn, run.MatImgOut.Cols());
 }
 
 }  // namespace

@@ -22,8 +22,9 @@ TEST(TilePass, UndoingTheEncodingPlanEqualsApplyingTheDecodingPlan) {
         const int rows = c.tile * c.tileRows;
         const int cols = c.tile * c.tileCols;
         const MemoryPicture picture = testing_pictures::Patterned(cols, rows, 3);
-        TBitmapData input;
-        ASSERT_TRUE(picture.Map(TMapAccess::Read, input));
+        const TReadMapping mapping(picture);
+        ASSERT_TRUE(mapping);
+        const TBitmapData& input = mapping.Pixels();
         const auto count = static_cast<std::size_t>(c.tileRows * c.tileCols);
 
         std::vector<std::int32_t> decodeMoves(count), encodeMoves(count);
