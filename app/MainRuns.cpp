@@ -21,6 +21,7 @@
 #include "OptionValues.h"
 #include "PictureLimits.h"
 #include "ScramblingRun.h"
+#include "SecureWipe.h"
 #include "StartUp.h"
 #include "TImageViewer.h"
 #include "TTimer.h"
@@ -38,6 +39,13 @@ TScramblingOptionRefs SharedOptions()
 // What one run's task (on the worker) and its completion (on the
 // user-interface thread) share. Released when both have let go of it.
 struct TRunRecord {
+    TRunRecord() = default;
+    TRunRecord(const TRunRecord&) = delete;
+    TRunRecord& operator=(const TRunRecord&) = delete;
+    // The task wipes the password once the engine has run; this covers a
+    // run that raised or never started.
+    ~TRunRecord() { SecureWipe(PWCifratura); }
+
     char16_t Operation = OpEncode;
     std::u16string PWCifratura;
     QImagePicture ImgWork;
@@ -50,6 +58,31 @@ struct TRunRecord {
     std::uint32_t elapsedMilliseconds = 0;
     QString FailureReason;  // why the run raised, when it did
 };
+
+// The dialogs hand the password over in EnteredPassword, whose buffer the
+// dialog's line edit still shares until its next show clears it: the text
+// is wiped where it lies (writing through data() would detach and wipe a
+// copy), with the whole block, which edits may have left characters in.
+// Text in read-only storage came from the program, not from a user, and is
+// only let go.
+void WipeEnteredPassword()
+{
+    const QString::DataPointer& text = EnteredPassword.data_ptr();
+    if (text.isMutable()) {
+        QChar* block = const_cast<QChar*>(EnteredPassword.constData()) - text.freeSpaceAtBegin();
+        SecureWipe(block, std::size_t(text.constAllocatedCapacity()) * sizeof(QChar));
+    }
+    EnteredPassword.clear();
+}
+
+// The run's own copy of the password, made straight from the text's units
+// (a temporary std::u16string would leave a copy behind); then the dialogs'
+// copy has served.
+void TakeOverPassword(TRunRecord& run, const QString& password)
+{
+    run.PWCifratura.assign(reinterpret_cast<const char16_t*>(password.constData()), std::size_t(password.size()));
+    WipeEnteredPassword();
+}
 
 // The progress window of the run whose task this thread carries out; the
 // engine's report goes there, never to another run's window.
@@ -173,12 +206,12 @@ void TZazavAredideForm::MenuDecodingClick()
 
 void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCifratura)
 {
+    auto run = std::make_shared<TRunRecord>();
+    run->Operation = Operation;
+    TakeOverPassword(*run, PWCifratura);
     // The engine's header state and the option values belong to one run at a time.
     if (RunUnderWay())
         return;
-    auto run = std::make_shared<TRunRecord>();
-    run->Operation = Operation;
-    run->PWCifratura = PWCifratura.toStdU16String();
     if (CurrentFileName.isEmpty()) {
         ErrorBox(this, QStringLiteral("No image loaded."));
         return;
@@ -218,6 +251,7 @@ void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCif
                                     [this](const std::string& message, float value, float min, float max) {
                                         SetupProgressWF(QString::fromStdString(message), value, min, max);
                                     });
+        SecureWipe(run->PWCifratura);
     };
     auto onError = [run](TWaitForm*, std::exception_ptr error) { run->FailureReason = ReasonOf(error); };
     auto onComplete = [this, run](TWaitForm* window) {

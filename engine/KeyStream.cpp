@@ -1,6 +1,7 @@
 #include "KeyStream.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <semaphore>
@@ -11,13 +12,15 @@
 #include "ColourKey.h"
 #include "OperationCodes.h"
 #include "ParallelFor.h"
+#include "SecureWipe.h"
 #include "TileArithmetic.h"
 #include "cHash.h"
 
 namespace {
 
 // The standard RC4 generator. The state is kept in 32-bit cells, which the
-// processor updates faster than bytes; the values are the same.
+// processor updates faster than bytes; the values are the same. The state
+// is wiped when the generator goes: with it, the stream can be drawn again.
 class Rc4 {
 public:
     Rc4(const std::uint8_t* key, std::int32_t keyLength) {
@@ -30,6 +33,9 @@ public:
             std::swap(s_[n], s_[j]);
         }
     }
+    ~Rc4() { SecureWipe(this, sizeof *this); }
+    Rc4(const Rc4&) = delete;
+    Rc4& operator=(const Rc4&) = delete;
 
     std::uint8_t Next() {
         i_ = (i_ + 1) & 0xFF;
@@ -123,29 +129,29 @@ void InvertPlan(std::vector<std::int32_t>& Vettras, std::vector<std::uint8_t>& V
 
 // SHA-256 of the password's bytes: one byte per UTF-16 code unit, its low
 // eight bits. Fed through in chunks so that a password of any length is
-// hashed in full without a second copy of it.
-TSHA256Bytes PasswordKey(const std::u16string& Pw) {
+// hashed in full without a second copy of it. The chunk and the hash state
+// hold the password and are wiped, however the call ends.
+TSecret<TSHA256Bytes> PasswordKey(const std::u16string& Pw) {
     constexpr std::size_t ChunkSize = 64 * 1024;  // a multiple of the 64-byte block
-    std::uint8_t chunk[ChunkSize];
-    TSHA256Digest digest;
-    SHA256InitDigest(digest);
+    TSecret<std::array<std::uint8_t, ChunkSize>> chunk;
+    TSecret<TSHA256Digest> digest;
+    SHA256InitDigest(digest.Value);
     std::size_t done = 0;
     std::size_t filled = 0;
     for (char16_t unit : Pw) {
-        chunk[filled++] = static_cast<std::uint8_t>(unit & 0xFF);
+        chunk.Value[filled++] = static_cast<std::uint8_t>(unit & 0xFF);
         if (filled == ChunkSize && done + filled < Pw.size()) {
-            SHA256Buf(digest, chunk, static_cast<std::int32_t>(filled));
+            SHA256Buf(digest.Value, chunk.Value.data(), static_cast<std::int32_t>(filled));
             done += filled;
             filled = 0;
         }
     }
     const std::size_t whole = filled - filled % 64;
-    SHA256Buf(digest, chunk, static_cast<std::int32_t>(whole));
-    SHA256FinalBuf(digest, chunk + whole, static_cast<std::int32_t>(filled - whole),
+    SHA256Buf(digest.Value, chunk.Value.data(), static_cast<std::int32_t>(whole));
+    SHA256FinalBuf(digest.Value, chunk.Value.data() + whole, static_cast<std::int32_t>(filled - whole),
                    static_cast<std::int64_t>(Pw.size()));
-    SecureClear(chunk, static_cast<std::ptrdiff_t>(ChunkSize));
-    TSHA256Bytes key;
-    std::memcpy(key.data(), digest.data(), key.size());
+    TSecret<TSHA256Bytes> key;
+    std::memcpy(key.Value.data(), digest.Value.data(), key.Value.size());
     return key;
 }
 
@@ -196,8 +202,8 @@ void GenStreamRC4(const std::uint8_t* key, std::int32_t keyLength, std::vector<s
 void GenVettScrambling(std::vector<std::int32_t>& Vettras, std::vector<std::uint8_t>& VetRotaz,
                        TMatImageIn& MatColorScrambling, std::int32_t DimBox, std::int32_t Hg, std::int32_t Wg,
                        const std::u16string& Pw, char16_t Op, bool FlagRotazione, bool FlagColore) {
-    const TSHA256Bytes key = PasswordKey(Pw);
+    const TSecret<TSHA256Bytes> key = PasswordKey(Pw);
     const std::int32_t tileCount = TileCount(Hg, Wg);
-    GenStreamRC4(key.data(), static_cast<std::int32_t>(key.size()), Vettras, VetRotaz, MatColorScrambling, DimBox,
+    GenStreamRC4(key.Value.data(), static_cast<std::int32_t>(key.Value.size()), Vettras, VetRotaz, MatColorScrambling, DimBox,
                  tileCount, tileCount, 256, Op, FlagRotazione, FlagColore);
 }

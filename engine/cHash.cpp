@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "BigEndian.h"
+#include "SecureWipe.h"
 
 namespace {
 
@@ -68,13 +69,8 @@ void ReverseMem(void* buffer, std::size_t size) {
 }
 
 void SecureClear(void* buffer, std::ptrdiff_t size) {
-    if (size <= 0) {
-        return;
-    }
-    // Through a volatile pointer so that the compiler keeps the stores.
-    volatile auto* bytes = static_cast<volatile std::uint8_t*>(buffer);
-    for (std::ptrdiff_t i = 0; i < size; ++i) {
-        bytes[i] = 0;
+    if (size > 0) {
+        SecureWipe(buffer, static_cast<std::size_t>(size));
     }
 }
 
@@ -118,6 +114,9 @@ void TransformSHA256Buffer(TSHA256Digest& digest, const std::uint8_t* block) {
     digest[5] += f;
     digest[6] += g;
     digest[7] += h;
+    // The schedule's first sixteen words are the block itself: the password,
+    // when the block is one of its bytes.
+    SecureWipe(w, sizeof w);
 }
 
 void SHA256Buf(TSHA256Digest& digest, const void* Buf, std::int32_t BufSize) {
@@ -175,15 +174,15 @@ void SHA256FinalBuf(TSHA256Digest& digest, const void* Buf, std::int32_t BufSize
 }
 
 TSHA256Bytes CalcSHA256(const void* Buf, std::int32_t BufSize) {
-    TSHA256Digest digest;
-    SHA256InitDigest(digest);
+    TSecret<TSHA256Digest> digest;
+    SHA256InitDigest(digest.Value);
     const std::int32_t length = BufSize < 0 ? 0 : BufSize;
     const std::int32_t whole = length - length % 64;
     if (whole > 0) {
-        SHA256Buf(digest, Buf, whole);
+        SHA256Buf(digest.Value, Buf, whole);
     }
-    SHA256FinalBuf(digest, static_cast<const std::uint8_t*>(Buf) + whole, length - whole, BufSize);
+    SHA256FinalBuf(digest.Value, static_cast<const std::uint8_t*>(Buf) + whole, length - whole, BufSize);
     TSHA256Bytes result;
-    std::memcpy(result.data(), digest.data(), result.size());
+    std::memcpy(result.data(), digest.Value.data(), result.size());
     return result;
 }

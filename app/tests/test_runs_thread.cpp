@@ -37,9 +37,11 @@ struct EncodingChoice {
     int seconds = 5;
 };
 
-void AnswerEncodingDialog(ModalAnswerer& answerer, const EncodingChoice& choice)
+// `handed`, when given, receives the password as the dialog handed it over,
+// sharing its buffer.
+void AnswerEncodingDialog(ModalAnswerer& answerer, const EncodingChoice& choice, QString* handed = nullptr)
 {
-    answerer.Then([choice](QWidget* modal) {
+    answerer.Then([choice, handed](QWidget* modal) {
         auto* dialog = qobject_cast<TFGetPassword*>(modal);
         QVERIFY(dialog != nullptr);
         QTest::mouseClick(dialog->findChild<QRadioButton*>(choice.sizeButton), Qt::LeftButton);
@@ -49,6 +51,8 @@ void AnswerEncodingDialog(ModalAnswerer& answerer, const EncodingChoice& choice)
         dialog->SB_TimeLimit->setValue(choice.seconds);
         QTest::keyClicks(dialog->ED_Password, choice.password);
         QTest::mouseClick(dialog->BT_OKPassword, Qt::LeftButton);
+        if (handed != nullptr)
+            *handed = EnteredPassword;
     });
 }
 
@@ -152,6 +156,7 @@ private slots:
     void reducedOutputSizeShrinksTheWorkingCopy();
     void headerOptionsBindTheDecodedPicture();
     void wrongPasswordGivesAScrambledPicture();
+    void enteredPasswordIsWipedWhereItLies();
     void decodingResults_data();
     void decodingResults();
     void noRunWithoutPicturePasswordOrRoom();
@@ -319,6 +324,29 @@ void RunsTest::wrongPasswordGivesAScrambledPicture()
     QVERIFY(StatusOfResult.match(form_->Lb_ImgInfo->text()).hasMatch());
     QVERIFY(!PictureIsEncoded);
     QVERIFY(answerer.Boxes().empty());
+}
+
+// Once a run has taken the password over, the text the dialog handed over
+// is wiped in the buffer it shares with the dialog's line edit, not in a
+// copy; the run itself worked with the password.
+void RunsTest::enteredPasswordIsWipedWhereItLies()
+{
+    Load("wipe.png", TestPicture(320, 240));
+    const QImage original = form_->Img1->Bitmap();
+    ModalAnswerer answerer;
+    EncodingChoice choice;
+    choice.tileSize = 40;
+    QString handed;
+    AnswerEncodingDialog(answerer, choice, &handed);
+    form_->MenuEncodingClick();
+    QCOMPARE(handed, QString(choice.password.size(), QChar(0)));
+    QVERIFY(EnteredPassword.isEmpty());
+    QVERIFY(RunCompleted());
+
+    TScramblingResult decoded = RunScrambling(QImagePicture(form_->Img1->Bitmap()), choice.password.toStdU16String(),
+                                              OpDecode, TScramblingOptions{});
+    QCOMPARE(decoded.EsitoCodifica, std::int32_t(ResultSuccess));
+    QCOMPARE(ResultPicture(decoded), original);
 }
 
 void RunsTest::decodingResults_data()
