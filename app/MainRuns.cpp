@@ -245,10 +245,12 @@ void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCif
     run->Options = SharedOptions().Get();
     run->sw.start();
     FRunUnderWay = true;
-    auto task = [this, run](TWaitForm* window) {
+    // The task holds only the record, not the main window, which need not
+    // outlive the worker: the report reaches the run's own window.
+    auto task = [run](TWaitForm* window) {
         RunWindowOfThisThread = window;
         run->Result = RunScrambling(run->ImgWork, run->PWCifratura, run->Operation, run->Options,
-                                    [this](const std::string& message, float value, float min, float max) {
+                                    [](const std::string& message, float value, float min, float max) {
                                         SetupProgressWF(QString::fromStdString(message), value, min, max);
                                     });
         SecureWipe(run->PWCifratura);

@@ -108,8 +108,9 @@ public:
 
     // Runs.
     void CodificaNewWait(char16_t Operation, const QString& PWCifratura);
-    // The engine's progress callback; called on the run's worker thread.
-    void SetupProgressWF(const QString& AMessage, float AProgress, float AMin, float AMax);
+    // The engine's progress callback; called on the run's worker thread. It
+    // reaches the run's own progress window and no member of the window.
+    static void SetupProgressWF(const QString& AMessage, float AProgress, float AMin, float AMax);
     // True from the creation of a run's progress window until its completion has run.
     bool RunUnderWay() const { return FRunUnderWay; }
 
