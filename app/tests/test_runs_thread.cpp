@@ -37,11 +37,9 @@ struct EncodingChoice {
     int seconds = 5;
 };
 
-// `handed`, when given, receives the password as the dialog handed it over,
-// sharing its buffer.
-void AnswerEncodingDialog(ModalAnswerer& answerer, const EncodingChoice& choice, QString* handed = nullptr)
+void AnswerEncodingDialog(ModalAnswerer& answerer, const EncodingChoice& choice)
 {
-    answerer.Then([choice, handed](QWidget* modal) {
+    answerer.Then([choice](QWidget* modal) {
         auto* dialog = qobject_cast<TFGetPassword*>(modal);
         QVERIFY(dialog != nullptr);
         QTest::mouseClick(dialog->findChild<QRadioButton*>(choice.sizeButton), Qt::LeftButton);
@@ -51,15 +49,14 @@ void AnswerEncodingDialog(ModalAnswerer& answerer, const EncodingChoice& choice,
         dialog->SB_TimeLimit->setValue(choice.seconds);
         QTest::keyClicks(dialog->ED_Password, choice.password);
         QTest::mouseClick(dialog->BT_OKPassword, Qt::LeftButton);
-        if (handed != nullptr)
-            *handed = EnteredPassword;
     });
 }
 
-// Types the password, or cancels for an empty one.
-void AnswerDecodingDialog(ModalAnswerer& answerer, const QString& password)
+// Types the password, or cancels for an empty one. `handed`, when given,
+// receives the password as the dialog handed it over, sharing its buffer.
+void AnswerDecodingDialog(ModalAnswerer& answerer, const QString& password, QString* handed = nullptr)
 {
-    answerer.Then([password](QWidget* modal) {
+    answerer.Then([password, handed](QWidget* modal) {
         auto* dialog = qobject_cast<TGetPasswordDecode_Form*>(modal);
         QVERIFY(dialog != nullptr);
         if (password.isEmpty()) {
@@ -68,6 +65,8 @@ void AnswerDecodingDialog(ModalAnswerer& answerer, const QString& password)
         }
         QTest::keyClicks(dialog->GetPasswordDecode_ED_Password, password);
         QTest::mouseClick(dialog->GetPasswordDecode_BT_OK, Qt::LeftButton);
+        if (handed != nullptr)
+            *handed = EnteredPassword;
     });
 }
 
@@ -331,22 +330,19 @@ void RunsTest::wrongPasswordGivesAScrambledPicture()
 // copy; the run itself worked with the password.
 void RunsTest::enteredPasswordIsWipedWhereItLies()
 {
-    Load("wipe.png", TestPicture(320, 240));
-    const QImage original = form_->Img1->Bitmap();
+    const QImage original = TestPicture(320, 240);
+    TScramblingOptions options;
+    options.DimBox = 40;
+    TScramblingResult encoded = RunScrambling(QImagePicture(original), u"secret", OpEncode, options);
+    Load("wipe.png", ResultPicture(encoded));
     ModalAnswerer answerer;
-    EncodingChoice choice;
-    choice.tileSize = 40;
     QString handed;
-    AnswerEncodingDialog(answerer, choice, &handed);
-    form_->MenuEncodingClick();
-    QCOMPARE(handed, QString(choice.password.size(), QChar(0)));
+    AnswerDecodingDialog(answerer, "secret", &handed);
+    form_->MenuDecodingClick();
+    QCOMPARE(handed, QString(6, QChar(0)));
     QVERIFY(EnteredPassword.isEmpty());
     QVERIFY(RunCompleted());
-
-    TScramblingResult decoded = RunScrambling(QImagePicture(form_->Img1->Bitmap()), choice.password.toStdU16String(),
-                                              OpDecode, TScramblingOptions{});
-    QCOMPARE(decoded.EsitoCodifica, std::int32_t(ResultSuccess));
-    QCOMPARE(ResultPicture(decoded), original);
+    QCOMPARE(form_->Img1->Bitmap().convertToFormat(QImage::Format_ARGB32), original);
 }
 
 void RunsTest::decodingResults_data()
