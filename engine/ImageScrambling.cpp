@@ -85,8 +85,8 @@ void MoveSourceTiles(const TBitmapData& source, TMatImageIn& output, const Grid&
               plan.MatColorScrambling, colourUse);
 }
 
-// The header as it stands before the run: read when decoding, the
-// encoding refused when it could never be decoded.
+// What decides before anything is sized: decoding reads the header (and
+// its options), and an encoding that could never be decoded is refused.
 std::int32_t CheckBeforeRun(const Picture& source, char16_t Op, TScramblingOptions& options) {
     if (Op == OpDecode) {
         return ReadHeader(source, VetHeader, options);
