@@ -9,7 +9,7 @@
 #include "ModalWatchdog.h"
 #include "OptionValues.h"
 
-#include "../../update/tests/LocalHttpServer.h"
+#include "LocalHttpServer.h"
 
 #include <QAbstractButton>
 #include <QApplication>

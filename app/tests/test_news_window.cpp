@@ -1,4 +1,4 @@
-#include "../../update/tests/LocalHttpServer.h"
+#include "LocalHttpServer.h"
 #include "ShowHTMLMessages.h"
 #include "UpdateDownload.h"
 

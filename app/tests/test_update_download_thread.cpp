@@ -1,5 +1,5 @@
 // The update download's worker thread as the main window starts and ends it.
-#include "../../update/tests/LocalHttpServer.h"
+#include "LocalHttpServer.h"
 #include "Application.h"
 #include "Controls.h"
 #include "PreferenceDomain.h"

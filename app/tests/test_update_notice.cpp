@@ -1,4 +1,4 @@
-#include "../../update/tests/LocalHttpServer.h"
+#include "LocalHttpServer.h"
 #include "Application.h"
 #include "CallURLBrowser.h"
 #include "Controls.h"

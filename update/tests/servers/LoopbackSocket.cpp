@@ -1,5 +1,4 @@
-#pragma once
-// The socket plumbing of the tests' own servers on 127.0.0.1.
+#include "LoopbackSocket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -7,12 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <stdexcept>
 
-// A listening socket on 127.0.0.1 at a port the kernel chooses; `port`
-// receives it.
-inline int ListenOnLoopback(int backlog, int& port)
+int ListenOnLoopback(int backlog, int& port)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -31,8 +27,7 @@ inline int ListenOnLoopback(int backlog, int& port)
     return listener;
 }
 
-// Waits for fd to become readable, checking `stop` every 20 ms.
-inline bool WaitReadable(int fd, const std::atomic<bool>& stop)
+bool WaitReadable(int fd, const std::atomic<bool>& stop)
 {
     pollfd entry{fd, POLLIN, 0};
     while (!stop.load()) {
