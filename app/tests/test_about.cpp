@@ -1,7 +1,9 @@
 // The about box: splash that closes itself after its activation, Info shows
 // it modally without auto-close, its fixed size and layout, the version.
 
-#include "AppTestSupport.h"
+#include "AppTestMain.h"
+#include "ModalAnswerer.h"
+#include "OptionValues.h"
 
 #include "About.h"
 #include "StartUp.h"
@@ -52,7 +54,8 @@ private slots:
         FrAbout->close();
         bool modal = false, counting = true;
         QString version;
-        WhenModal([&](QWidget* shown) {
+        ModalAnswerer answers;
+        answers.Then([&](QWidget* shown) {
             modal = shown == FrAbout && FrAbout->isModal();
             counting = FrAbout->Timer1->IsCounting();
             version = FrAbout->Lb_Versione->text();
@@ -74,7 +77,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(FrAbout));
         QVERIFY(FrAbout->Timer1->IsCounting());
         bool counting = true;
-        WhenModal([&](QWidget* shown) {
+        ModalAnswerer answers;
+        answers.Then([&](QWidget* shown) {
             counting = FrAbout->Timer1->IsCounting();
             shown->close();
         });

@@ -2,7 +2,9 @@
 // records every argument it receives, so the real launch path is exercised.
 // The opener is started detached: what it records is awaited.
 
-#include "AppTestSupport.h"
+#include "AppTestMain.h"
+#include "StandInOpener.h"
+#include "TestFiles.h"
 
 #include "CallURLBrowser.h"
 #include "URLLabel.h"
@@ -25,20 +27,13 @@ class TestBrowser : public QObject {
     QString Finished() const { return dir.filePath("finished"); }
     static QString Sentinel() { return QStringLiteral("http://sentinel.example/"); }
 
-    static bool Touch(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly);
-    }
+    static bool Touch(const QString& path) { return WriteFileBytes(path, QByteArray()); }
 
     // One entry per call: the arguments as the stand-in received them.
     QList<QStringList> Calls() const
     {
-        QFile file(CallsFile());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
         QList<QStringList> calls;
-        for (const QByteArray& record : file.readAll().split('\x1e')) {
+        for (const QByteArray& record : FileBytes(CallsFile()).split('\x1e')) {
             if (record.isEmpty())
                 continue;
             QStringList args;
@@ -62,9 +57,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        QFile script(dir.filePath("xdg-open"));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n"
+        savedPath = qgetenv("PATH");
+        QVERIFY(InstallStandInOpener(dir.path(), "#!/bin/sh\n"
                      "dir=\"$(dirname \"$0\")\"\n"
                      "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$dir/calls\"; done\n"
                      "printf '\\036' >> \"$dir/calls\"\n"
@@ -72,11 +66,7 @@ private slots:
                      "  n=0\n"
                      "  while [ ! -e \"$dir/release\" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done\n"
                      "  : > \"$dir/finished\"\n"
-                     "fi\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        savedPath = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + savedPath);
+                     "fi\n"));
     }
     void cleanupTestCase() { qputenv("PATH", savedPath); }
     void init()
@@ -199,5 +189,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBrowser)
+QM_APP_TEST_MAIN(TestBrowser)
 #include "test_browser.moc"

@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "AppTestMain.h"
 #include "ImageCodecs.h"
+#include "TestFiles.h"
 #include "Jpeg2000Codec.h"
 
 namespace {
@@ -49,19 +51,6 @@ QImage DecodeJpeg2000Bytes(QByteArray bytes, std::int64_t maxPixels)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     return DecodeJpeg2000(buffer, maxPixels);
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // A BMP header that announces a picture of the given size and carries no pixels.
@@ -214,7 +203,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
         const QByteArray old = "the old file, not a picture at all";
-        WriteBytes(path, old);
+        QVERIFY(WriteFileBytes(path, old));
         try {
             SaveImageFile(Gradient(8, 8), path);
             QFAIL("the save should have failed");
@@ -283,7 +272,7 @@ private slots:
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
-        WriteBytes(path, content);
+        QVERIFY(WriteFileBytes(path, content));
         try {
             LoadImageFile(path);
             QFAIL("the load should have failed");
@@ -303,7 +292,7 @@ private slots:
         SaveImageFile(Gradient(32, 24), path);
         QByteArray bytes = FileBytes(path);
         bytes.append("trailing maker data \xFF\x00 end");
-        WriteBytes(path, bytes);
+        QVERIFY(WriteFileBytes(path, bytes));
         QCOMPARE(LoadImageFile(path).size(), QSize(32, 24));
     }
 
@@ -323,7 +312,7 @@ private slots:
         QVERIFY(qint64(QImageReader::allocationLimit()) * 1024 * 1024 >= MaxPicturePixels * 4);
         QTemporaryDir dir;
         const QString path = dir.filePath("huge.bmp");
-        WriteBytes(path, BmpHeaderOnly(20000, 5001));
+        QVERIFY(WriteFileBytes(path, BmpHeaderOnly(20000, 5001)));
         try {
             LoadImageFile(path);
             QFAIL("the load should have failed");
@@ -337,5 +326,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCodecs)
+QM_APP_TEST_MAIN(TestCodecs)
 #include "test_codecs.moc"

@@ -11,8 +11,10 @@
 
 #include <openjpeg.h>
 
+#include "AppTestMain.h"
 #include "ImageCodecs.h"
 #include "Jpeg2000Codec.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -213,8 +215,7 @@ QByteArray TiledJpeg2000(int width, int height, int tileSide, bool partsByResolu
     opj_stream_destroy(stream);
     opj_destroy_codec(codec);
     opj_image_destroy(image);
-    QFile file(QFile::decodeName(path));
-    return written && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return written ? FileBytes(QFile::decodeName(path)) : QByteArray();
 }
 
 // A code stream without the tile-part that starts at the `index`th SOT mark.
@@ -236,10 +237,7 @@ QByteArray CodeStreamOf(const QByteArray& jp2)
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
 {
     const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        return QString();
-    return path;
+    return WriteFileBytes(path, content) ? path : QString();
 }
 
 }  // namespace
@@ -380,5 +378,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDamagedPictures)
+QM_APP_TEST_MAIN(TestDamagedPictures)
 #include "test_damaged_pictures.moc"

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "AppTestMain.h"
 #include "TImageViewer.h"
 
 namespace {
@@ -78,6 +79,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDroppedFiles)
+QM_APP_TEST_MAIN(TestDroppedFiles)
 
 #include "test_dropped_files.moc"

@@ -9,8 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "AppTestMain.h"
 #include "ImageCodecs.h"
 #include "SpecialFiles.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -51,18 +53,6 @@ QImage NoisyPicture()
             image.setPixel(x, y, qRgb((x + (state >> 24)) & 0xFF, (y + (state >> 16)) & 0xFF, (state >> 8) & 0xFF));
         }
     return image;
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QStringList FilesIn(const QString& folder)
@@ -111,7 +101,7 @@ private slots:
 
         const QString target = dir.filePath("old." + format);
         const QByteArray old = "an older picture that a failed save must leave as it was";
-        QVERIFY(WriteBytes(target, old));
+        QVERIFY(WriteFileBytes(target, old));
         const ProbeResult result = RunProbe({"save", source, target, QString::number(limit)});
         QVERIFY2(result.finished, "the save did not end");
         QCOMPARE(result.exitCode, 1);
@@ -139,7 +129,7 @@ private slots:
         const QString reference = dir.filePath("reference." + format);
         SaveImageFile(picture, reference);
         const QString target = dir.filePath("old." + format);
-        QVERIFY(WriteBytes(target, "an older picture"));
+        QVERIFY(WriteFileBytes(target, "an older picture"));
         const ProbeResult result =
             RunProbe({"save", source, target, QString::number(QFileInfo(reference).size())});
         QVERIFY2(result.finished, "the save did not end");
@@ -178,5 +168,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileFaults)
+QM_APP_TEST_MAIN(TestFileFaults)
 #include "test_file_faults.moc"

@@ -8,7 +8,8 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "AppTestSupport.h"
+#include "AppTestMain.h"
+#include "ModalAnswerer.h"
 #include "Controls.h"
 #include "GetPassword.h"
 #include "ImageScrambling.h"
@@ -107,12 +108,15 @@ void GetPasswordTest::enterWithoutPasswordKeepsTheDialogOpen()
 {
     EnteredPassword = "earlier";
     dialog_->show();
-    auto box = AnswerNextMessageBox();
+    ModalAnswerer answers;
+    answers.ThenBox(QMessageBox::Ok);
     QTest::keyClick(dialog_->ED_Password, Qt::Key_Return);
-    QTRY_VERIFY(box->shown);
-    QCOMPARE(box->text, QString("No password inserted."));
-    QCOMPARE(box->icon, QMessageBox::Information);
-    QCOMPARE(box->buttons, 1);
+    QTRY_VERIFY(answers.AllAnswered());
+    QCOMPARE(answers.Boxes().size(), std::size_t(1));
+    const BoxSeen& box = answers.Boxes().at(0);
+    QCOMPARE(box.text, QString("No password inserted."));
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.buttonCount, 1);
     QVERIFY(dialog_->isVisible());
     QCOMPARE(EnteredPassword, QString("earlier"));  // nothing stored
     QTest::keyClick(dialog_->ED_Password, Qt::Key_Escape);

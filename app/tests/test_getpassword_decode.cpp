@@ -5,7 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "AppTestSupport.h"
+#include "AppTestMain.h"
+#include "ModalAnswerer.h"
 #include "Controls.h"
 #include "GetPasswordDecode.h"
 #include "OptionValues.h"
@@ -74,12 +75,15 @@ void GetPasswordDecodeTest::emptyPasswordKeepsTheDialogOpen()
 {
     EnteredPassword = "earlier";
     dialog_->show();
-    auto box = AnswerNextMessageBox();
+    ModalAnswerer answers;
+    answers.ThenBox(QMessageBox::Ok);
     QTest::keyClick(dialog_->GetPasswordDecode_ED_Password, Qt::Key_Return);
-    QTRY_VERIFY(box->shown);
-    QCOMPARE(box->text, QString("No password inserted."));
-    QCOMPARE(box->icon, QMessageBox::Information);
-    QCOMPARE(box->buttons, 1);
+    QTRY_VERIFY(answers.AllAnswered());
+    QCOMPARE(answers.Boxes().size(), std::size_t(1));
+    const BoxSeen& box = answers.Boxes().at(0);
+    QCOMPARE(box.text, QString("No password inserted."));
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.buttonCount, 1);
     QVERIFY(dialog_->isVisible());
     QCOMPARE(EnteredPassword, QString("earlier"));
 }

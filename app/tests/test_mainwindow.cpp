@@ -1,7 +1,9 @@
 // The main window: its menus, tool bar, timers and views, the command state
 // that SetMenu sets, the minimum size, the information box and Exit.
 
-#include "AppTestSupport.h"
+#include "AppTestMain.h"
+#include "ModalAnswerer.h"
+#include "OptionValues.h"
 
 #include "About.h"
 #include "Controls.h"
@@ -297,12 +299,15 @@ private slots:
 
     void mostraMessaggioShowsAnInformationBox()
     {
-        const auto box = AnswerNextMessageBox();
+        ModalAnswerer answers;
+        answers.ThenBox(QMessageBox::Ok);
         w->MostraMessaggio(QStringLiteral("No image to paste."));
-        QVERIFY(box->shown);
-        QCOMPARE(box->icon, QMessageBox::Information);
-        QCOMPARE(box->text, QStringLiteral("No image to paste."));
-        QCOMPARE(box->buttons, 1);
+        QVERIFY(answers.AllAnswered());
+        QCOMPARE(answers.Boxes().size(), std::size_t(1));
+        const BoxSeen& box = answers.Boxes().at(0);
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.text, QStringLiteral("No image to paste."));
+        QCOMPARE(box.buttonCount, 1);
     }
 
     // Info from the menu, the button and its icon: the about box, modal.
@@ -317,7 +322,8 @@ private slots:
     {
         QFETCH(int, way);
         bool modalAbout = false;
-        WhenModal([&](QWidget* modal) {
+        ModalAnswerer answers;
+        answers.Then([&](QWidget* modal) {
             modalAbout = modal == FrAbout;
             modal->close();
         });
@@ -376,7 +382,8 @@ private slots:
         AdoptWindow(new TGetPasswordDecode_Form());  // created at start in the program
         ShowPicture(*w, encoded);
         QString shown;
-        WhenModal([&shown](QWidget* modal) {
+        ModalAnswerer answers;
+        answers.Then([&shown](QWidget* modal) {
             shown = modal->metaObject()->className();
             modal->close();
         });
@@ -398,7 +405,8 @@ private slots:
         ShowPicture(*w, false);
         QList<QWidget*> shown;
         for (int command = 0; command < 2; ++command) {
-            WhenModal([&shown](QWidget* modal) {
+            ModalAnswerer answers;  // the same dialog shows again: a fresh answerer sees it
+            answers.Then([&shown](QWidget* modal) {
                 shown << modal;
                 modal->close();
             });

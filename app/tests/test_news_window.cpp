@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "LocalHttpServer.h"
 #include "ShowHTMLMessages.h"
 #include "UpdateDownload.h"
@@ -130,12 +131,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
-    NewsWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QM_APP_TEST_MAIN(NewsWindowTest)
 
 #include "test_news_window.moc"

@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include "AppTestMain.h"
 #include "PicturePaths.h"
 
 class TestPicturePaths : public QObject {
@@ -56,5 +57,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPicturePaths)
+QM_APP_TEST_MAIN(TestPicturePaths)
 #include "test_picture_paths.moc"

@@ -16,7 +16,19 @@
 #include <mutex>
 #include <thread>
 
-#include "PictureTestSupport.h"
+#include "AppTestMain.h"
+#include "Controls.h"
+#include "ImageCodecs.h"
+#include "MainWindowFixture.h"
+#include "ModalAnswerer.h"
+#include "OptionValues.h"
+#include "TImageViewer.h"
+#include "TTimer.h"
+#include "TestFiles.h"
+#include "TestPicture.h"
+
+#include <QLabel>
+#include <QtTest>
 #include "ScramblingRun.h"
 #include "SpecialFiles.h"
 
@@ -146,7 +158,6 @@ private slots:
             f.form->LoadImgFromFile(f.Path(name));
 
         QVERIFY(answers.AllAnswered());
-        QVERIFY2(answers.Unexpected().isEmpty(), qPrintable(answers.Unexpected().join(", ")));
         QCOMPARE(CurrentFileName, f.Path(name));
         QCOMPARE(CurrentFileExt, extension);
         if (accepted) {
@@ -327,14 +338,13 @@ private slots:
         const QString second = f.WritePicture("second.png", TestPicture(50, 60));
         f.form->LoadImgFromFile(first);
         const qint64 shown = f.form->Img1->Bitmap().cacheKey();
-        ModalAnswerer answers;
+        ModalAnswerer answers;  // no answer: a box or dialog fails the test
         DropTextOnView(f.form->Img1, second);
         QCOMPARE(f.form->Img1->Bitmap().cacheKey(), shown);
         QCOMPARE(CurrentFileName, first);
         QCOMPARE(f.form->Lb_ImgInfo->text(), QString("Img Dim: 30 x 20"));
         QVERIFY(!ReplaceLocked);
         QVERIFY(f.form->MenuReplace->isEnabled());
-        QVERIFY(answers.Unexpected().isEmpty());
     }
 
     void dragOverIsAcceptedAsLink()
@@ -391,9 +401,8 @@ private slots:
             data.setText(path);
         if (withUrls)
             data.setUrls({QUrl("https://example.invalid/x.png"), QUrl::fromLocalFile(path)});
-        ModalAnswerer answers;
+        ModalAnswerer answers;  // no answer: a box or dialog fails the test
         DropOnView(f.form->Img1, &data);
-        QVERIFY2(answers.Unexpected().isEmpty(), qPrintable(answers.Unexpected().join(", ") + " " + CurrentFileName));
         QCOMPARE(!f.form->Img1->IsEmpty(), shown);
         QCOMPARE(CurrentFileName, shown ? path : QString());
         QCOMPARE(ReplaceLocked, shown);
@@ -484,9 +493,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    TestPictures tests;
-    return RunPictureTests(&tests, argc, argv);
-}
+QM_APP_TEST_MAIN(TestPictures)
 #include "test_pictures.moc"

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "AppTestMain.h"
 #include "ScramblingRun.h"
 
 namespace {
@@ -190,5 +191,5 @@ void RunPathTest::runPathRestoresEveryPixel()
     }
 }
 
-QTEST_APPLESS_MAIN(RunPathTest)
+QM_APP_TEST_MAIN(RunPathTest)
 #include "test_run_path.moc"

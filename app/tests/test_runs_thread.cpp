@@ -20,7 +20,18 @@
 #include "PictureHeader.h"
 #include "PictureLimits.h"
 #include "PasswordControls.h"
-#include "PictureTestSupport.h"
+#include "AppTestMain.h"
+#include "Controls.h"
+#include "ImageCodecs.h"
+#include "MainWindowFixture.h"
+#include "ModalAnswerer.h"
+#include "OptionValues.h"
+#include "TImageViewer.h"
+#include "TTimer.h"
+#include "TestFiles.h"
+#include "TestPicture.h"
+
+#include <QtTest>
 #include "QImagePicture.h"
 #include "ScramblingRun.h"
 #include "StartUp.h"
@@ -39,16 +50,14 @@ struct EncodingChoice {
 
 void AnswerEncodingDialog(ModalAnswerer& answerer, const EncodingChoice& choice)
 {
-    answerer.Then([choice](QWidget* modal) {
-        auto* dialog = qobject_cast<TFGetPassword*>(modal);
-        QVERIFY(dialog != nullptr);
-        QTest::mouseClick(dialog->findChild<QRadioButton*>(choice.sizeButton), Qt::LeftButton);
-        dialog->SB_Granularita->setValue(choice.tileSize);
-        dialog->CB_NoSave->setChecked(choice.noSave);
-        dialog->CB_TimeLimit->setChecked(choice.timeLimit);
-        dialog->SB_TimeLimit->setValue(choice.seconds);
-        QTest::keyClicks(dialog->ED_Password, choice.password);
-        QTest::mouseClick(dialog->BT_OKPassword, Qt::LeftButton);
+    answerer.ThenWindow<TFGetPassword>([choice](TFGetPassword& dialog) {
+        QTest::mouseClick(dialog.findChild<QRadioButton*>(choice.sizeButton), Qt::LeftButton);
+        dialog.SB_Granularita->setValue(choice.tileSize);
+        dialog.CB_NoSave->setChecked(choice.noSave);
+        dialog.CB_TimeLimit->setChecked(choice.timeLimit);
+        dialog.SB_TimeLimit->setValue(choice.seconds);
+        QTest::keyClicks(dialog.ED_Password, choice.password);
+        QTest::mouseClick(dialog.BT_OKPassword, Qt::LeftButton);
     });
 }
 
@@ -56,15 +65,13 @@ void AnswerEncodingDialog(ModalAnswerer& answerer, const EncodingChoice& choice)
 // receives the password as the dialog handed it over, sharing its buffer.
 void AnswerDecodingDialog(ModalAnswerer& answerer, const QString& password, QString* handed = nullptr)
 {
-    answerer.Then([password, handed](QWidget* modal) {
-        auto* dialog = qobject_cast<TGetPasswordDecode_Form*>(modal);
-        QVERIFY(dialog != nullptr);
+    answerer.ThenWindow<TGetPasswordDecode_Form>([password, handed](TGetPasswordDecode_Form& dialog) {
         if (password.isEmpty()) {
-            QTest::mouseClick(dialog->GetPasswordDecode_BT_CancelPassword, Qt::LeftButton);
+            QTest::mouseClick(dialog.GetPasswordDecode_BT_CancelPassword, Qt::LeftButton);
             return;
         }
-        QTest::keyClicks(dialog->GetPasswordDecode_ED_Password, password);
-        QTest::mouseClick(dialog->GetPasswordDecode_BT_OK, Qt::LeftButton);
+        QTest::keyClicks(dialog.GetPasswordDecode_ED_Password, password);
+        QTest::mouseClick(dialog.GetPasswordDecode_BT_OK, Qt::LeftButton);
         if (handed != nullptr)
             *handed = EnteredPassword;
     });
@@ -416,7 +423,8 @@ void RunsTest::noRunWithoutPicturePasswordOrRoom()
     // The dialog cancelled, or closed with its close control after an earlier OK.
     Load("small.png", TestPicture(200, 150));
     const QString status = form_->Lb_ImgInfo->text();
-    answerer.Then([](QWidget* modal) { QTest::mouseClick(static_cast<TFGetPassword*>(modal)->BT_CancelPassword, Qt::LeftButton); });
+    answerer.ThenWindow<TFGetPassword>(
+        [](TFGetPassword& dialog) { QTest::mouseClick(dialog.BT_CancelPassword, Qt::LeftButton); });
     form_->MenuEncodingClick();
     EnteredPassword = "earlier";
     answerer.Then([](QWidget* modal) { modal->close(); });
@@ -438,7 +446,6 @@ void RunsTest::noRunWithoutPicturePasswordOrRoom()
     QCOMPARE(form_->Img1->Bitmap().size(), QSize(200, 150));
     QCOMPARE(form_->Lb_ImgInfo->text(), status);
     QVERIFY(!PictureIsEncoded);
-    QVERIFY(answerer.Unexpected().isEmpty());
 }
 
 void RunsTest::stopButtonHidesButTheResultArrives()
@@ -467,9 +474,9 @@ void RunsTest::failedRunReportsAndChangesNothing()
     const QString status = form_->Lb_ImgInfo->text();
     ModalAnswerer answerer;
     bool windowHidden = false;
-    answerer.Then([&](QWidget* modal) {
+    answerer.ThenWindow<QMessageBox>([&](QMessageBox& box) {
         windowHidden = !ProgressWindows().isEmpty() && !ProgressWindows().first()->isVisible();
-        static_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+        box.button(QMessageBox::Ok)->click();
     });
     // An operation the engine does not know makes the run itself raise.
     form_->CodificaNewWait(u'X', "secret");
@@ -512,7 +519,6 @@ void RunsTest::commandsWaitWhileARunIsUnderWay()
     QVERIFY(form_->Img1->IsEmpty());
     QVERIFY(CurrentFileName.isEmpty());
     QVERIFY(!PictureIsEncoded);
-    QVERIFY(answerer.Unexpected().isEmpty());
     // The Clear was carried out once: a later run is not cleared.
     Load("again.png", TestPicture(480, 360));
     ModalAnswerer again;  // the same dialog shows again: a fresh answerer sees it
@@ -522,9 +528,5 @@ void RunsTest::commandsWaitWhileARunIsUnderWay()
     QCOMPARE(form_->Img1->Bitmap().size(), QSize(480, 362));
 }
 
-int main(int argc, char** argv)
-{
-    RunsTest tests;
-    return RunPictureTests(&tests, argc, argv);
-}
+QM_APP_TEST_MAIN(RunsTest)
 #include "test_runs_thread.moc"

@@ -5,7 +5,19 @@
 #include <QClipboard>
 #include <QDir>
 
-#include "PictureTestSupport.h"
+#include "AppTestMain.h"
+#include "Controls.h"
+#include "ImageCodecs.h"
+#include "MainWindowFixture.h"
+#include "ModalAnswerer.h"
+#include "OptionValues.h"
+#include "TImageViewer.h"
+#include "TTimer.h"
+#include "TestFiles.h"
+#include "TestPicture.h"
+
+#include <QLabel>
+#include <QtTest>
 
 namespace {
 
@@ -98,7 +110,6 @@ private slots:
             answers.ThenBox(QMessageBox::Ok);
         f.form->MenuSaveAsClick();
         QVERIFY(answers.AllAnswered());
-        QVERIFY(answers.Unexpected().isEmpty());
         if (pasted) {
             QCOMPARE(answers.Boxes().at(0).icon, QMessageBox::Critical);
             QCOMPARE(answers.Boxes().at(0).text, QString("Unsupported file format."));
@@ -171,7 +182,6 @@ private slots:
         // the application's error report.
         QTest::mouseClick(f.form->Image8, Qt::LeftButton);
         QVERIFY(answers.AllAnswered());
-        QVERIFY(answers.Unexpected().isEmpty());
         const BoxSeen& question = answers.Boxes().at(0);
         QCOMPARE(question.icon, QMessageBox::Information);
         QCOMPARE(question.text, QString("File already exists. Overwrite?"));
@@ -203,7 +213,6 @@ private slots:
         answers.ThenFile(target, [&] { f.form->MenuClearClick(); });
         f.form->MenuSaveAsClick();
         QVERIFY(answers.AllAnswered());
-        QVERIFY(answers.Unexpected().isEmpty());
         QVERIFY(f.form->Img1->IsEmpty());
         QCOMPARE(LoadImageFile(target), picture);
     }
@@ -340,13 +349,8 @@ private slots:
         QCOMPARE(f.form->Lb_ImgInfo->text(), QString("Img Dim: 41 x 29"));
         QCOMPARE(f.form->Img1->Bitmap().format(), QImage::Format_ARGB32);
         QVERIFY(LargestChannelDifference(f.form->Img1->Bitmap(), picture) <= tolerance);
-        QVERIFY(answers.Unexpected().isEmpty());
     }
 };
 
-int main(int argc, char** argv)
-{
-    TestSaving tests;
-    return RunPictureTests(&tests, argc, argv);
-}
+QM_APP_TEST_MAIN(TestSaving)
 #include "test_saving.moc"

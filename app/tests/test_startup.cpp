@@ -2,7 +2,9 @@
 // the command-line picture on the first paint, the application's error
 // report, and the end of the event loop when the main window closes.
 
-#include "AppTestSupport.h"
+#include "AppTestMain.h"
+#include "ModalAnswerer.h"
+#include "OptionValues.h"
 
 #include "About.h"
 #include "Controls.h"
@@ -190,7 +192,8 @@ private slots:
     {
         QFETCH(QString, source);
         QFETCH(QString, message);
-        const auto box = AnswerNextMessageBox();
+        ModalAnswerer answers;
+        answers.ThenBox(QMessageBox::Ok);
         QPushButton button("Save");
         FailingPaint canvas;
         const std::string what = message.toStdString();
@@ -212,9 +215,10 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&button));
             QTest::mouseClick(&button, Qt::LeftButton);
         }
-        QTRY_VERIFY(box->shown);
-        QCOMPARE(box->icon, QMessageBox::Critical);
-        QCOMPARE(box->text, message);
+        QTRY_VERIFY(answers.AllAnswered());
+        QCOMPARE(answers.Boxes().size(), std::size_t(1));
+        QCOMPARE(answers.Boxes().at(0).icon, QMessageBox::Critical);
+        QCOMPARE(answers.Boxes().at(0).text, message);
 
         // Still running: the next event is handled as usual.
         bool handled = false;

@@ -1,6 +1,6 @@
 // The update download's worker thread as the main window starts and ends it.
+#include "AppTestMain.h"
 #include "LocalHttpServer.h"
-#include "Application.h"
 #include "Controls.h"
 #include "PreferenceDomain.h"
 #include "StartUp.h"
@@ -69,11 +69,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    TQuillmarrowApplication application(argc, argv);
-    UpdateDownloadThreadTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QM_APP_TEST_MAIN(UpdateDownloadThreadTest)
 
 #include "test_update_download_thread.moc"

@@ -1,5 +1,8 @@
+#include "AppTestMain.h"
 #include "LocalHttpServer.h"
-#include "Application.h"
+#include "ModalAnswerer.h"
+#include "StandInOpener.h"
+#include "TestFiles.h"
 #include "CallURLBrowser.h"
 #include "Controls.h"
 #include "IniFile.h"
@@ -10,49 +13,40 @@
 #include "UpdateDownload.h"
 #include "ZazavAredideForm.h"
 
-#include <QAbstractButton>
 #include <QPushButton>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWebEngineView>
 #include <QtTest>
 
-#include <cstdlib>
+#include <mutex>
+
 
 namespace {
 
 const QString Question = QStringLiteral("Updated version available. Do you want to update?");
 
-// Answers every modal window that shows up while it lives: a message box
-// with `button`, the news window with its Close button. Records what it saw.
-class ModalAnswerer : public QObject {
-public:
-    explicit ModalAnswerer(QMessageBox::StandardButton button) : button_(button)
-    {
-        connect(&poll_, &QTimer::timeout, this, [this] { Answer(); });
-        poll_.start(10);
-    }
-    QStringList boxTexts;
-    QList<QUrl> newsPagesShown;
+// Answers the news window: records the page it shows and closes it with its
+// Close button. Without a page it closes on its own and is left to do so.
+void AnswerNewsWindow(ModalAnswerer& answers, QList<QUrl>& pagesShown)
+{
+    answers.ThenWindow<TFShowHTMLMessage>([&pagesShown](TFShowHTMLMessage& window) {
+        QCOMPARE(&window, FShowHTMLMessage.data());
+        if (window.WebBrowser1->url().isEmpty())
+            return;
+        pagesShown.append(window.WebBrowser1->url());
+        window.BT_ShowHTMLMessagesClose->click();
+    });
+}
 
-private:
-    void Answer()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxTexts.append(box->text());
-            QAbstractButton* chosen = box->button(button_);
-            (chosen ? chosen : box->buttons().first())->click();
-        } else if (modal && modal == FShowHTMLMessage && !FShowHTMLMessage->WebBrowser1->url().isEmpty()) {
-            newsPagesShown.append(FShowHTMLMessage->WebBrowser1->url());
-            FShowHTMLMessage->BT_ShowHTMLMessagesClose->click();
-        }
-    }
-    QMessageBox::StandardButton button_;
-    QTimer poll_;
-};
+QStringList BoxTexts(const ModalAnswerer& answers)
+{
+    QStringList texts;
+    for (const BoxSeen& box : answers.Boxes())
+        texts << box.text;
+    return texts;
+}
 
 }  // namespace
 
@@ -81,8 +75,7 @@ private:
     QString OpenedFile() const { return home_.filePath("opened.txt"); }
     QString OpenedText() const
     {
-        QFile record(OpenedFile());
-        return record.open(QIODevice::ReadOnly) ? QString::fromUtf8(record.readAll()) : QString();
+        return QString::fromUtf8(FileBytes(OpenedFile()));
     }
 
     static QString StoredInfo()
@@ -122,12 +115,8 @@ private slots:
         PreferenceDomain::standard().reload();
         // The browser call runs this stand-in, which records its arguments.
         QVERIFY(QDir(home_.path()).mkdir("bin"));
-        QFile opener(home_.filePath("bin/xdg-open"));
-        QVERIFY(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + OpenedFile().toUtf8() + "'\n");
-        opener.close();
-        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", home_.filePath("bin").toUtf8() + ":" + qgetenv("PATH"));
+        QVERIFY(InstallStandInOpener(home_.filePath("bin"),
+                                     "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + OpenedFile().toUtf8() + "'\n"));
     }
 
     void cleanup()
@@ -154,9 +143,11 @@ private slots:
         QVERIFY(!FadedNoteShown());
         ZazavAredideForm->TimerBlinkTimer();
 
-        ModalAnswerer answerer(QMessageBox::Ok);
+        ModalAnswerer answers;
+        QList<QUrl> pagesShown;
+        AnswerNewsWindow(answers, pagesShown);
         ZazavAredideForm->SB_UpdateDispClick();
-        QCOMPARE(answerer.newsPagesShown, QList<QUrl>{QUrl(NewsPage("first"))});
+        QCOMPARE(pagesShown, QList<QUrl>{QUrl(NewsPage("first"))});
         QVERIFY(!Blinking());
         QVERIFY(NoteShown());
         QVERIFY(!FadedNoteShown());
@@ -200,10 +191,12 @@ private slots:
         QVERIFY(!Blinking());
         QCOMPARE(StoredInfo(), QStringLiteral("http://kept.test/"));
 
-        ModalAnswerer answerer(QMessageBox::Ok);
+        ModalAnswerer answers;
+        QList<QUrl> pagesShown;
+        AnswerNewsWindow(answers, pagesShown);
         ZazavAredideForm->SB_UpdateDispClick();
         QVERIFY(NoteShown());
-        QVERIFY(answerer.newsPagesShown.isEmpty());
+        QVERIFY(pagesShown.isEmpty());
     }
 
     void asksToUpdateForAHigherVersion_data()
@@ -230,9 +223,10 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(bool, opened);
         StartWith(List(version.toUtf8().constData(), page));
-        ModalAnswerer answerer(static_cast<QMessageBox::StandardButton>(answer));
+        ModalAnswerer answers;
+        answers.ThenBox(static_cast<QMessageBox::StandardButton>(answer));
         ZazavAredideForm->TimerShowMesageTimer();
-        QCOMPARE(answerer.boxTexts, asked ? QStringList{Question} : QStringList{});
+        QCOMPARE(BoxTexts(answers), asked ? QStringList{Question} : QStringList{});
         // The opener runs detached. Without a call, an address opened now
         // is the only one that arrives.
         const QString sentinel = QStringLiteral("http://sentinel.test/");
@@ -272,13 +266,14 @@ private slots:
             PreferenceDomain::standard().reload();
         }
         StartWith(List(version.toStdString(), NewsPage("error")));
-        ModalAnswerer answerer(QMessageBox::Yes);
-        QVERIFY(QTest::qWaitFor([&] { return !answerer.boxTexts.isEmpty(); }, 10000));
+        ModalAnswerer answers;
+        answers.ThenBox(QMessageBox::Ok);
+        QVERIFY(QTest::qWaitFor([&] { return !answers.Boxes().empty(); }, 10000));
         if (saveFails) {
             qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
             PreferenceDomain::standard().reload();
         }
-        QCOMPARE(answerer.boxTexts, QStringList{message});
+        QCOMPARE(BoxTexts(answers), QStringList{message});
         QCOMPARE(NoteShown(), noteShown);
         QCOMPARE(Blinking(), noteShown);
         QVERIFY(!QFile::exists(OpenedFile()));
@@ -298,21 +293,16 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QStringList, boxTexts);
-        ModalAnswerer answerer(QMessageBox::Ok);
+        ModalAnswerer answers;
+        answers.ThenBox(QMessageBox::Ok);
         StartWith("", path.toStdString());
         // The box was queued before the download finished: it has its turn now.
         QCoreApplication::processEvents();
-        QCOMPARE(answerer.boxTexts, boxTexts);
+        QCOMPARE(BoxTexts(answers), boxTexts);
         QCOMPARE(CurrentUpdateDownload()->Values(), TUpdateValues{});
     }
 };
 
-int main(int argc, char** argv)
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    TQuillmarrowApplication application(argc, argv);
-    UpdateNoticeTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QM_APP_TEST_MAIN(UpdateNoticeTest)
 
 #include "test_update_notice.moc"

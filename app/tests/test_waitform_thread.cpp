@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "AppTestMain.h"
 #include "Synchronize.h"
 #include "WaitFormUnit.h"
 
@@ -417,5 +418,5 @@ void WaitFormTest::handOverRethrowsOnTheCallingThread()
     QCOMPARE(calls, 1);
 }
 
-QTEST_MAIN(WaitFormTest)
+QM_APP_TEST_MAIN(WaitFormTest)
 #include "test_waitform_thread.moc"

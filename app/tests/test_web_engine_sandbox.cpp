@@ -2,7 +2,8 @@
 // and a real start by root without the test environment's engine flags that
 // shows a news page and keeps running.
 
-#include "AppTestSupport.h"
+#include "AppTestMain.h"
+#include "LocalHttpServer.h"
 
 #include "Controls.h"
 #include "ShowHTMLMessages.h"
@@ -168,10 +169,7 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], AsProgram) == 0)
         return RunAsProgramShowingNews(argc, argv);
-    MainUnitInitialization();
-    TQuillmarrowApplication application(argc, argv);
-    TestWebEngineSandbox test;
-    return QTest::qExec(&test, argc, argv);
+    return RunAppTests<TestWebEngineSandbox>(argc, argv);
 }
 
 #include "test_web_engine_sandbox.moc"

@@ -1,0 +1,33 @@
+#pragma once
+// The main of every app test program: its tests run under the program's own
+// start and application object (so that an error that escapes an event
+// handler is reported as in the program), with the update download pointed
+// at a quiet list and a watchdog that fails a test whose modal window stays
+// open.
+
+#include "Application.h"
+#include "ModalWatchdog.h"
+#include "QuietUpdateList.h"
+
+#include <QTest>
+
+// What the program does before its application object exists, and the
+// shared graphics contexts that the web engine asks for then.
+void PrepareAppTestProgram();
+
+template <typename TestClass>
+int RunAppTests(int argc, char** argv)
+{
+    PrepareAppTestProgram();
+    TQuillmarrowApplication application(argc, argv);
+    ModalWatchdog watchdog;
+    QuietUpdateList updateList;
+    TestClass tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#define QM_APP_TEST_MAIN(TestClass)                  \
+    int main(int argc, char** argv)                  \
+    {                                                \
+        return RunAppTests<TestClass>(argc, argv);   \
+    }

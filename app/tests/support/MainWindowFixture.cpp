@@ -1,0 +1,23 @@
+#include "MainWindowFixture.h"
+
+#include "ImageCodecs.h"
+#include "OptionValues.h"
+#include "TTimer.h"
+
+#include <QTest>
+
+MainWindowFixture::MainWindowFixture()
+{
+    MainUnitInitialization();
+    form = std::make_unique<TZazavAredideForm>();
+    // The update notice is not under test here.
+    form->TimerShowMesage->SetEnabled(false);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+QString MainWindowFixture::WritePicture(const QString& name, const QImage& image)
+{
+    SaveImageFile(image, Path(name));
+    return Path(name);
+}
