@@ -169,7 +169,7 @@ void TZazavAredideForm::MenuClearClick()
     // A run shares these values with its worker: the completion of the run
     // carries out the Clear once the run's result has been applied.
     if (RunUnderWay()) {
-        FClearPending = true;
+        clearPending_ = true;
         return;
     }
     TimerVisualizzazione->SetInterval(0);

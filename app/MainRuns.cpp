@@ -244,7 +244,7 @@ void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCif
 
     run->Options = SharedOptions().Get();
     run->sw.start();
-    FRunUnderWay = true;
+    runUnderWay_ = true;
     // The task holds only the record, not the main window, which need not
     // outlive the worker: the report reaches the run's own window.
     auto task = [run](TWaitForm* window) {
@@ -265,12 +265,12 @@ void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCif
         }
         // The run is over: its window goes, and a Clear asked for meanwhile
         // is carried out on the result.
-        FRunUnderWay = false;
+        runUnderWay_ = false;
         if (FWaitForm == window)
             FWaitForm = nullptr;
         window->deleteLater();
-        if (FClearPending) {
-            FClearPending = false;
+        if (clearPending_) {
+            clearPending_ = false;
             MenuClearClick();
         }
     };

@@ -31,10 +31,10 @@ void TZazavAredideForm::TimerShowMesageTimer()
     TimerShowMesage->SetEnabled(false);
     const TUpdateValues values = PublishedUpdateValues();
     if (!values.InfoURL.isEmpty()) {
-        FIniFile = CreateIniFile(QStringLiteral("RZ73"));
-        const QString previous = FIniFile->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString());
+        iniFile_ = CreateIniFile(QStringLiteral("RZ73"));
+        const QString previous = iniFile_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString());
         // Remembered now, whether or not the news button is ever clicked.
-        FIniFile->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), values.InfoURL);
+        iniFile_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), values.InfoURL);
         if (values.InfoURL != previous)
             TimerBlink->SetEnabled(true);
         SB_UpdateDisp->setVisible(true);

@@ -112,7 +112,7 @@ public:
     // reaches the run's own progress window and no member of the window.
     static void SetupProgressWF(const QString& AMessage, float AProgress, float AMin, float AMax);
     // True from the creation of a run's progress window until its completion has run.
-    bool RunUnderWay() const { return FRunUnderWay; }
+    bool RunUnderWay() const { return runUnderWay_; }
 
     // Update notice.
     void TimerShowMesageTimer();
@@ -151,9 +151,9 @@ private:
     // shadows the process-wide FGetPassword: the dialog made at start is
     // never shown.
     QPointer<TFGetPassword> FGetPassword;
-    std::unique_ptr<TCustomIniFile> FIniFile;
-    bool FRunUnderWay = false;
-    bool FClearPending = false;
+    std::unique_ptr<TCustomIniFile> iniFile_;
+    bool runUnderWay_ = false;
+    bool clearPending_ = false;
 };
 
 // The main window, from the start of its construction until it is destroyed.

@@ -30,15 +30,15 @@ QString PreferenceDomain::filePath()
 
 QVariant PreferenceDomain::objectForKey(const QString& key) const
 {
-    std::lock_guard guard(m_lock);
-    return m_values.value(key);
+    std::lock_guard guard(lock_);
+    return values_.value(key);
 }
 
 std::optional<QVariantMap> PreferenceDomain::dictionaryForKey(const QString& key) const
 {
-    std::lock_guard guard(m_lock);
-    const auto it = m_values.constFind(key);
-    if (it == m_values.cend() || preferenceKind(*it) != PreferenceKind::Dictionary)
+    std::lock_guard guard(lock_);
+    const auto it = values_.constFind(key);
+    if (it == values_.cend() || preferenceKind(*it) != PreferenceKind::Dictionary)
         return std::nullopt;
     return it->toMap();
 }
@@ -46,69 +46,69 @@ std::optional<QVariantMap> PreferenceDomain::dictionaryForKey(const QString& key
 void PreferenceDomain::setObject(const QVariant& value, const QString& key)
 {
     Q_ASSERT(preferenceKind(value) != PreferenceKind::Unknown);
-    std::lock_guard guard(m_lock);
-    m_values.insert(key, value);
+    std::lock_guard guard(lock_);
+    values_.insert(key, value);
 }
 
 void PreferenceDomain::removeObjectForKey(const QString& key)
 {
-    std::lock_guard guard(m_lock);
-    m_values.remove(key);
+    std::lock_guard guard(lock_);
+    values_.remove(key);
 }
 
 QVariantMap PreferenceDomain::dictionaryRepresentation() const
 {
-    std::lock_guard guard(m_lock);
-    return m_values;
+    std::lock_guard guard(lock_);
+    return values_;
 }
 
 bool PreferenceDomain::synchronize()
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(lock_);
     // Values nested deeper than the reader accepts are not written: the
     // file would be set aside as damaged at the next start.
-    const std::optional<QByteArray> bytes = PropertyList::serialize(m_values);
+    const std::optional<QByteArray> bytes = PropertyList::serialize(values_);
     if (!bytes)
         return false;
-    if (m_damagedFileInPlace && !moveDamagedFileAsideLocked())
+    if (damagedFileInPlace_ && !moveDamagedFileAsideLocked())
         return false;
-    if (!QDir().mkpath(QFileInfo(m_path).path()))
+    if (!QDir().mkpath(QFileInfo(path_).path()))
         return false;
-    return AtomicFileSave::replaceFile(m_path, *bytes);
+    return AtomicFileSave::replaceFile(path_, *bytes);
 }
 
 void PreferenceDomain::reload()
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(lock_);
     loadLocked();
 }
 
 void PreferenceDomain::loadLocked()
 {
-    m_path = filePath();
-    m_values.clear();
-    m_damagedFileInPlace = false;
-    AtomicFileSave::removeAbandonedTemporaries(m_path);
-    const QFileInfo info(m_path);
+    path_ = filePath();
+    values_.clear();
+    damagedFileInPlace_ = false;
+    AtomicFileSave::removeAbandonedTemporaries(path_);
+    const QFileInfo info(path_);
     if (!info.exists() && !info.isSymLink())
         return;
-    QFile file(m_path);
+    QFile file(path_);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
         if (file.error() == QFileDevice::NoError) {
             if (std::optional<QVariantMap> values = PropertyList::parse(bytes)) {
-                m_values = std::move(*values);
+                values_ = std::move(*values);
                 return;
             }
         }
     }
-    m_damagedFileInPlace = true;
+    damagedFileInPlace_ = true;
     moveDamagedFileAsideLocked();
 }
 
 bool PreferenceDomain::moveDamagedFileAsideLocked()
 {
-    const QFileInfo info(m_path);
+    const QFileInfo info(path_);
     const QString stem = info.path() + QStringLiteral("/preferences.damaged-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int attempt = 1; attempt <= DamagedNameChoices; ++attempt) {
@@ -117,8 +117,8 @@ bool PreferenceDomain::moveDamagedFileAsideLocked()
         // QFile::rename never replaces an existing file.
         if (QFileInfo::exists(target))
             continue;
-        if (QFile::rename(m_path, target)) {
-            m_damagedFileInPlace = false;
+        if (QFile::rename(path_, target)) {
+            damagedFileInPlace_ = false;
             return true;
         }
         break;

@@ -39,10 +39,10 @@ private:
     void loadLocked();
     bool moveDamagedFileAsideLocked();
 
-    mutable std::mutex m_lock;
-    QString m_path;
-    QVariantMap m_values;
+    mutable std::mutex lock_;
+    QString path_;
+    QVariantMap values_;
     // A file that could not be read stays in its place until it has been
     // renamed aside; no save may replace it before then.
-    bool m_damagedFileInPlace = false;
+    bool damagedFileInPlace_ = false;
 };

@@ -15,16 +15,16 @@
 
 class TestBrowser : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    QByteArray savedPath;
+    QTemporaryDir dir_;
+    QByteArray savedPath_;
 
-    QString CallsFile() const { return dir.filePath("calls"); }
-    QString Marker() const { return dir.filePath("marker"); }
+    QString CallsFile() const { return dir_.filePath("calls"); }
+    QString Marker() const { return dir_.filePath("marker"); }
     // While "hold" exists the stand-in stays running until "release" appears
     // (10 s at most), then leaves "finished".
-    QString Hold() const { return dir.filePath("hold"); }
-    QString Release() const { return dir.filePath("release"); }
-    QString Finished() const { return dir.filePath("finished"); }
+    QString Hold() const { return dir_.filePath("hold"); }
+    QString Release() const { return dir_.filePath("release"); }
+    QString Finished() const { return dir_.filePath("finished"); }
     static QString Sentinel() { return QStringLiteral("http://sentinel.example/"); }
 
     static bool Touch(const QString& path) { return WriteFileBytes(path, QByteArray()); }
@@ -56,9 +56,9 @@ class TestBrowser : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir.isValid());
-        savedPath = qgetenv("PATH");
-        QVERIFY(InstallStandInOpener(dir.path(), "#!/bin/sh\n"
+        QVERIFY(dir_.isValid());
+        savedPath_ = qgetenv("PATH");
+        QVERIFY(InstallStandInOpener(dir_.path(), "#!/bin/sh\n"
                      "dir=\"$(dirname \"$0\")\"\n"
                      "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$dir/calls\"; done\n"
                      "printf '\\036' >> \"$dir/calls\"\n"
@@ -68,7 +68,7 @@ private slots:
                      "  : > \"$dir/finished\"\n"
                      "fi\n"));
     }
-    void cleanupTestCase() { qputenv("PATH", savedPath); }
+    void cleanupTestCase() { qputenv("PATH", savedPath_); }
     void init()
     {
         for (const QString& file : {CallsFile(), Marker(), Hold(), Release(), Finished()})

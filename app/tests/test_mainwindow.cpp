@@ -74,27 +74,27 @@ Q_DECLARE_METATYPE(Lock)
 
 class TestMainWindow : public QObject {
     Q_OBJECT
-    TZazavAredideForm* w = nullptr;
+    TZazavAredideForm* form_ = nullptr;
 
 private slots:
     void init()
     {
         MainUnitInitialization();
-        w = new TZazavAredideForm();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        form_ = new TZazavAredideForm();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_));
     }
     void cleanup()
     {
-        delete w;
+        delete form_;
         DestroyWindows();
     }
 
     void menusAndToolBarAtStart()
     {
-        QCOMPARE(w->windowTitle(), QStringLiteral("Quillmarrow"));
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Quillmarrow"));
         QStringList entries;
-        for (QAction* entry : w->menuBar()->actions())
+        for (QAction* entry : form_->menuBar()->actions())
             entries << entry->text();
         QCOMPARE(entries, (QStringList{"Quillmarrow", "FileMenu", "Transform", "Cerca"}));
         const auto captions = [](QMenu* menu) {
@@ -103,29 +103,29 @@ private slots:
                 items << item->text();
             return items;
         };
-        QCOMPARE(captions(w->Quillmarrow), (QStringList{"Info", "Exit"}));
-        QCOMPARE(captions(w->FileMenu), (QStringList{"Load Image", "Paste", "Replace", "Save As", "Clear"}));
-        QCOMPARE(captions(w->MenuEncode), (QStringList{"Encoding", "Decoding"}));
-        QVERIFY(w->MenuFinto->actions().isEmpty());
-        QVERIFY(w->MenuFinto->menuAction()->isVisible());
+        QCOMPARE(captions(form_->Quillmarrow), (QStringList{"Info", "Exit"}));
+        QCOMPARE(captions(form_->FileMenu), (QStringList{"Load Image", "Paste", "Replace", "Save As", "Clear"}));
+        QCOMPARE(captions(form_->MenuEncode), (QStringList{"Encoding", "Decoding"}));
+        QVERIFY(form_->MenuFinto->actions().isEmpty());
+        QVERIFY(form_->MenuFinto->menuAction()->isVisible());
 
-        QCOMPARE(EnabledCommands(*w), (QStringList{"Load Image", "Paste"}));
-        QVERIFY(w->Info->isEnabled() && w->MenuExit->isEnabled() && w->FileMenu->menuAction()->isEnabled());
-        QCOMPARE(LeftGroup(*w), (QList<TSpeedButton*>{w->SB_LoadImage, w->SB_Paste}));
-        QCOMPARE(w->SB_LoadImage->x(), 34);
-        QCOMPARE(w->SB_Paste->x(), 68);
-        QCOMPARE(LockShown(*w), Lock::Hidden);
-        QVERIFY(w->SB_Info->isVisible() && w->SB_UpdateDisp->isVisible());
-        QVERIFY(!w->Image9->isVisibleTo(w->SB_UpdateDisp) && !w->Image10->isVisibleTo(w->SB_UpdateDisp));
-        QCOMPARE(w->ToolBar1->height(), 32);
-        QCOMPARE(w->ToolBar1->y() + w->ToolBar1->height(), w->ScrollBox1->y());
-        QCOMPARE(w->StatusBar1->height(), 22);
-        QVERIFY(w->Lb_ImgInfo->text().isEmpty());
-        QCOMPARE(w->Lb_ImgInfo->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-        QCOMPARE(w->ScrollBox1->widget(), static_cast<QWidget*>(w->Img1));
-        QVERIFY(w->Img1->IsEmpty());
-        QVERIFY(w->OpenDialog->testOption(QFileDialog::DontUseNativeDialog));
-        QVERIFY(w->SaveImgDialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(EnabledCommands(*form_), (QStringList{"Load Image", "Paste"}));
+        QVERIFY(form_->Info->isEnabled() && form_->MenuExit->isEnabled() && form_->FileMenu->menuAction()->isEnabled());
+        QCOMPARE(LeftGroup(*form_), (QList<TSpeedButton*>{form_->SB_LoadImage, form_->SB_Paste}));
+        QCOMPARE(form_->SB_LoadImage->x(), 34);
+        QCOMPARE(form_->SB_Paste->x(), 68);
+        QCOMPARE(LockShown(*form_), Lock::Hidden);
+        QVERIFY(form_->SB_Info->isVisible() && form_->SB_UpdateDisp->isVisible());
+        QVERIFY(!form_->Image9->isVisibleTo(form_->SB_UpdateDisp) && !form_->Image10->isVisibleTo(form_->SB_UpdateDisp));
+        QCOMPARE(form_->ToolBar1->height(), 32);
+        QCOMPARE(form_->ToolBar1->y() + form_->ToolBar1->height(), form_->ScrollBox1->y());
+        QCOMPARE(form_->StatusBar1->height(), 22);
+        QVERIFY(form_->Lb_ImgInfo->text().isEmpty());
+        QCOMPARE(form_->Lb_ImgInfo->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        QCOMPARE(form_->ScrollBox1->widget(), static_cast<QWidget*>(form_->Img1));
+        QVERIFY(form_->Img1->IsEmpty());
+        QVERIFY(form_->OpenDialog->testOption(QFileDialog::DontUseNativeDialog));
+        QVERIFY(form_->SaveImgDialog->testOption(QFileDialog::DontUseNativeDialog));
     }
 
     void buttonsCarryHintAndIcon_data()
@@ -150,13 +150,13 @@ private slots:
         QFETCH(QString, hint);
         QFETCH(QString, icon);
         const std::map<QString, TSpeedButton*> buttons = {
-            {"SB_Info", w->SB_Info},     {"SB_LoadImage", w->SB_LoadImage}, {"SB_Paste", w->SB_Paste},
-            {"SB_SaveAs", w->SB_SaveAs}, {"SB_Replace", w->SB_Replace},     {"SB_Clear", w->SB_Clear},
-            {"SB_EncDec", w->SB_EncDec}, {"SB_UpdateDisp", w->SB_UpdateDisp}};
+            {"SB_Info", form_->SB_Info},     {"SB_LoadImage", form_->SB_LoadImage}, {"SB_Paste", form_->SB_Paste},
+            {"SB_SaveAs", form_->SB_SaveAs}, {"SB_Replace", form_->SB_Replace},     {"SB_Clear", form_->SB_Clear},
+            {"SB_EncDec", form_->SB_EncDec}, {"SB_UpdateDisp", form_->SB_UpdateDisp}};
         const std::map<QString, TImage*> icons = {
-            {"Image1", w->Image1}, {"Image2", w->Image2}, {"Image3", w->Image3}, {"Image4", w->Image4},
-            {"Image5", w->Image5}, {"Image6", w->Image6}, {"Image7", w->Image7}, {"Image8", w->Image8},
-            {"Image9", w->Image9}, {"Image10", w->Image10}};
+            {"Image1", form_->Image1}, {"Image2", form_->Image2}, {"Image3", form_->Image3}, {"Image4", form_->Image4},
+            {"Image5", form_->Image5}, {"Image6", form_->Image6}, {"Image7", form_->Image7}, {"Image8", form_->Image8},
+            {"Image9", form_->Image9}, {"Image10", form_->Image10}};
         TSpeedButton* b = buttons.at(button);
         TImage* i = icons.at(icon);
         QCOMPARE(b->toolTip(), hint);
@@ -164,13 +164,13 @@ private slots:
         QCOMPARE(i->parentWidget(), static_cast<QWidget*>(b));
         QCOMPARE(i->geometry(), b->rect());
         QCOMPARE(i->Picture().size(), QSize(64, 64));
-        QCOMPARE(w->Image1->toolTip(), QStringLiteral("Info Form"));
+        QCOMPARE(form_->Image1->toolTip(), QStringLiteral("Info Form"));
     }
 
     void everyPictureDiffers()
     {
-        const QList<TImage*> icons = {w->Image1, w->Image2, w->Image3, w->Image4, w->Image5,
-                                      w->Image6, w->Image7, w->Image8, w->Image9, w->Image10};
+        const QList<TImage*> icons = {form_->Image1, form_->Image2, form_->Image3, form_->Image4, form_->Image5,
+                                      form_->Image6, form_->Image7, form_->Image8, form_->Image9, form_->Image10};
         for (int a = 0; a < icons.size(); ++a)
             for (int b = a + 1; b < icons.size(); ++b)
                 QVERIFY2(icons[a]->Picture() != icons[b]->Picture(), qPrintable(QString("Image %1 and %2").arg(a).arg(b)));
@@ -178,12 +178,12 @@ private slots:
 
     void timersAtStart()
     {
-        QCOMPARE(w->TimerShowMesage->Interval(), 2000);
-        QVERIFY(w->TimerShowMesage->Enabled());
-        QCOMPARE(w->TimerBlink->Interval(), 300);
-        QVERIFY(!w->TimerBlink->Enabled());
-        QCOMPARE(w->TimerVisualizzazione->Interval(), 0);
-        QVERIFY(!w->TimerVisualizzazione->IsCounting());
+        QCOMPARE(form_->TimerShowMesage->Interval(), 2000);
+        QVERIFY(form_->TimerShowMesage->Enabled());
+        QCOMPARE(form_->TimerBlink->Interval(), 300);
+        QVERIFY(!form_->TimerBlink->Enabled());
+        QCOMPARE(form_->TimerVisualizzazione->Interval(), 0);
+        QVERIFY(!form_->TimerVisualizzazione->IsCounting());
     }
 
     void setMenuStates_data()
@@ -238,44 +238,44 @@ private slots:
             SetMenu(0, false, false, false);
         SetMenu(std::uint8_t(mode), encoded, noSave, noReplace);
 
-        QCOMPARE(EnabledCommands(*w), enabled);
-        QVERIFY(w->Info->isEnabled() && w->MenuExit->isEnabled() && w->FileMenu->menuAction()->isEnabled());
+        QCOMPARE(EnabledCommands(*form_), enabled);
+        QVERIFY(form_->Info->isEnabled() && form_->MenuExit->isEnabled() && form_->FileMenu->menuAction()->isEnabled());
         QStringList shown;
         int x = 34;
-        for (TSpeedButton* b : LeftGroup(*w)) {
+        for (TSpeedButton* b : LeftGroup(*form_)) {
             shown << b->objectName();
             QCOMPARE(b->x(), x);  // gap 2, hidden buttons take no room
             QCOMPARE(b->y(), 0);
             x += 34;
         }
         QCOMPARE(shown, leftGroup);
-        QCOMPARE(LockShown(*w), lock);
-        QCOMPARE(w->SB_Info->x(), 0);
-        QVERIFY(w->SB_Info->isVisible() && w->SB_UpdateDisp->isVisible());
-        QCOMPARE(w->SB_UpdateDisp->x(), w->ToolBar1->width() - 32);
-        QCOMPARE(w->SB_EncDec->x(), w->ToolBar1->width() - 66);
+        QCOMPARE(LockShown(*form_), lock);
+        QCOMPARE(form_->SB_Info->x(), 0);
+        QVERIFY(form_->SB_Info->isVisible() && form_->SB_UpdateDisp->isVisible());
+        QCOMPARE(form_->SB_UpdateDisp->x(), form_->ToolBar1->width() - 32);
+        QCOMPARE(form_->SB_EncDec->x(), form_->ToolBar1->width() - 66);
     }
 
     void setMenuIgnoresOtherModes()
     {
         SetMenu(1, true, false, false);
-        const QStringList before = EnabledCommands(*w);
-        const auto group = LeftGroup(*w);
+        const QStringList before = EnabledCommands(*form_);
+        const auto group = LeftGroup(*form_);
         SetMenu(2, false, true, true);
         SetMenu(255, false, false, false);
-        QCOMPARE(EnabledCommands(*w), before);
-        QCOMPARE(LeftGroup(*w), group);
-        QCOMPARE(LockShown(*w), Lock::Open);
+        QCOMPARE(EnabledCommands(*form_), before);
+        QCOMPARE(LeftGroup(*form_), group);
+        QCOMPARE(LockShown(*form_), Lock::Open);
     }
 
     void rightGroupFollowsTheWidth()
     {
         SetMenu(1, false, false, false);
         for (int width : {300, 900, 551}) {
-            w->resize(width, 400);
-            QTRY_COMPARE(w->ToolBar1->width(), width);
-            QCOMPARE(w->SB_UpdateDisp->x(), width - 32);
-            QCOMPARE(w->SB_EncDec->x(), width - 66);
+            form_->resize(width, 400);
+            QTRY_COMPARE(form_->ToolBar1->width(), width);
+            QCOMPARE(form_->SB_UpdateDisp->x(), width - 32);
+            QCOMPARE(form_->SB_EncDec->x(), width - 66);
         }
     }
 
@@ -293,15 +293,15 @@ private slots:
     {
         QFETCH(QSize, asked);
         QFETCH(QSize, kept);
-        w->resize(asked);
-        QTRY_COMPARE(w->size(), kept);
+        form_->resize(asked);
+        QTRY_COMPARE(form_->size(), kept);
     }
 
     void mostraMessaggioShowsAnInformationBox()
     {
         ModalAnswerer answers;
         answers.ThenBox(QMessageBox::Ok);
-        w->MostraMessaggio(QStringLiteral("No image to paste."));
+        form_->MostraMessaggio(QStringLiteral("No image to paste."));
         QVERIFY(answers.AllAnswered());
         QCOMPARE(answers.Boxes().size(), std::size_t(1));
         const BoxSeen& box = answers.Boxes().at(0);
@@ -328,11 +328,11 @@ private slots:
             modal->close();
         });
         if (way == 0)
-            w->Info->trigger();
+            form_->Info->trigger();
         else if (way == 1)
-            w->SB_Info->click();
+            form_->SB_Info->click();
         else
-            QTest::mouseClick(w->Image1, Qt::LeftButton);
+            QTest::mouseClick(form_->Image1, Qt::LeftButton);
         QVERIFY(modalAbout);
         QVERIFY(FrAbout && !FrAbout->isVisible());
         QCOMPARE(AboutAutoCloseMs, 0);
@@ -350,15 +350,15 @@ private slots:
     void clearBindings()
     {
         QFETCH(int, way);
-        ShowPicture(*w, false);
+        ShowPicture(*form_, false);
         if (way == 0)
-            w->MenuClear->trigger();
+            form_->MenuClear->trigger();
         else if (way == 1)
-            QTest::mouseClick(w->Image2, Qt::LeftButton);
+            QTest::mouseClick(form_->Image2, Qt::LeftButton);
         else
-            w->TimerVisualizzazione->SetInterval(1);
-        QTRY_VERIFY(w->Img1->IsEmpty());
-        QCOMPARE(EnabledCommands(*w), (QStringList{"Load Image", "Paste"}));
+            form_->TimerVisualizzazione->SetInterval(1);
+        QTRY_VERIFY(form_->Img1->IsEmpty());
+        QCOMPARE(EnabledCommands(*form_), (QStringList{"Load Image", "Paste"}));
     }
 
     // The padlock that SetMenu shows decides the command; the button itself
@@ -380,7 +380,7 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(int, operation);
         AdoptWindow(new TGetPasswordDecode_Form());  // created at start in the program
-        ShowPicture(*w, encoded);
+        ShowPicture(*form_, encoded);
         QString shown;
         ModalAnswerer answers;
         answers.Then([&shown](QWidget* modal) {
@@ -388,12 +388,12 @@ private slots:
             modal->close();
         });
         if (target == 1)
-            w->SB_EncDec->click();
+            form_->SB_EncDec->click();
         else
-            QTest::mouseClick(encoded ? w->Image3 : w->Image4, Qt::LeftButton);
+            QTest::mouseClick(encoded ? form_->Image3 : form_->Image4, Qt::LeftButton);
         QCOMPARE(shown, dialog);
         QCOMPARE(int(RequestedOperation), operation);
-        QVERIFY(!w->RunUnderWay());
+        QVERIFY(!form_->RunUnderWay());
     }
 
     // The Encoding command shows a dialog of its own, made on its first use
@@ -402,7 +402,7 @@ private slots:
     {
         auto* madeAtStart = new TFGetPassword();
         AdoptWindow(madeAtStart);
-        ShowPicture(*w, false);
+        ShowPicture(*form_, false);
         QList<QWidget*> shown;
         for (int command = 0; command < 2; ++command) {
             ModalAnswerer answers;  // the same dialog shows again: a fresh answerer sees it
@@ -410,7 +410,7 @@ private slots:
                 shown << modal;
                 modal->close();
             });
-            w->MenuEncodingClick();
+            form_->MenuEncodingClick();
         }
         QCOMPARE(shown.size(), 2);
         QVERIFY(qobject_cast<TFGetPassword*>(shown.at(0)));
@@ -420,8 +420,8 @@ private slots:
 
     void exitClosesTheWindow()
     {
-        w->MenuExit->trigger();
-        QVERIFY(!w->isVisible());
+        form_->MenuExit->trigger();
+        QVERIFY(!form_->isVisible());
     }
 };
 

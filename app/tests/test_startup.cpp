@@ -52,7 +52,7 @@ void StartProgram(const QStringList& arguments)
 
 class TestStartUp : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
+    QTemporaryDir dir_;
 
 private slots:
     void cleanup()
@@ -146,8 +146,8 @@ private slots:
     {
         QFETCH(int, count);
         QFETCH(bool, opened);
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath("command line.png");
+        QVERIFY(dir_.isValid());
+        const QString path = dir_.filePath("command line.png");
         QImage picture(40, 30, QImage::Format_ARGB32);
         picture.fill(0xFF336699u);
         QVERIFY(picture.save(path));

@@ -27,16 +27,16 @@ class PreferencesFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(configHome.isValid());
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+        ASSERT_TRUE(configHome_.isValid());
+        qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
         PreferenceDomain::standard().reload();
-        store = CreateIniFile(QString());
+        store_ = CreateIniFile(QString());
     }
 
     // What a later start of the program would find.
     static void restart() { PreferenceDomain::standard().reload(); }
 
-    QString folder() const { return configHome.path() + QStringLiteral("/quillmarrow"); }
+    QString folder() const { return configHome_.path() + QStringLiteral("/quillmarrow"); }
     QString filePath() const { return folder() + QStringLiteral("/preferences.plist"); }
 
     QByteArray fileBytes() const
@@ -66,6 +66,6 @@ protected:
     }
     void repairSaving() const { ASSERT_TRUE(QDir(filePath()).removeRecursively()); }
 
-    QTemporaryDir configHome;
-    std::unique_ptr<TCustomIniFile> store;
+    QTemporaryDir configHome_;
+    std::unique_ptr<TCustomIniFile> store_;
 };

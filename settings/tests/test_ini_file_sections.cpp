@@ -27,24 +27,24 @@ QStringList keys(TCustomIniFile& store, const QString& section)
 
 TEST_F(IniFileSections, ReadingAMissingSectionCreatesItEmptyWithoutSaving)
 {
-    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QString());
-    EXPECT_EQ(sections(*store), QStringList{QStringLiteral("URL")});
-    EXPECT_FALSE(store->SectionExists(QStringLiteral("URL")));
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QString());
+    EXPECT_EQ(sections(*store_), QStringList{QStringLiteral("URL")});
+    EXPECT_FALSE(store_->SectionExists(QStringLiteral("URL")));
     EXPECT_FALSE(QFile::exists(filePath()));
 
     // The listing operations and both tests create it the same way.
-    EXPECT_TRUE(keys(*store, QStringLiteral("A")).isEmpty());
+    EXPECT_TRUE(keys(*store_, QStringLiteral("A")).isEmpty());
     QStringList lines{QStringLiteral("stale")};
-    store->ReadSectionValues(QStringLiteral("B"), lines);
+    store_->ReadSectionValues(QStringLiteral("B"), lines);
     EXPECT_TRUE(lines.isEmpty());
-    EXPECT_FALSE(store->ValueExists(QStringLiteral("C"), QStringLiteral("k")));
-    EXPECT_EQ(sections(*store), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("URL")}));
+    EXPECT_FALSE(store_->ValueExists(QStringLiteral("C"), QStringLiteral("k")));
+    EXPECT_EQ(sections(*store_), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("URL")}));
     EXPECT_FALSE(QFile::exists(filePath()));
 
     // The next save makes them permanent.
-    store->WriteInteger(QStringLiteral("D"), QStringLiteral("k"), 1);
+    store_->WriteInteger(QStringLiteral("D"), QStringLiteral("k"), 1);
     restart();
-    EXPECT_EQ(sections(*store), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+    EXPECT_EQ(sections(*store_), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                                              QStringLiteral("D"), QStringLiteral("URL")}));
 }
 
@@ -66,104 +66,104 @@ TEST_F(IniFileSections, EveryWriteAndKeyDeletionSavesAtOnce)
     for (const auto& change : changes) {
         QFile::remove(filePath());
         restart();
-        change(*store);
+        change(*store_);
         EXPECT_TRUE(QFile::exists(filePath())) << &change - changes;
     }
 }
 
 TEST_F(IniFileSections, DeleteKeyAndEraseSectionRemoveWhatTheyName)
 {
-    store->WriteString(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("1"));
-    store->WriteString(QStringLiteral("S"), QStringLiteral("b"), QStringLiteral("2"));
-    store->WriteString(QStringLiteral("T"), QStringLiteral("a"), QStringLiteral("3"));
-    store->DeleteKey(QStringLiteral("S"), QStringLiteral("a"));
+    store_->WriteString(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("1"));
+    store_->WriteString(QStringLiteral("S"), QStringLiteral("b"), QStringLiteral("2"));
+    store_->WriteString(QStringLiteral("T"), QStringLiteral("a"), QStringLiteral("3"));
+    store_->DeleteKey(QStringLiteral("S"), QStringLiteral("a"));
     restart();
-    EXPECT_EQ(keys(*store, QStringLiteral("S")), QStringList{QStringLiteral("b")});
-    store->EraseSection(QStringLiteral("S"));
+    EXPECT_EQ(keys(*store_, QStringLiteral("S")), QStringList{QStringLiteral("b")});
+    store_->EraseSection(QStringLiteral("S"));
     restart();
-    EXPECT_EQ(sections(*store), QStringList{QStringLiteral("T")});
-    EXPECT_EQ(store->ReadString(QStringLiteral("T"), QStringLiteral("a"), QString()), QStringLiteral("3"));
+    EXPECT_EQ(sections(*store_), QStringList{QStringLiteral("T")});
+    EXPECT_EQ(store_->ReadString(QStringLiteral("T"), QStringLiteral("a"), QString()), QStringLiteral("3"));
 }
 
 TEST_F(IniFileSections, ErasingAMissingSectionSavesNothingEvenWhereSavingFails)
 {
-    store->WriteString(QString(), QStringLiteral("plain"), QStringLiteral("kept"));
+    store_->WriteString(QString(), QStringLiteral("plain"), QStringLiteral("kept"));
     breakSaving();
-    EXPECT_NO_THROW(store->EraseSection(QStringLiteral("missing")));
+    EXPECT_NO_THROW(store_->EraseSection(QStringLiteral("missing")));
     // A plain value is no section: it stays.
-    EXPECT_NO_THROW(store->EraseSection(QStringLiteral("plain")));
-    EXPECT_EQ(store->ReadString(QString(), QStringLiteral("plain"), QString()), QStringLiteral("kept"));
+    EXPECT_NO_THROW(store_->EraseSection(QStringLiteral("plain")));
+    EXPECT_EQ(store_->ReadString(QString(), QStringLiteral("plain"), QString()), QStringLiteral("kept"));
 }
 
 TEST_F(IniFileSections, NamesAreComparedExactly)
 {
-    store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("upper"));
-    store->WriteString(QStringLiteral("url"), QStringLiteral("info"), QStringLiteral("lower"));
+    store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("upper"));
+    store_->WriteString(QStringLiteral("url"), QStringLiteral("info"), QStringLiteral("lower"));
     const QString combining = QString::fromUtf16(u"e\u0301");  // not the same units as U+00E9
-    store->WriteString(QString::fromUtf16(u"\u00E9"), QStringLiteral("k"), QStringLiteral("composed"));
+    store_->WriteString(QString::fromUtf16(u"\u00E9"), QStringLiteral("k"), QStringLiteral("composed"));
     // Every UTF-16 unit of a name counts, even those XML cannot carry.
     const QString odd = utf16(u"\xDC00\u0000\u0001 x"sv);
-    store->WriteString(odd, odd, QStringLiteral("odd"));
+    store_->WriteString(odd, odd, QStringLiteral("odd"));
     restart();
-    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("upper"));
-    EXPECT_EQ(store->ReadString(QStringLiteral("url"), QStringLiteral("info"), QString()), QStringLiteral("lower"));
-    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("info"), QStringLiteral("none")), QStringLiteral("none"));
-    EXPECT_EQ(store->ReadString(combining, QStringLiteral("k"), QStringLiteral("none")), QStringLiteral("none"));
-    EXPECT_EQ(store->ReadString(odd, odd, QString()), QStringLiteral("odd"));
-    EXPECT_EQ(sections(*store).size(), 5);  // both cases listed, and the combining section created by the read
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("upper"));
+    EXPECT_EQ(store_->ReadString(QStringLiteral("url"), QStringLiteral("info"), QString()), QStringLiteral("lower"));
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("info"), QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_EQ(store_->ReadString(combining, QStringLiteral("k"), QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_EQ(store_->ReadString(odd, odd, QString()), QStringLiteral("odd"));
+    EXPECT_EQ(sections(*store_).size(), 5);  // both cases listed, and the combining section created by the read
     const QString cutAtNul = odd.left(odd.indexOf(QChar(u'\0')));
-    EXPECT_EQ(store->ReadString(cutAtNul, cutAtNul, QStringLiteral("none")), QStringLiteral("none"));
-    store->DeleteKey(odd, odd);
-    EXPECT_FALSE(store->ValueExists(odd, odd));
+    EXPECT_EQ(store_->ReadString(cutAtNul, cutAtNul, QStringLiteral("none")), QStringLiteral("none"));
+    store_->DeleteKey(odd, odd);
+    EXPECT_FALSE(store_->ValueExists(odd, odd));
 }
 
 TEST_F(IniFileSections, EmptySectionNameAddressesTopLevelValuesInTypedAccess)
 {
-    store->WriteString(QString(), QStringLiteral("K"), QStringLiteral("top"));
-    store->WriteInteger(QString(), QStringLiteral("N"), 5);
-    EXPECT_EQ(store->ReadString(QString(), QStringLiteral("K"), QString()), QStringLiteral("top"));
-    EXPECT_EQ(store->ReadInteger(QString(), QStringLiteral("N"), 0), 5);
-    EXPECT_TRUE(sections(*store).isEmpty());
+    store_->WriteString(QString(), QStringLiteral("K"), QStringLiteral("top"));
+    store_->WriteInteger(QString(), QStringLiteral("N"), 5);
+    EXPECT_EQ(store_->ReadString(QString(), QStringLiteral("K"), QString()), QStringLiteral("top"));
+    EXPECT_EQ(store_->ReadInteger(QString(), QStringLiteral("N"), 0), 5);
+    EXPECT_TRUE(sections(*store_).isEmpty());
 
     // For the other operations the empty name is an ordinary section.
-    store->DeleteKey(QString(), QStringLiteral("K"));
+    store_->DeleteKey(QString(), QStringLiteral("K"));
     restart();
-    EXPECT_EQ(store->ReadString(QString(), QStringLiteral("K"), QString()), QStringLiteral("top"));
-    EXPECT_EQ(sections(*store), QStringList{QString()});
-    store->EraseSection(QString());
-    EXPECT_TRUE(sections(*store).isEmpty());
-    EXPECT_EQ(store->ReadString(QString(), QStringLiteral("K"), QString()), QStringLiteral("top"));
+    EXPECT_EQ(store_->ReadString(QString(), QStringLiteral("K"), QString()), QStringLiteral("top"));
+    EXPECT_EQ(sections(*store_), QStringList{QString()});
+    store_->EraseSection(QString());
+    EXPECT_TRUE(sections(*store_).isEmpty());
+    EXPECT_EQ(store_->ReadString(QString(), QStringLiteral("K"), QString()), QStringLiteral("top"));
 }
 
 TEST_F(IniFileSections, PlainValueUnderASectionNameSurvivesReadsAndGivesWayToWrites)
 {
-    store->WriteString(QString(), QStringLiteral("P"), QStringLiteral("plain"));
-    EXPECT_EQ(store->ReadString(QStringLiteral("P"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
-    EXPECT_EQ(store->ReadDateTime(QStringLiteral("P"), QStringLiteral("k"), 1.5), 1.5);
-    EXPECT_TRUE(keys(*store, QStringLiteral("P")).isEmpty());
+    store_->WriteString(QString(), QStringLiteral("P"), QStringLiteral("plain"));
+    EXPECT_EQ(store_->ReadString(QStringLiteral("P"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(store_->ReadDateTime(QStringLiteral("P"), QStringLiteral("k"), 1.5), 1.5);
+    EXPECT_TRUE(keys(*store_, QStringLiteral("P")).isEmpty());
     QStringList lines;
-    store->ReadSectionValues(QStringLiteral("P"), lines);
+    store_->ReadSectionValues(QStringLiteral("P"), lines);
     EXPECT_TRUE(lines.isEmpty());
-    EXPECT_FALSE(store->SectionExists(QStringLiteral("P")));
-    EXPECT_FALSE(store->ValueExists(QStringLiteral("P"), QStringLiteral("k")));
-    EXPECT_TRUE(sections(*store).isEmpty());
-    EXPECT_EQ(store->ReadString(QString(), QStringLiteral("P"), QString()), QStringLiteral("plain"));
+    EXPECT_FALSE(store_->SectionExists(QStringLiteral("P")));
+    EXPECT_FALSE(store_->ValueExists(QStringLiteral("P"), QStringLiteral("k")));
+    EXPECT_TRUE(sections(*store_).isEmpty());
+    EXPECT_EQ(store_->ReadString(QString(), QStringLiteral("P"), QString()), QStringLiteral("plain"));
 
-    store->WriteString(QStringLiteral("P"), QStringLiteral("k"), QStringLiteral("v"));
-    EXPECT_EQ(store->ReadString(QString(), QStringLiteral("P"), QStringLiteral("gone")), QStringLiteral("gone"));
-    EXPECT_EQ(keys(*store, QStringLiteral("P")), QStringList{QStringLiteral("k")});
+    store_->WriteString(QStringLiteral("P"), QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_EQ(store_->ReadString(QString(), QStringLiteral("P"), QStringLiteral("gone")), QStringLiteral("gone"));
+    EXPECT_EQ(keys(*store_, QStringLiteral("P")), QStringList{QStringLiteral("k")});
 }
 
 TEST_F(IniFileSections, FailedSaveRaisesAndKeepsTheChangeForLaterReadsAndSaves)
 {
     breakSaving();
     const std::function<void()> changes[] = {
-        [&] { store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("kept")); },
-        [&] { store->WriteInteger(QString(), QStringLiteral("count"), 3); },
-        [&] { store->DeleteKey(QStringLiteral("URL"), QStringLiteral("missing")); },
-        [&] { store->EraseSection(QStringLiteral("URL")); },
-        [&] { store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("again")); },
-        [&] { store->UpdateFile(); },
+        [&] { store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("kept")); },
+        [&] { store_->WriteInteger(QString(), QStringLiteral("count"), 3); },
+        [&] { store_->DeleteKey(QStringLiteral("URL"), QStringLiteral("missing")); },
+        [&] { store_->EraseSection(QStringLiteral("URL")); },
+        [&] { store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("again")); },
+        [&] { store_->UpdateFile(); },
     };
     for (const auto& change : changes) {
         try {
@@ -173,32 +173,32 @@ TEST_F(IniFileSections, FailedSaveRaisesAndKeepsTheChangeForLaterReadsAndSaves)
             EXPECT_STREQ(error.what(), "Error synchronizing user defaults");
         }
     }
-    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("again"));
-    EXPECT_EQ(store->ReadInteger(QString(), QStringLiteral("count"), 0), 3);
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("again"));
+    EXPECT_EQ(store_->ReadInteger(QString(), QStringLiteral("count"), 0), 3);
 
     repairSaving();
-    store->UpdateFile();
+    store_->UpdateFile();
     restart();
-    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("again"));
-    EXPECT_EQ(store->ReadInteger(QString(), QStringLiteral("count"), 0), 3);
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("again"));
+    EXPECT_EQ(store_->ReadInteger(QString(), QStringLiteral("count"), 0), 3);
 }
 
 TEST_F(IniFileSections, TwoStoresSeeEachOthersChangesAtOnce)
 {
     const std::unique_ptr<TCustomIniFile> other = CreateIniFile(QStringLiteral("ignored.ini"));
     EXPECT_TRUE(other->FileName().isEmpty());
-    store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("first"));
+    store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("first"));
     EXPECT_EQ(other->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("first"));
     other->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("second"));
-    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("second"));
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("second"));
     other->EraseSection(QStringLiteral("URL"));
-    EXPECT_FALSE(store->ValueExists(QStringLiteral("URL"), QStringLiteral("INFO")));
+    EXPECT_FALSE(store_->ValueExists(QStringLiteral("URL"), QStringLiteral("INFO")));
 }
 
 TEST_F(IniFileSections, SectionPathsListSectionsBelowAnother)
 {
     for (const char* name : {"A", "A\\B", "A\\B\\C", "A\\D", "AB", "AB\\E", "X"})
-        store->WriteBool(QString::fromLatin1(name), QStringLiteral("k"), true);
+        store_->WriteBool(QString::fromLatin1(name), QStringLiteral("k"), true);
     const struct {
         QString section;
         bool subSections, recurse;
@@ -216,9 +216,9 @@ TEST_F(IniFileSections, SectionPathsListSectionsBelowAnother)
     for (const auto& c : cases) {
         QStringList names{QStringLiteral("stale")};
         if (c.subSections)
-            store->ReadSubSections(c.section, names, c.recurse);
+            store_->ReadSubSections(c.section, names, c.recurse);
         else
-            store->ReadSections(c.section, names);
+            store_->ReadSections(c.section, names);
         EXPECT_EQ(names, c.expected) << c.section.toStdString() << ' ' << c.subSections << c.recurse;
     }
 }

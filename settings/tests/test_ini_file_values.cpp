@@ -19,30 +19,30 @@ public:
     explicit LocalTimeZone(const char* zone)
     {
         if (const char* old = std::getenv("TZ"))
-            m_old = old;
+            old_ = old;
         setenv("TZ", zone, 1);
         tzset();
     }
     ~LocalTimeZone()
     {
-        if (m_old.empty())
+        if (old_.empty())
             unsetenv("TZ");
         else
-            setenv("TZ", m_old.c_str(), 1);
+            setenv("TZ", old_.c_str(), 1);
         tzset();
     }
 
 private:
-    std::string m_old;
+    std::string old_;
 };
 
 class DefaultLocale {
 public:
     explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~DefaultLocale() { QLocale::setDefault(m_old); }
+    ~DefaultLocale() { QLocale::setDefault(old_); }
 
 private:
-    QLocale m_old;
+    QLocale old_;
 };
 
 bool sameBits(double a, double b)
@@ -81,10 +81,10 @@ TEST_F(IniFileValues, TextComesBackAsWrittenUpToTheFirstNul)
     int key = 0;
     for (const auto& c : cases) {
         const QString ident = QString::number(key++);
-        store->WriteString(QStringLiteral("Text"), ident, c.written);
-        EXPECT_EQ(store->ReadString(QStringLiteral("Text"), ident, QStringLiteral("default")), c.read) << ident.toStdString();
+        store_->WriteString(QStringLiteral("Text"), ident, c.written);
+        EXPECT_EQ(store_->ReadString(QStringLiteral("Text"), ident, QStringLiteral("default")), c.read) << ident.toStdString();
         restart();
-        EXPECT_EQ(store->ReadString(QStringLiteral("Text"), ident, QStringLiteral("default")), c.read) << ident.toStdString();
+        EXPECT_EQ(store_->ReadString(QStringLiteral("Text"), ident, QStringLiteral("default")), c.read) << ident.toStdString();
     }
 }
 
@@ -94,20 +94,20 @@ TEST_F(IniFileValues, NumbersComeBackExactly)
                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     const qint32 integers[] = {0, -1, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
     for (int i = 0; i < int(std::size(reals)); ++i)
-        store->WriteFloat(QStringLiteral("Real"), QString::number(i), reals[i]);
+        store_->WriteFloat(QStringLiteral("Real"), QString::number(i), reals[i]);
     for (int i = 0; i < int(std::size(integers)); ++i)
-        store->WriteInteger(QStringLiteral("Integer"), QString::number(i), integers[i]);
-    store->WriteBool(QStringLiteral("Bool"), QStringLiteral("on"), true);
-    store->WriteBool(QStringLiteral("Bool"), QStringLiteral("off"), false);
-    store->WriteFloat(QStringLiteral("Real"), QStringLiteral("nan"), std::nan(""));
+        store_->WriteInteger(QStringLiteral("Integer"), QString::number(i), integers[i]);
+    store_->WriteBool(QStringLiteral("Bool"), QStringLiteral("on"), true);
+    store_->WriteBool(QStringLiteral("Bool"), QStringLiteral("off"), false);
+    store_->WriteFloat(QStringLiteral("Real"), QStringLiteral("nan"), std::nan(""));
     restart();
     for (int i = 0; i < int(std::size(reals)); ++i)
-        EXPECT_TRUE(sameBits(store->ReadFloat(QStringLiteral("Real"), QString::number(i), 7.0), reals[i])) << reals[i];
+        EXPECT_TRUE(sameBits(store_->ReadFloat(QStringLiteral("Real"), QString::number(i), 7.0), reals[i])) << reals[i];
     for (int i = 0; i < int(std::size(integers)); ++i)
-        EXPECT_EQ(store->ReadInteger(QStringLiteral("Integer"), QString::number(i), 7), integers[i]);
-    EXPECT_TRUE(store->ReadBool(QStringLiteral("Bool"), QStringLiteral("on"), false));
-    EXPECT_FALSE(store->ReadBool(QStringLiteral("Bool"), QStringLiteral("off"), true));
-    EXPECT_TRUE(std::isnan(store->ReadFloat(QStringLiteral("Real"), QStringLiteral("nan"), 7.0)));
+        EXPECT_EQ(store_->ReadInteger(QStringLiteral("Integer"), QString::number(i), 7), integers[i]);
+    EXPECT_TRUE(store_->ReadBool(QStringLiteral("Bool"), QStringLiteral("on"), false));
+    EXPECT_FALSE(store_->ReadBool(QStringLiteral("Bool"), QStringLiteral("off"), true));
+    EXPECT_TRUE(std::isnan(store_->ReadFloat(QStringLiteral("Real"), QStringLiteral("nan"), 7.0)));
 }
 
 // Reads of another kind than the one stored: the numeric kinds convert into
@@ -115,35 +115,35 @@ TEST_F(IniFileValues, NumbersComeBackExactly)
 TEST_F(IniFileValues, ReadsOfAnotherKindConvertNumbersAndOtherwiseAnswerTheDefault)
 {
     const QString S = QStringLiteral("Mixed");
-    store->WriteFloat(S, QStringLiteral("real"), -3.9);
-    store->WriteFloat(S, QStringLiteral("huge"), 1e10);
-    store->WriteFloat(S, QStringLiteral("nan"), std::nan(""));
-    store->WriteInteger(S, QStringLiteral("int"), 42);
-    store->WriteBool(S, QStringLiteral("bool"), true);
-    store->WriteString(S, QStringLiteral("text"), QStringLiteral("17"));
-    store->WriteDateTime(S, QStringLiteral("date"), 1000.5);
+    store_->WriteFloat(S, QStringLiteral("real"), -3.9);
+    store_->WriteFloat(S, QStringLiteral("huge"), 1e10);
+    store_->WriteFloat(S, QStringLiteral("nan"), std::nan(""));
+    store_->WriteInteger(S, QStringLiteral("int"), 42);
+    store_->WriteBool(S, QStringLiteral("bool"), true);
+    store_->WriteString(S, QStringLiteral("text"), QStringLiteral("17"));
+    store_->WriteDateTime(S, QStringLiteral("date"), 1000.5);
     const QByteArray before = fileBytes();
 
-    EXPECT_EQ(store->ReadInteger(S, QStringLiteral("real"), 7), -3);  // toward zero
-    EXPECT_EQ(store->ReadInteger(S, QStringLiteral("huge"), 7), 7);  // no 32-bit integer part
-    EXPECT_EQ(store->ReadInteger(S, QStringLiteral("nan"), 7), 7);
-    EXPECT_EQ(store->ReadInteger(S, QStringLiteral("bool"), 7), 1);
-    EXPECT_EQ(store->ReadInteger(S, QStringLiteral("text"), 7), 7);
-    EXPECT_EQ(store->ReadInteger(S, QStringLiteral("date"), 7), 7);
-    EXPECT_EQ(store->ReadFloat(S, QStringLiteral("int"), 7.0), 42.0);
-    EXPECT_EQ(store->ReadFloat(S, QStringLiteral("bool"), 7.0), 1.0);
-    EXPECT_EQ(store->ReadFloat(S, QStringLiteral("text"), 7.0), 7.0);
-    EXPECT_TRUE(store->ReadBool(S, QStringLiteral("real"), false));
-    EXPECT_TRUE(store->ReadBool(S, QStringLiteral("int"), false));
-    EXPECT_FALSE(store->ReadBool(S, QStringLiteral("nan"), false));
-    EXPECT_TRUE(store->ReadBool(S, QStringLiteral("nan"), true));
-    EXPECT_FALSE(store->ReadBool(S, QStringLiteral("text"), false));
-    EXPECT_EQ(store->ReadString(S, QStringLiteral("int"), QStringLiteral("d")), QStringLiteral("d"));
-    EXPECT_EQ(store->ReadString(S, QStringLiteral("date"), QStringLiteral("d")), QStringLiteral("d"));
-    EXPECT_EQ(store->ReadDateTime(S, QStringLiteral("text"), 3.5), 3.5);
-    EXPECT_EQ(store->ReadDateTime(S, QStringLiteral("real"), 3.5), 3.5);
+    EXPECT_EQ(store_->ReadInteger(S, QStringLiteral("real"), 7), -3);  // toward zero
+    EXPECT_EQ(store_->ReadInteger(S, QStringLiteral("huge"), 7), 7);  // no 32-bit integer part
+    EXPECT_EQ(store_->ReadInteger(S, QStringLiteral("nan"), 7), 7);
+    EXPECT_EQ(store_->ReadInteger(S, QStringLiteral("bool"), 7), 1);
+    EXPECT_EQ(store_->ReadInteger(S, QStringLiteral("text"), 7), 7);
+    EXPECT_EQ(store_->ReadInteger(S, QStringLiteral("date"), 7), 7);
+    EXPECT_EQ(store_->ReadFloat(S, QStringLiteral("int"), 7.0), 42.0);
+    EXPECT_EQ(store_->ReadFloat(S, QStringLiteral("bool"), 7.0), 1.0);
+    EXPECT_EQ(store_->ReadFloat(S, QStringLiteral("text"), 7.0), 7.0);
+    EXPECT_TRUE(store_->ReadBool(S, QStringLiteral("real"), false));
+    EXPECT_TRUE(store_->ReadBool(S, QStringLiteral("int"), false));
+    EXPECT_FALSE(store_->ReadBool(S, QStringLiteral("nan"), false));
+    EXPECT_TRUE(store_->ReadBool(S, QStringLiteral("nan"), true));
+    EXPECT_FALSE(store_->ReadBool(S, QStringLiteral("text"), false));
+    EXPECT_EQ(store_->ReadString(S, QStringLiteral("int"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(store_->ReadString(S, QStringLiteral("date"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("text"), 3.5), 3.5);
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("real"), 3.5), 3.5);
 
-    store->UpdateFile();
+    store_->UpdateFile();
     EXPECT_EQ(fileBytes(), before);
 }
 
@@ -152,37 +152,37 @@ TEST_F(IniFileValues, DateTimeComesBackToTheWholeSecondInTheLocalZone)
     LocalTimeZone zone("Europe/Berlin");
     const QString S = QStringLiteral("Dates");
     const TDateTime summerNoon = dateTime(Christmas2021 - 193, 12, 34, 56.789);  // 15 June 2021
-    store->WriteDateTime(S, QStringLiteral("summer"), summerNoon);
-    store->WriteDateTime(S, QStringLiteral("winter"), dateTime(Christmas2021, 23, 59, 59.999));
+    store_->WriteDateTime(S, QStringLiteral("summer"), summerNoon);
+    store_->WriteDateTime(S, QStringLiteral("winter"), dateTime(Christmas2021, 23, 59, 59.999));
     // Before 30 December 1899 the day is negative and the time still counts forward.
-    store->WriteDateTime(S, QStringLiteral("old"), -1.25);
+    store_->WriteDateTime(S, QStringLiteral("old"), -1.25);
     // The file holds the point in time: 12:34:56 in Berlin's summer is 10:34:56 UTC.
     EXPECT_TRUE(fileBytes().contains("<date>2021-06-15T10:34:56Z</date>")) << fileBytes().toStdString();
     restart();
-    EXPECT_EQ(store->ReadDateTime(S, QStringLiteral("summer"), 0), dateTime(Christmas2021 - 193, 12, 34, 56));
-    EXPECT_EQ(store->ReadDateTime(S, QStringLiteral("winter"), 0), dateTime(Christmas2021, 23, 59, 59));
-    EXPECT_EQ(store->ReadDateTime(S, QStringLiteral("old"), 0), -1.25);
-    EXPECT_EQ(store->ReadDate(S, QStringLiteral("summer"), 0), Christmas2021 - 193);
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("summer"), 0), dateTime(Christmas2021 - 193, 12, 34, 56));
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("winter"), 0), dateTime(Christmas2021, 23, 59, 59));
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("old"), 0), -1.25);
+    EXPECT_EQ(store_->ReadDate(S, QStringLiteral("summer"), 0), Christmas2021 - 193);
     // The time part of a whole date-time keeps the precision that the sum left it.
-    EXPECT_NEAR(store->ReadTime(S, QStringLiteral("summer"), 0), dateTime(0, 12, 34, 56), 1e-9);
+    EXPECT_NEAR(store_->ReadTime(S, QStringLiteral("summer"), 0), dateTime(0, 12, 34, 56), 1e-9);
 }
 
 TEST_F(IniFileValues, DatePartAndTimePartAreStoredOnTheirOwn)
 {
     LocalTimeZone zone("America/New_York");
     const QString S = QStringLiteral("Parts");
-    store->WriteDate(S, QStringLiteral("date"), dateTime(Christmas2021, 15, 0, 0));
-    store->WriteTime(S, QStringLiteral("time"), dateTime(Christmas2021, 15, 0, 0));
-    store->WriteTime(S, QStringLiteral("negative"), -1.25);
+    store_->WriteDate(S, QStringLiteral("date"), dateTime(Christmas2021, 15, 0, 0));
+    store_->WriteTime(S, QStringLiteral("time"), dateTime(Christmas2021, 15, 0, 0));
+    store_->WriteTime(S, QStringLiteral("negative"), -1.25);
     restart();
-    EXPECT_EQ(store->ReadDateTime(S, QStringLiteral("date"), 0), Christmas2021);  // midnight
-    EXPECT_EQ(store->ReadDate(S, QStringLiteral("time"), 0), 2.0);  // 1 January 1900
-    EXPECT_EQ(store->ReadTime(S, QStringLiteral("time"), 0), 15.0 / 24);
-    EXPECT_EQ(store->ReadTime(S, QStringLiteral("negative"), 0), 0.25);  // 06:00
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("date"), 0), Christmas2021);  // midnight
+    EXPECT_EQ(store_->ReadDate(S, QStringLiteral("time"), 0), 2.0);  // 1 January 1900
+    EXPECT_EQ(store_->ReadTime(S, QStringLiteral("time"), 0), 15.0 / 24);
+    EXPECT_EQ(store_->ReadTime(S, QStringLiteral("negative"), 0), 0.25);  // 06:00
     // A missing value answers the parts of the default.
-    EXPECT_EQ(store->ReadDate(S, QStringLiteral("missing"), 3.75), 3.0);
-    EXPECT_EQ(store->ReadTime(S, QStringLiteral("missing"), 3.75), 0.75);
-    EXPECT_EQ(store->ReadDateTime(S, QStringLiteral("missing"), 3.75), 3.75);
+    EXPECT_EQ(store_->ReadDate(S, QStringLiteral("missing"), 3.75), 3.0);
+    EXPECT_EQ(store_->ReadTime(S, QStringLiteral("missing"), 3.75), 0.75);
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("missing"), 3.75), 3.75);
 }
 
 TEST_F(IniFileValues, WallClockTimesAroundDaylightSavingChangesAreWritten)
@@ -191,26 +191,26 @@ TEST_F(IniFileValues, WallClockTimesAroundDaylightSavingChangesAreWritten)
     const QString S = QStringLiteral("DST");
     const int springForward = 44283;  // 28 March 2021: 02:00 jumps to 03:00
     const int fallBack = 44500;       // 31 October 2021: 02:00 to 03:00 happens twice
-    store->WriteDateTime(S, QStringLiteral("gap"), dateTime(springForward, 2, 30, 0));
-    store->WriteDateTime(S, QStringLiteral("twice"), dateTime(fallBack, 2, 30, 0));
+    store_->WriteDateTime(S, QStringLiteral("gap"), dateTime(springForward, 2, 30, 0));
+    store_->WriteDateTime(S, QStringLiteral("twice"), dateTime(fallBack, 2, 30, 0));
     restart();
     // 02:30 does not exist that night; the clock showed 03:30 instead.
-    EXPECT_EQ(store->ReadDateTime(S, QStringLiteral("gap"), 0), dateTime(springForward, 3, 30, 0));
-    EXPECT_EQ(store->ReadDateTime(S, QStringLiteral("twice"), 0), dateTime(fallBack, 2, 30, 0));
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("gap"), 0), dateTime(springForward, 3, 30, 0));
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("twice"), 0), dateTime(fallBack, 2, 30, 0));
 }
 
 TEST_F(IniFileValues, DatesOutsideTheCalendarAreRefused)
 {
     const QString S = QStringLiteral("Range");
     for (TDateTime outside : {-693594.0, 2958466.0, 1e300, std::nan(""), std::numeric_limits<double>::infinity()}) {
-        EXPECT_THROW(store->WriteDateTime(S, QStringLiteral("d"), outside), EConvertError) << outside;
-        EXPECT_FALSE(store->ValueExists(S, QStringLiteral("d")));
+        EXPECT_THROW(store_->WriteDateTime(S, QStringLiteral("d"), outside), EConvertError) << outside;
+        EXPECT_FALSE(store_->ValueExists(S, QStringLiteral("d")));
     }
-    store->WriteDateTime(S, QStringLiteral("first"), -693593.0);  // 1 January 0001
-    store->WriteDateTime(S, QStringLiteral("last"), 2958465.5);   // 31 December 9999, noon
+    store_->WriteDateTime(S, QStringLiteral("first"), -693593.0);  // 1 January 0001
+    store_->WriteDateTime(S, QStringLiteral("last"), 2958465.5);   // 31 December 9999, noon
     restart();
-    EXPECT_EQ(store->ReadDateTime(S, QStringLiteral("first"), 0), -693593.0);
-    EXPECT_EQ(store->ReadDateTime(S, QStringLiteral("last"), 0), 2958465.5);
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("first"), 0), -693593.0);
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("last"), 0), 2958465.5);
 }
 
 TEST_F(IniFileValues, StoredDateBeyondYear9999CannotBeRead)
@@ -218,14 +218,14 @@ TEST_F(IniFileValues, StoredDateBeyondYear9999CannotBeRead)
     writeFile("<plist><dict><key>S</key><dict><key>far</key><date>10000-01-02T00:00:00Z</date></dict></dict></plist>");
     restart();
     try {
-        store->ReadDateTime(QStringLiteral("S"), QStringLiteral("far"), 0);
+        store_->ReadDateTime(QStringLiteral("S"), QStringLiteral("far"), 0);
         FAIL() << "no error";
     } catch (const EConvertError& error) {
         EXPECT_STREQ(error.what(), "Invalid argument to date encode");
     }
     QStringList lines;
-    EXPECT_THROW(store->ReadSectionValues(QStringLiteral("S"), lines), EConvertError);
-    EXPECT_THROW(store->ReadTime(QStringLiteral("S"), QStringLiteral("far"), 0), EConvertError);
+    EXPECT_THROW(store_->ReadSectionValues(QStringLiteral("S"), lines), EConvertError);
+    EXPECT_THROW(store_->ReadTime(QStringLiteral("S"), QStringLiteral("far"), 0), EConvertError);
 }
 
 TEST_F(IniFileValues, SectionValuesShowEachKeyWithTheTextOfItsValue)
@@ -233,14 +233,14 @@ TEST_F(IniFileValues, SectionValuesShowEachKeyWithTheTextOfItsValue)
     LocalTimeZone zone("Asia/Tokyo");
     DefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString S = QStringLiteral("Values");
-    store->WriteString(S, QStringLiteral("page"), QStringLiteral("http://a.example/x=1"));
-    store->WriteDateTime(S, QStringLiteral("seen"), dateTime(Christmas2021, 13, 4, 5.5));
-    store->WriteDate(S, QStringLiteral("day"), Christmas2021);
-    store->WriteInteger(S, QStringLiteral("count"), -42);
-    store->WriteBool(S, QStringLiteral("flag"), true);
-    store->WriteFloat(S, QStringLiteral("ratio"), 0.1);
+    store_->WriteString(S, QStringLiteral("page"), QStringLiteral("http://a.example/x=1"));
+    store_->WriteDateTime(S, QStringLiteral("seen"), dateTime(Christmas2021, 13, 4, 5.5));
+    store_->WriteDate(S, QStringLiteral("day"), Christmas2021);
+    store_->WriteInteger(S, QStringLiteral("count"), -42);
+    store_->WriteBool(S, QStringLiteral("flag"), true);
+    store_->WriteFloat(S, QStringLiteral("ratio"), 0.1);
     QStringList lines;
-    store->ReadSectionValues(S, lines);
+    store_->ReadSectionValues(S, lines);
     EXPECT_EQ(lines, QStringList({QStringLiteral("count=-42"), QStringLiteral("day=12/25/21"),
                                   QStringLiteral("flag=1"), QStringLiteral("page=http://a.example/x=1"),
                                   QStringLiteral("ratio=0.1"), QStringLiteral("seen=12/25/21 1:04:05 PM")}));
@@ -252,19 +252,19 @@ TEST_F(IniFileValues, BinaryDataIsStoredAsHexadecimalText)
     QBuffer source(&data);
     source.open(QIODevice::ReadOnly);
     source.seek(1);  // from the current position on
-    store->WriteBinaryStream(QStringLiteral("Bin"), QStringLiteral("blob"), source);
-    EXPECT_EQ(store->ReadString(QStringLiteral("Bin"), QStringLiteral("blob"), QString()), QStringLiteral("01ABFF74657874"));
+    store_->WriteBinaryStream(QStringLiteral("Bin"), QStringLiteral("blob"), source);
+    EXPECT_EQ(store_->ReadString(QStringLiteral("Bin"), QStringLiteral("blob"), QString()), QStringLiteral("01ABFF74657874"));
 
     QBuffer target;
     target.open(QIODevice::WriteOnly);
-    EXPECT_EQ(store->ReadBinaryStream(QStringLiteral("Bin"), QStringLiteral("blob"), target), 7);
+    EXPECT_EQ(store_->ReadBinaryStream(QStringLiteral("Bin"), QStringLiteral("blob"), target), 7);
     EXPECT_EQ(target.data(), data.mid(1));
 
     for (const QString& notHex : {QStringLiteral("ABC"), QStringLiteral("zz"), QStringLiteral("0x12")}) {
-        store->WriteString(QStringLiteral("Bin"), QStringLiteral("bad"), notHex);
+        store_->WriteString(QStringLiteral("Bin"), QStringLiteral("bad"), notHex);
         QBuffer untouched;
         untouched.open(QIODevice::WriteOnly);
-        EXPECT_EQ(store->ReadBinaryStream(QStringLiteral("Bin"), QStringLiteral("bad"), untouched), 0);
+        EXPECT_EQ(store_->ReadBinaryStream(QStringLiteral("Bin"), QStringLiteral("bad"), untouched), 0);
         EXPECT_TRUE(untouched.data().isEmpty());
     }
 }

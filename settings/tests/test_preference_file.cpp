@@ -38,20 +38,20 @@ public:
         for (QByteArray& arg : storage)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
-        const int spawned = posix_spawn(&m_pid, SETTINGS_PROBE, &actions, nullptr, argv.data(), environ);
+        const int spawned = posix_spawn(&pid_, SETTINGS_PROBE, &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(pipeEnds[1]);
-        m_output = pipeEnds[0];
+        output_ = pipeEnds[0];
         if (spawned != 0)
             throw std::runtime_error("posix_spawn");
     }
     ~Probe()
     {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
         }
-        close(m_output);
+        close(output_);
     }
 
     // Reads until the probe closes its output or the text holds `until`.
@@ -60,7 +60,7 @@ public:
         QByteArray text;
         char buffer[4096];
         while (until.isEmpty() || !text.contains(until)) {
-            const ssize_t n = ::read(m_output, buffer, sizeof buffer);
+            const ssize_t n = ::read(output_, buffer, sizeof buffer);
             if (n <= 0)
                 break;
             text.append(buffer, n);
@@ -71,20 +71,20 @@ public:
     int wait()
     {
         int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     void killNow()
     {
-        kill(m_pid, SIGKILL);
+        kill(pid_, SIGKILL);
         wait();
     }
 
 private:
-    pid_t m_pid = -1;
-    int m_output = -1;
+    pid_t pid_ = -1;
+    int output_ = -1;
 };
 
 QByteArray runProbe(const QStringList& args)
@@ -100,21 +100,21 @@ class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     ~FileSizeLimit()
     {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
     }
 
 private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
 };
 
 // A property list whose dictionaries nest `depth` levels, the root included.
@@ -146,11 +146,11 @@ QByteArray randomBytes(qsizetype size, unsigned seed)
 
 TEST_F(PreferenceFile, IsAnXmlPropertyList)
 {
-    store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("http://a.example/?a=1&b=<2>"));
-    store->WriteInteger(QStringLiteral("URL"), QStringLiteral("count"), 3);
-    store->WriteBool(QString(), QStringLiteral("flag"), false);
-    store->WriteFloat(QString(), QStringLiteral("ratio"), 0.1);
-    store->WriteString(QString(), QStringLiteral("odd"), QString::fromUtf16(u"\u0001"));
+    store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("http://a.example/?a=1&b=<2>"));
+    store_->WriteInteger(QStringLiteral("URL"), QStringLiteral("count"), 3);
+    store_->WriteBool(QString(), QStringLiteral("flag"), false);
+    store_->WriteFloat(QString(), QStringLiteral("ratio"), 0.1);
+    store_->WriteString(QString(), QStringLiteral("odd"), QString::fromUtf16(u"\u0001"));
     EXPECT_EQ(fileBytes().toStdString(),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
@@ -211,14 +211,14 @@ TEST_F(PreferenceFile, DamagedFileIsKeptAsideAndTheNextSaveWritesAValidOne)
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), bytes);
 
-        store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("fresh"));
+        store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("fresh"));
         EXPECT_TRUE(PropertyList::parse(fileBytes()).has_value());
         EXPECT_EQ(folderEntries().size(), 2);
     }
     // The same file is understood when it is whole.
     writeFile(valid);
     restart();
-    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("x"));
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("x"));
 }
 
 TEST_F(PreferenceFile, NestingUpToTheLimitIsReadAndADeeperValueIsNotWritten)
@@ -227,23 +227,23 @@ TEST_F(PreferenceFile, NestingUpToTheLimitIsReadAndADeeperValueIsNotWritten)
     restart();
     EXPECT_EQ(PreferenceDomain::standard().objectForKey(QStringLiteral("k")),
               nestedValue(PropertyList::MaxDictionaryDepth - 1));
-    store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("first"));
+    store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("first"));
     const QByteArray saved = fileBytes();
     ASSERT_TRUE(PropertyList::parse(saved).has_value());
 
     // One level deeper than the reader takes: refused like any failed save,
     // the value stays in memory and the file as it was.
     PreferenceDomain::standard().setObject(nestedValue(PropertyList::MaxDictionaryDepth), QStringLiteral("k"));
-    EXPECT_THROW(store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("second")),
+    EXPECT_THROW(store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("second")),
                  EPreferencesSaveError);
-    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("second"));
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("second"));
     EXPECT_EQ(fileBytes(), saved);
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("preferences.plist")});
 
     // Without the deep value, the next save writes everything else.
-    store->EraseSection(QStringLiteral("k"));
+    store_->EraseSection(QStringLiteral("k"));
     restart();
-    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("second"));
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("second"));
     EXPECT_FALSE(PreferenceDomain::standard().objectForKey(QStringLiteral("k")).isValid());
 }
 
@@ -269,13 +269,13 @@ TEST_F(PreferenceFile, DamagedFileThatCannotBeSetAsideAtStartIsSetAsideByTheNext
     restart();
     ASSERT_EQ(fileBytes(), damaged) << "the file was set aside: the start fell outside the blocked seconds";
     EXPECT_TRUE(PreferenceDomain::standard().dictionaryRepresentation().isEmpty());
-    EXPECT_THROW(store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("kept")),
+    EXPECT_THROW(store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("kept")),
                  EPreferencesSaveError);
     EXPECT_EQ(fileBytes(), damaged);
 
     for (const QString& blocker : blockers)
         ASSERT_TRUE(QFile::remove(blocker));
-    store->UpdateFile();
+    store_->UpdateFile();
     QStringList entries = folderEntries();
     ASSERT_EQ(entries.size(), 2) << entries.join(u' ').toStdString();
     entries.removeOne(QStringLiteral("preferences.plist"));
@@ -284,7 +284,7 @@ TEST_F(PreferenceFile, DamagedFileThatCannotBeSetAsideAtStartIsSetAsideByTheNext
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), damaged);
     restart();
-    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("kept"));
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("kept"));
 }
 
 TEST_F(PreferenceFile, SecondDamagedFileDoesNotReplaceTheFirst)
@@ -305,27 +305,27 @@ TEST_F(PreferenceFile, SecondDamagedFileDoesNotReplaceTheFirst)
 
 TEST_F(PreferenceFile, FolderThatCannotBeWrittenFailsEverySaveAndLeavesTheOldFile)
 {
-    store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("old"));
+    store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("old"));
     const QByteArray old = fileBytes();
     const QString bigValue(100000, u'x');
     {
         // A disk that is full: the file may not grow beyond what it is.
         FileSizeLimit full(rlim_t(old.size()) + 10);
         for (int attempt = 0; attempt < 2; ++attempt)
-            EXPECT_THROW(store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), bigValue), EPreferencesSaveError);
+            EXPECT_THROW(store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), bigValue), EPreferencesSaveError);
     }
     EXPECT_EQ(fileBytes(), old);
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("preferences.plist")});
 
     // A folder that cannot be made: a file stands where it should be.
-    QFile blocker(configHome.path() + QStringLiteral("/blocked"));
+    QFile blocker(configHome_.path() + QStringLiteral("/blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     qputenv("XDG_CONFIG_HOME", (blocker.fileName() + QStringLiteral("/inside")).toUtf8());
     restart();
-    EXPECT_THROW(store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("new")), EPreferencesSaveError);
-    EXPECT_THROW(store->UpdateFile(), EPreferencesSaveError);
-    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("new"));
+    EXPECT_THROW(store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("new")), EPreferencesSaveError);
+    EXPECT_THROW(store_->UpdateFile(), EPreferencesSaveError);
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("new"));
     EXPECT_EQ(fileBytes(), old);
 }
 
@@ -335,7 +335,7 @@ TEST_F(PreferenceFile, SaveCutShortByAKillLeavesTheOldOrTheNewFile)
     const int times = 40000;
     const QString first = QStringLiteral("first-").repeated(times);
     const QString second = QStringLiteral("second+").repeated(times);
-    store->WriteString(QStringLiteral("Loop"), QStringLiteral("value"), first);
+    store_->WriteString(QStringLiteral("Loop"), QStringLiteral("value"), first);
     std::mt19937 random(20211225);
     std::uniform_int_distribution<int> delayMicroseconds(0, 30000);
     for (int round = 0; round < 15; ++round) {
@@ -360,7 +360,7 @@ TEST_F(PreferenceFile, SaveCutShortByAKillLeavesTheOldOrTheNewFile)
 
 TEST_F(PreferenceFile, StartRemovesOnlyTheTemporaryFilesOfKilledSaves)
 {
-    store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("kept"));
+    store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("kept"));
     const auto plant = [](const QString& path) {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
@@ -380,7 +380,7 @@ TEST_F(PreferenceFile, StartRemovesOnlyTheTemporaryFilesOfKilledSaves)
         plant(folder() + u'/' + name);
     ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("preferences.plist.saving-Folder")));
     // The same name one folder up is not beside the preferences.
-    plant(configHome.path() + QStringLiteral("/preferences.plist.saving-Ab12Cd"));
+    plant(configHome_.path() + QStringLiteral("/preferences.plist.saving-Ab12Cd"));
 
     QFile underWay(folder() + QStringLiteral("/preferences.plist.saving-Locked"));
     ASSERT_TRUE(underWay.open(QIODevice::ReadOnly));
@@ -391,28 +391,28 @@ TEST_F(PreferenceFile, StartRemovesOnlyTheTemporaryFilesOfKilledSaves)
     expected << QStringLiteral("preferences.plist") << QStringLiteral("preferences.plist.saving-Folder");
     expected.sort();
     EXPECT_EQ(folderEntries(), expected);
-    EXPECT_TRUE(QFile::exists(configHome.path() + QStringLiteral("/preferences.plist.saving-Ab12Cd")));
-    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("kept"));
+    EXPECT_TRUE(QFile::exists(configHome_.path() + QStringLiteral("/preferences.plist.saving-Ab12Cd")));
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("kept"));
 }
 
 // A save replaces the file a link names, not the link, and keeps its permissions.
 TEST_F(PreferenceFile, SaveKeepsALinkAndThePermissionsOfTheFile)
 {
-    const QString elsewhere = configHome.path() + QStringLiteral("/kept-elsewhere.plist");
-    store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("before"));
+    const QString elsewhere = configHome_.path() + QStringLiteral("/kept-elsewhere.plist");
+    store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("before"));
     ASSERT_TRUE(QFile::rename(filePath(), elsewhere));
     ASSERT_TRUE(QFile::link(elsewhere, filePath()));
     ASSERT_EQ(chmod(QFile::encodeName(elsewhere).constData(), 0640), 0);
     restart();
 
-    store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("after"));
+    store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("after"));
     EXPECT_EQ(QFileInfo(filePath()).symLinkTarget(), elsewhere);
     struct stat saved{};
     ASSERT_EQ(stat(QFile::encodeName(elsewhere).constData(), &saved), 0);
     EXPECT_EQ(saved.st_mode & 0777, 0640u);
     restart();
-    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("after"));
-    EXPECT_EQ(QDir(configHome.path()).entryList(QDir::Files | QDir::Hidden),
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("after"));
+    EXPECT_EQ(QDir(configHome_.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("kept-elsewhere.plist")});
 }
 
@@ -422,8 +422,8 @@ TEST_F(PreferenceFile, ValueWrittenByOneProcessIsReadByTheNext)
     runProbe({QStringLiteral("write"), QStringLiteral("URL"), QStringLiteral("INFO"), page});
     EXPECT_EQ(QString::fromUtf8(runProbe({QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")})), page);
     restart();
-    EXPECT_EQ(store->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), page);
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), page);
 
-    store->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("from the test"));
+    store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("from the test"));
     EXPECT_EQ(runProbe({QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")}), QByteArray("from the test"));
 }
