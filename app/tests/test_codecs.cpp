@@ -14,37 +14,10 @@
 #include "AppTestMain.h"
 #include "ImageCodecs.h"
 #include "TestFiles.h"
+#include "TestPicture.h"
 #include "Jpeg2000Codec.h"
 
 namespace {
-
-// A smooth colour gradient (kind to lossy codecs), optionally with varying alpha.
-QImage Gradient(int width, int height, bool withAlpha = false)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int alpha = withAlpha ? 255 - (x * 200) / std::max(1, width - 1) : 255;
-            image.setPixel(x, y, qRgba((x * 255) / std::max(1, width - 1), (y * 255) / std::max(1, height - 1),
-                                       128, alpha));
-        }
-    }
-    return image;
-}
-
-int LargestChannelDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return largest;
-}
 
 QImage DecodeJpeg2000Bytes(QByteArray bytes, std::int64_t maxPixels)
 {
@@ -78,8 +51,6 @@ QByteArray BmpHeaderOnly(qint32 width, qint32 height)
 class TestCodecs : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitImageCodecs(); }
-
     void roundTrip_data()
     {
         QTest::addColumn<QString>("name");
@@ -99,7 +70,7 @@ private slots:
         QFETCH(int, tolerance);
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
-        const QImage original = Gradient(37, 23);
+        const QImage original = SmoothPicture(37, 23);
         SaveImageFile(original, path);
         const QImage loaded = LoadImageFile(path);
         QCOMPARE(loaded.format(), QImage::Format_ARGB32);
@@ -121,7 +92,7 @@ private slots:
     {
         QFETCH(QString, name);
         QTemporaryDir dir;
-        const QImage original = Gradient(16, 9, true);
+        const QImage original = SmoothPicture(16, 9, true);
         SaveImageFile(original, dir.filePath(name));
         QCOMPARE(LoadImageFile(dir.filePath(name)), original);
     }
@@ -138,7 +109,7 @@ private slots:
     void jpeg2000TinyPictures()
     {
         QFETCH(QSize, size);
-        const QImage original = Gradient(size.width(), size.height());
+        const QImage original = SmoothPicture(size.width(), size.height());
         QCOMPARE(DecodeJpeg2000Bytes(EncodeJpeg2000(original), MaxPicturePixels), original);
     }
 
@@ -155,7 +126,7 @@ private slots:
         QFETCH(int, format);
         QTemporaryDir dir;
         const QString path = dir.filePath("other.png");
-        const QImage source = Gradient(20, 10).convertToFormat(static_cast<QImage::Format>(format));
+        const QImage source = SmoothPicture(20, 10).convertToFormat(static_cast<QImage::Format>(format));
         QVERIFY(QImageWriter(path, "png").write(source));
         const QImage loaded = LoadImageFile(path);
         QCOMPARE(loaded.format(), QImage::Format_ARGB32);
@@ -165,7 +136,7 @@ private slots:
     void jpegIsWrittenWithQuality100()
     {
         QTemporaryDir dir;
-        const QImage picture = Gradient(64, 48);
+        const QImage picture = SmoothPicture(64, 48);
         SaveImageFile(picture, dir.filePath("q.jpg"));
         QBuffer expected;
         expected.open(QIODevice::WriteOnly);
@@ -181,7 +152,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("smooth.png");
-        const QImage picture = Gradient(256, 256);
+        const QImage picture = SmoothPicture(256, 256);
         SaveImageFile(picture, path);
         const qint64 raw = qint64(picture.width()) * picture.height() * 4;
         QVERIFY2(QFileInfo(path).size() < raw / 10, qPrintable(QString("%1 bytes").arg(QFileInfo(path).size())));
@@ -205,7 +176,7 @@ private slots:
         const QByteArray old = "the old file, not a picture at all";
         QVERIFY(WriteFileBytes(path, old));
         try {
-            SaveImageFile(Gradient(8, 8), path);
+            SaveImageFile(SmoothPicture(8, 8), path);
             QFAIL("the save should have failed");
         } catch (const ImageCodecError& error) {
             const QString message = QString::fromStdString(error.what());
@@ -219,7 +190,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("missing/picture.png");
-        QVERIFY_THROWS_EXCEPTION(ImageCodecError, SaveImageFile(Gradient(4, 4), path));
+        QVERIFY_THROWS_EXCEPTION(ImageCodecError, SaveImageFile(SmoothPicture(4, 4), path));
         QVERIFY(!QFile::exists(path));
     }
 
@@ -229,9 +200,9 @@ private slots:
         QTemporaryDir dir;
         const QString target = dir.filePath("target.png");
         const QString link = dir.filePath("link.png");
-        SaveImageFile(Gradient(4, 4), target);
+        SaveImageFile(SmoothPicture(4, 4), target);
         QVERIFY(QFile::link(target, link));
-        const QImage replacement = Gradient(9, 7);
+        const QImage replacement = SmoothPicture(9, 7);
         SaveImageFile(replacement, link);
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(LoadImageFile(target), replacement);
@@ -246,15 +217,15 @@ private slots:
         {
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
-            QImageWriter(&buffer, "png").write(Gradient(40, 40));
+            QImageWriter(&buffer, "png").write(SmoothPicture(40, 40));
         }
         QByteArray jpg;
         {
             QBuffer buffer(&jpg);
             buffer.open(QIODevice::WriteOnly);
-            QImageWriter(&buffer, "jpg").write(Gradient(64, 64));
+            QImageWriter(&buffer, "jpg").write(SmoothPicture(64, 64));
         }
-        const QByteArray jp2 = EncodeJpeg2000(Gradient(40, 40));
+        const QByteArray jp2 = EncodeJpeg2000(SmoothPicture(40, 40));
         // Qt alone would show a cut-short JPEG with a grey lower part.
         QTest::newRow("truncated jpg") << "cut.jpg" << jpg.left(jpg.size() * 2 / 3);
         QTest::newRow("jpg cut before its end marker") << "end.jpg" << jpg.left(jpg.size() - 2);
@@ -289,7 +260,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("trailer.jpg");
-        SaveImageFile(Gradient(32, 24), path);
+        SaveImageFile(SmoothPicture(32, 24), path);
         QByteArray bytes = FileBytes(path);
         bytes.append("trailing maker data \xFF\x00 end");
         QVERIFY(WriteFileBytes(path, bytes));
@@ -320,7 +291,7 @@ private slots:
             QVERIFY2(QString::fromStdString(error.what()).contains("too large to open: 20000 x 5001 pixels"),
                      error.what());
         }
-        const QByteArray jp2 = EncodeJpeg2000(Gradient(30, 20));
+        const QByteArray jp2 = EncodeJpeg2000(SmoothPicture(30, 20));
         QCOMPARE(DecodeJpeg2000Bytes(jp2, 600).size(), QSize(30, 20));
         QVERIFY_THROWS_EXCEPTION(ImageCodecError, DecodeJpeg2000Bytes(jp2, 599));
     }

@@ -240,13 +240,19 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return WriteFileBytes(path, content) ? path : QString();
 }
 
+// The current data row's `content` written under its `name`.
+QString WriteRowFile(const QTemporaryDir& dir)
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    return WriteFile(dir, name, content);
+}
+
 }  // namespace
 
 class TestDamagedPictures : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitImageCodecs(); }
-
     void damagedFileIsRefused_data()
     {
         QTest::addColumn<QString>("name");
@@ -301,11 +307,9 @@ private slots:
     }
     void damagedFileIsRefused()
     {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, content);
         QFETCH(QString, reason);
         QTemporaryDir dir;
-        const QString path = WriteFile(dir, name, content);
+        const QString path = WriteRowFile(dir);
         QVERIFY(!path.isEmpty());
         try {
             const QImage loaded = LoadImageFile(path);
@@ -353,11 +357,9 @@ private slots:
     }
     void wholeFileLoads()
     {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, content);
         QFETCH(QSize, size);
         QTemporaryDir dir;
-        const QString path = WriteFile(dir, name, content);
+        const QString path = WriteRowFile(dir);
         QVERIFY(!path.isEmpty());
         QCOMPARE(LoadImageFile(path).size(), size);
     }

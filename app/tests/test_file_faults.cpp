@@ -55,11 +55,6 @@ QImage NoisyPicture()
     return image;
 }
 
-QStringList FilesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 const char* const Formats[] = {"jpg", "png", "bmp", "tif", "jp2"};
 
 }  // namespace
@@ -67,8 +62,6 @@ const char* const Formats[] = {"jpg", "png", "bmp", "tif", "jp2"};
 class TestFileFaults : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitImageCodecs(); }
-
     // Every format, with the file size limit at several points of the encoded
     // file: the save fails with the system's reason and the old file stays.
     void saveThatRunsOutOfRoom_data()

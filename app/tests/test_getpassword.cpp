@@ -9,12 +9,12 @@
 #include <QTest>
 
 #include "AppTestMain.h"
-#include "ModalAnswerer.h"
 #include "Controls.h"
 #include "GetPassword.h"
 #include "ImageScrambling.h"
 #include "OptionValues.h"
 #include "PasswordControls.h"
+#include "PasswordDialogChecks.h"
 
 namespace {
 
@@ -106,19 +106,9 @@ void GetPasswordTest::sizeButtonsRecomputeTheRange()
 
 void GetPasswordTest::enterWithoutPasswordKeepsTheDialogOpen()
 {
-    EnteredPassword = "earlier";
-    dialog_->show();
-    ModalAnswerer answers;
-    answers.ThenBox(QMessageBox::Ok);
-    QTest::keyClick(dialog_->ED_Password, Qt::Key_Return);
-    QTRY_VERIFY(answers.AllAnswered());
-    QCOMPARE(answers.Boxes().size(), std::size_t(1));
-    const BoxSeen& box = answers.Boxes().at(0);
-    QCOMPARE(box.text, QString("No password inserted."));
-    QCOMPARE(box.icon, QMessageBox::Information);
-    QCOMPARE(box.buttonCount, 1);
-    QVERIFY(dialog_->isVisible());
-    QCOMPARE(EnteredPassword, QString("earlier"));  // nothing stored
+    CheckEmptyPasswordRefused(*dialog_, dialog_->ED_Password);
+    if (QTest::currentTestFailed())
+        return;
     QTest::keyClick(dialog_->ED_Password, Qt::Key_Escape);
     QVERIFY(!dialog_->isVisible());
     QCOMPARE(dialog_->result(), int(QDialog::Rejected));

@@ -6,10 +6,10 @@
 #include <QTest>
 
 #include "AppTestMain.h"
-#include "ModalAnswerer.h"
 #include "Controls.h"
 #include "GetPasswordDecode.h"
 #include "OptionValues.h"
+#include "PasswordDialogChecks.h"
 
 class GetPasswordDecodeTest : public QObject {
     Q_OBJECT
@@ -73,19 +73,7 @@ void GetPasswordDecodeTest::okHandsOverThePasswordAsTyped()
 
 void GetPasswordDecodeTest::emptyPasswordKeepsTheDialogOpen()
 {
-    EnteredPassword = "earlier";
-    dialog_->show();
-    ModalAnswerer answers;
-    answers.ThenBox(QMessageBox::Ok);
-    QTest::keyClick(dialog_->GetPasswordDecode_ED_Password, Qt::Key_Return);
-    QTRY_VERIFY(answers.AllAnswered());
-    QCOMPARE(answers.Boxes().size(), std::size_t(1));
-    const BoxSeen& box = answers.Boxes().at(0);
-    QCOMPARE(box.text, QString("No password inserted."));
-    QCOMPARE(box.icon, QMessageBox::Information);
-    QCOMPARE(box.buttonCount, 1);
-    QVERIFY(dialog_->isVisible());
-    QCOMPARE(EnteredPassword, QString("earlier"));
+    CheckEmptyPasswordRefused(*dialog_, dialog_->GetPasswordDecode_ED_Password);
 }
 
 void GetPasswordDecodeTest::everyOtherEndingHandsOverNoPassword_data()
