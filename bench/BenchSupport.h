@@ -1,6 +1,6 @@
 #pragma once
 // What the benchmarks share: the 24-megapixel picture they work on, the
-// plain copy of its 96 MB that is their yardstick, and one engine run.
+// plain copy of its 96 MB that is their yardstick, and the engine's run.
 
 #include <benchmark/benchmark.h>
 
@@ -53,4 +53,18 @@ inline TScramblingResult EngineRun(const Picture& picture, char16_t op, std::int
     options.DimBox = tileSize;
     options.FlagColore = colour;
     return RunScrambling(picture, BenchPassword, op, options);
+}
+
+// Times one EngineRun a pass; a run that does not succeed ends the case with
+// `failure`.
+inline void TimeEngineRuns(benchmark::State& state, const Picture& picture, char16_t op, std::int32_t tileSize,
+                           bool colour, const char* failure) {
+    for (auto _ : state) {
+        const TScramblingResult out = EngineRun(picture, op, tileSize, colour);
+        if (out.EsitoCodifica != ResultSuccess) {
+            state.SkipWithError(failure);
+            break;
+        }
+        benchmark::DoNotOptimize(out.MatImgOut[0]);
+    }
 }

@@ -24,29 +24,14 @@ MemoryPicture ToPicture(const TScramblingResult& out) {
 void BM_Encode(benchmark::State& state) {
     const auto tile = static_cast<std::int32_t>(state.range(0));
     const bool colour = state.range(1) != 0;
-    const MemoryPicture& photo = Photo();
-    for (auto _ : state) {
-        const TScramblingResult out = EngineRun(photo, OpEncode, tile, colour);
-        if (out.EsitoCodifica != ResultSuccess) {
-            state.SkipWithError("the picture was not encoded");
-            break;
-        }
-        benchmark::DoNotOptimize(out.MatImgOut[0]);
-    }
+    TimeEngineRuns(state, Photo(), OpEncode, tile, colour, "the picture was not encoded");
 }
 
 void BM_Decode(benchmark::State& state) {
     const auto tile = static_cast<std::int32_t>(state.range(0));
     const bool colour = state.range(1) != 0;
     const MemoryPicture encoded = ToPicture(EngineRun(Photo(), OpEncode, tile, colour));
-    for (auto _ : state) {
-        const TScramblingResult out = EngineRun(encoded, OpDecode, tile, colour);
-        if (out.EsitoCodifica != ResultSuccess) {
-            state.SkipWithError("the encoded picture did not decode");
-            break;
-        }
-        benchmark::DoNotOptimize(out.MatImgOut[0]);
-    }
+    TimeEngineRuns(state, encoded, OpDecode, tile, colour, "the encoded picture did not decode");
 }
 
 void TileCases(benchmark::internal::Benchmark* bench) {

@@ -71,15 +71,7 @@ char16_t Operation(const benchmark::State& state) {
 void BM_EngineRun(benchmark::State& state) {
     const char16_t op = Operation(state);
     const auto tile = static_cast<std::int32_t>(state.range(1));
-    const QImagePicture shown(PictureBefore(op, tile));
-    for (auto _ : state) {
-        const TScramblingResult out = EngineRun(shown, op, tile, false);
-        if (out.EsitoCodifica != ResultSuccess) {
-            state.SkipWithError("the run did not succeed");
-            break;
-        }
-        benchmark::DoNotOptimize(out.MatImgOut[0]);
-    }
+    TimeEngineRuns(state, QImagePicture(PictureBefore(op, tile)), op, tile, false, "the run did not succeed");
 }
 
 // For encoding, also the peak resident memory above the size before the
