@@ -140,22 +140,17 @@ std::optional<std::string> HopResponder(const std::string& request, int hops)
 
 TEST(UpdateDownload, FollowsFiveRedirectionsAndRefusesASixth)
 {
-    {
-        LocalHttpServer server([](const std::string& r) { return HopResponder(r, 5); });
+    struct HopCase {
+        int hops;
+        TUpdateValues values;  // a sixth is a server that misbehaves: the download ends silently
+    };
+    for (const HopCase& c : {HopCase{5, ListValues}, HopCase{6, Earlier}}) {
+        LocalHttpServer server([hops = c.hops](const std::string& r) { return HopResponder(r, hops); });
         RecordingDownload download;
         download.Fetch(server.Url("/hop/0"));
-        EXPECT_EQ(download.State().Values(), ListValues);
-        EXPECT_EQ(server.Requests().size(), 6u);
-        EXPECT_TRUE(download.Errors().empty());
-    }
-    {
-        // A server that misbehaves: the download ends silently.
-        LocalHttpServer server([](const std::string& r) { return HopResponder(r, 6); });
-        RecordingDownload download;
-        download.Fetch(server.Url("/hop/0"));
-        EXPECT_EQ(download.State().Values(), Earlier);
-        EXPECT_EQ(server.Requests().size(), 6u);
-        EXPECT_TRUE(download.Errors().empty());
+        EXPECT_EQ(download.State().Values(), c.values) << c.hops << " redirections";
+        EXPECT_EQ(server.Requests().size(), 6u) << c.hops << " redirections";
+        EXPECT_TRUE(download.Errors().empty()) << c.hops << " redirections";
     }
 }
 
