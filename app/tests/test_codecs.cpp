@@ -164,8 +164,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
+        // clang-format off
         QTest::newRow("no codec writes gif") << "old.gif" << "Unsupported image format";
         QTest::newRow("no extension") << "holiday" << "no extension";
+        // clang-format on
     }
     void failedSaveKeepsOldFile()
     {

@@ -142,12 +142,12 @@ QByteArray TiffWithDirectoryFirst(int width, int height)
     Put16(bytes, 2, 42);
     Put32(bytes, 4, 8);
     Put16(bytes, 8, entries);
-    const quint32 fields[entries][3] = {
-        // tag, type (3 short, 4 long), value
-        {256, 4, quint32(width)}, {257, 4, quint32(height)}, {258, 3, 8}, {259, 3, 1},
-        {262, 3, 1},  // black is zero
-        {273, 4, quint32(dataStart)}, {277, 3, 1}, {278, 4, quint32(height)},
-        {279, 4, quint32(width * height)}};
+    // Tag, type (3 short, 4 long), value; the photometric tag 262 says black is zero.
+    const quint32 fields[entries][3] = {{256, 4, quint32(width)},  {257, 4, quint32(height)},
+                                        {258, 3, 8},               {259, 3, 1},
+                                        {262, 3, 1},               {273, 4, quint32(dataStart)},
+                                        {277, 3, 1},               {278, 4, quint32(height)},
+                                        {279, 4, quint32(width * height)}};
     for (int i = 0; i < entries; ++i) {
         const int at = 10 + 12 * i;
         Put16(bytes, at, static_cast<quint16>(fields[i][0]));

@@ -133,6 +133,7 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("icon");
+        // clang-format off
         QTest::newRow("info") << "SB_Info" << "Info" << "Image1";
         QTest::newRow("load") << "SB_LoadImage" << "Load immage" << "Image5";
         QTest::newRow("paste") << "SB_Paste" << "Paste immage" << "Image6";
@@ -143,6 +144,7 @@ private slots:
         QTest::newRow("closed padlock") << "SB_EncDec" << "Decode immage" << "Image4";
         QTest::newRow("news") << "SB_UpdateDisp" << "News available" << "Image9";
         QTest::newRow("news faded") << "SB_UpdateDisp" << "News available" << "Image10";
+        // clang-format on
     }
     void buttonsCarryHintAndIcon()
     {

@@ -15,6 +15,7 @@ private slots:
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("transformed");
+        // clang-format off
         QTest::newRow("plain") << "/pictures/Harbour.JPG" << ".JPG" << "Harbour.JPG" << "Harbour-Transformed.JPG";
         QTest::newRow("two dots") << "a/b/my.photo.png" << ".png" << "my.photo.png" << "my.photo-Transformed.png";
         QTest::newRow("dot in a folder") << "/pics.d/picture" << "" << "picture" << "picture-Transformed";
@@ -23,6 +24,7 @@ private slots:
         QTest::newRow("trailing dot") << "/x/name." << "." << "name." << "name-Transformed.";
         QTest::newRow("hidden file") << "/x/.profile" << ".profile" << ".profile" << "-Transformed.profile";
         QTest::newRow("empty") << "" << "" << "" << "-Transformed";
+        // clang-format on
     }
     void pathParts()
     {

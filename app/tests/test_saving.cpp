@@ -26,9 +26,11 @@ private slots:
     {
         QTest::addColumn<QString>("loaded");  // empty: pasted
         QTest::addColumn<QString>("proposed");
+        // clang-format off
         QTest::newRow("Harbour.JPG") << "Harbour.JPG" << "Harbour-Transformed.JPG";
         QTest::newRow("two dots") << "my.photo.png" << "my.photo-Transformed.png";
         QTest::newRow("pasted") << "" << "\\ImgPaste-Transformed.jpg";
+        // clang-format on
     }
     void proposedName()
     {

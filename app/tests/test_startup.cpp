@@ -181,12 +181,14 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("message");
+        // clang-format off
         QTest::newRow("timer") << "timer" << "Picture file cannot be read";
         QTest::newRow("queued call") << "queued" << "Unable to save the picture";
         QTest::newRow("paint") << "paint" << "Cannot draw the picture";
         QTest::newRow("not a standard exception") << "other" << "Unexpected error.";
         QTest::newRow("command clicked") << "click" << "Picture file cannot be written";
         QTest::newRow("command clicked, not a standard exception") << "click other" << "Unexpected error.";
+        // clang-format on
     }
     void errorsReachAnErrorBox()
     {
