@@ -15,6 +15,8 @@
 // shared graphics contexts that the web engine asks for then.
 void PrepareAppTestProgram();
 
+// Runs the tests of `TestClass`, made once all of the above is in place;
+// QM_APP_TEST_MAIN(TestClass) makes that a program's main.
 template <typename TestClass>
 int RunAppTests(int argc, char** argv)
 {

@@ -15,11 +15,6 @@ ModalAnswerer::ModalAnswerer()
     poll_.start();
 }
 
-ModalAnswerer::~ModalAnswerer()
-{
-    poll_.stop();
-}
-
 void ModalAnswerer::Then(Answer answer)
 {
     answers_.push_back(std::move(answer));

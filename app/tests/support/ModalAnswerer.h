@@ -42,7 +42,6 @@ public:
     using Answer = std::function<void(QWidget*)>;
 
     ModalAnswerer();
-    ~ModalAnswerer() override;
 
     // The next window, whatever its kind.
     void Then(Answer answer);
