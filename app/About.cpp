@@ -38,7 +38,7 @@ void StackUnder(QWidget* below, const QWidget* above, int gap)
     below->move(below->x(), above->y() + above->height() + gap);
 }
 
-} // namespace
+}  // namespace
 
 QString GetAppVersionStr()
 {

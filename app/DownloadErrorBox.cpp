@@ -15,8 +15,7 @@ void QueueDownloadErrorBox(int ErrorCode, bool Fatal, bool Remote)
     QMetaObject::invokeMethod(
         application,
         [message] {
-            QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quillmarrow"), message,
-                            QMessageBox::Ok);
+            QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quillmarrow"), message, QMessageBox::Ok);
             box.exec();
         },
         Qt::QueuedConnection);

@@ -123,12 +123,27 @@ void TFGetPassword::RangeForReducedSize(std::int32_t longestSide)
                  std::int32_t(std::trunc(double(ImageWidth) / double(factor))));
 }
 
-void TFGetPassword::RB_FullSizeClick() { RangeForSize(ImageHeight, ImageWidth); }
-void TFGetPassword::RB_FacebookSizeClick() { RangeForReducedSize(950); }
-void TFGetPassword::RB_WhatsAppSizeClick() { RangeForReducedSize(1200); }
+void TFGetPassword::RB_FullSizeClick()
+{
+    RangeForSize(ImageHeight, ImageWidth);
+}
+void TFGetPassword::RB_FacebookSizeClick()
+{
+    RangeForReducedSize(950);
+}
+void TFGetPassword::RB_WhatsAppSizeClick()
+{
+    RangeForReducedSize(1200);
+}
 
-void TFGetPassword::SB_GranularitaChange() { TB_Granularita->SetValue(SB_Granularita->value()); }
-void TFGetPassword::TB_GranularitaChange() { SB_Granularita->setValue(TB_Granularita->Value()); }
+void TFGetPassword::SB_GranularitaChange()
+{
+    TB_Granularita->SetValue(SB_Granularita->value());
+}
+void TFGetPassword::TB_GranularitaChange()
+{
+    SB_Granularita->setValue(TB_Granularita->Value());
+}
 
 void TFGetPassword::CB_NoSaveChange()
 {

@@ -140,8 +140,7 @@ void InitImageCodecs()
 {
     // Room for the largest accepted picture even when a codec decodes it at
     // 16 bits per channel before it is turned into 32-bit ARGB.
-    QImageReader::setAllocationLimit(
-        static_cast<int>(MaxPicturePixels * MaxDecodedBytesPerPixel / (1024 * 1024)) + 1);
+    QImageReader::setAllocationLimit(static_cast<int>(MaxPicturePixels * MaxDecodedBytesPerPixel / (1024 * 1024)) + 1);
 }
 
 QImage LoadImageFile(const QString& path)

@@ -114,10 +114,8 @@ CodecPtr MakeCodec(opj_codec_t* created, std::string& reason)
 // One sample of a component scaled to 0..255.
 int Sample8(const opj_image_comp_t& comp, int x, int y, const opj_image_t& image)
 {
-    const auto cx = static_cast<int>((image.x0 + static_cast<OPJ_UINT32>(x)) / comp.dx) -
-                    static_cast<int>(comp.x0);
-    const auto cy = static_cast<int>((image.y0 + static_cast<OPJ_UINT32>(y)) / comp.dy) -
-                    static_cast<int>(comp.y0);
+    const auto cx = static_cast<int>((image.x0 + static_cast<OPJ_UINT32>(x)) / comp.dx) - static_cast<int>(comp.x0);
+    const auto cy = static_cast<int>((image.y0 + static_cast<OPJ_UINT32>(y)) / comp.dy) - static_cast<int>(comp.y0);
     const int col = std::clamp(cx, 0, static_cast<int>(comp.w) - 1);
     const int row = std::clamp(cy, 0, static_cast<int>(comp.h) - 1);
     long long v = comp.data[static_cast<std::size_t>(row) * comp.w + static_cast<std::size_t>(col)];

@@ -91,8 +91,8 @@ QString Jpeg2000DataProblem(QIODevice& file)
     BigEndianReader in(file);
     const qint64 start = CodeStreamStart(in);
     quint16 marks[2] = {};
-    if (start < 0 || !in.Read(start, marks[0]) || !in.Read(start + 2, marks[1]) ||
-        marks[0] != StartOfCodeStream || marks[1] != ImageAndTileSize)
+    if (start < 0 || !in.Read(start, marks[0]) || !in.Read(start + 2, marks[1]) || marks[0] != StartOfCodeStream ||
+        marks[1] != ImageAndTileSize)
         return {};
     // The SIZ segment: its length, the capabilities, then the sides and
     // offsets of the picture and of its tiles.

@@ -26,9 +26,27 @@ TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent)
     connect(this, &QSlider::valueChanged, this, &TTrackBar::Change);
 }
 
-double TTrackBar::Min() const { return minimum() / TrackBarSteps; }
-double TTrackBar::Max() const { return maximum() / TrackBarSteps; }
-double TTrackBar::Value() const { return value() / TrackBarSteps; }
-void TTrackBar::SetMin(double value) { setMinimum(int(std::lround(value * TrackBarSteps))); }
-void TTrackBar::SetMax(double value) { setMaximum(int(std::lround(value * TrackBarSteps))); }
-void TTrackBar::SetValue(double value) { setValue(int(std::lround(value * TrackBarSteps))); }
+double TTrackBar::Min() const
+{
+    return minimum() / TrackBarSteps;
+}
+double TTrackBar::Max() const
+{
+    return maximum() / TrackBarSteps;
+}
+double TTrackBar::Value() const
+{
+    return value() / TrackBarSteps;
+}
+void TTrackBar::SetMin(double value)
+{
+    setMinimum(int(std::lround(value * TrackBarSteps)));
+}
+void TTrackBar::SetMax(double value)
+{
+    setMaximum(int(std::lround(value * TrackBarSteps)));
+}
+void TTrackBar::SetValue(double value)
+{
+    setValue(int(std::lround(value * TrackBarSteps)));
+}

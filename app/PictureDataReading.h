@@ -65,8 +65,7 @@ public:
     bool Read(qint64 at, Number& value)
     {
         char bytes[sizeof(Number)];
-        if (at < 0 || !device_.seek(at) ||
-            device_.read(bytes, sizeof bytes) != static_cast<qint64>(sizeof bytes))
+        if (at < 0 || !device_.seek(at) || device_.read(bytes, sizeof bytes) != static_cast<qint64>(sizeof bytes))
             return false;
         value = qFromBigEndian<Number>(bytes);
         return true;

@@ -2,8 +2,7 @@
 
 QImagePicture::QImagePicture(const QImage& image)
     : image_(image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32))
-{
-}
+{}
 
 std::ptrdiff_t QImagePicture::Stride() const
 {
@@ -25,7 +24,7 @@ bool QImagePicture::Map(TBitmapData& data) const
 
 bool QImagePicture::Map(TWritableBitmapData& data)
 {
-    data = TWritableBitmapData{reinterpret_cast<std::uint32_t*>(image_.bits()), Stride(), image_.width(),
-                               image_.height()};
+    data =
+        TWritableBitmapData{reinterpret_cast<std::uint32_t*>(image_.bits()), Stride(), image_.width(), image_.height()};
     return data.Bits != nullptr;
 }

@@ -3,8 +3,7 @@
 #include <new>
 #include <stdexcept>
 
-QImagePicture WorkingPicture(const QImage& shown, char16_t operation, std::int32_t outputSize,
-                             std::int32_t tileSize)
+QImagePicture WorkingPicture(const QImage& shown, char16_t operation, std::int32_t outputSize, std::int32_t tileSize)
 {
     QImagePicture work(shown);
     if (operation == OpEncode && (outputSize == 1 || outputSize == 2))
@@ -32,8 +31,8 @@ QImage ResultPicture(TScramblingResult& run)
         throw std::length_error("the run reported a size beyond its output");
     const qsizetype bytesPerLine = qsizetype(run.MatImgOut.Cols()) * qsizetype(sizeof(std::uint32_t));
     std::uint32_t* block = run.MatImgOut.ReleaseBlock();
-    QImage picture(reinterpret_cast<uchar*>(block), run.Wn, run.Hn, bytesPerLine, QImage::Format_ARGB32,
-                   FreePixelBlock, block);
+    QImage picture(reinterpret_cast<uchar*>(block), run.Wn, run.Hn, bytesPerLine, QImage::Format_ARGB32, FreePixelBlock,
+                   block);
     if (picture.isNull()) {
         FreePixelBlock(block);
         throw std::bad_alloc();

@@ -16,8 +16,7 @@
 // engine only reads it. Only an encoding to a reduced output size
 // (OutputSize 1: at most 950 pixels, 2: at most 1200) that the picture does
 // not fit gets a picture of its own, shrunk with the tile size.
-QImagePicture WorkingPicture(const QImage& shown, char16_t operation, std::int32_t outputSize,
-                             std::int32_t tileSize);
+QImagePicture WorkingPicture(const QImage& shown, char16_t operation, std::int32_t outputSize, std::int32_t tileSize);
 
 // The size of the picture that decoding `work` yields, as its header
 // records it; an empty size when the header is not one that decodes.

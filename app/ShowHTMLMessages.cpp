@@ -35,10 +35,8 @@ TFShowHTMLMessage::TFShowHTMLMessage(QWidget* parent) : QDialog(parent)
     };
     BT_ShowHTMLMessagesForward =
         makeButton(QStringLiteral("Forward"), &TFShowHTMLMessage::BT_ShowHTMLMessagesForwardClick);
-    BT_ShowHTMLMessagesClose =
-        makeButton(QStringLiteral("Close"), &TFShowHTMLMessage::BT_ShowHTMLMessagesCloseClick);
-    BT_ShowHTMLMessagesBack =
-        makeButton(QStringLiteral("Back"), &TFShowHTMLMessage::BT_ShowHTMLMessagesBackClick);
+    BT_ShowHTMLMessagesClose = makeButton(QStringLiteral("Close"), &TFShowHTMLMessage::BT_ShowHTMLMessagesCloseClick);
+    BT_ShowHTMLMessagesBack = makeButton(QStringLiteral("Back"), &TFShowHTMLMessage::BT_ShowHTMLMessagesBackClick);
 
     resize(640, 480);
     PlaceControls();
@@ -101,8 +99,6 @@ void TFShowHTMLMessage::PlaceControls()
     WebBrowser1->setGeometry(0, 0, width, height - StatusBarHeight);
     StatusBar1->setGeometry(0, height - StatusBarHeight, width, StatusBarHeight);
     BT_ShowHTMLMessagesForward->setGeometry(ButtonSideGap, ButtonTopGap, ButtonWidth, ButtonHeight);
-    BT_ShowHTMLMessagesClose->setGeometry((width - ButtonWidth) / 2, ButtonTopGap, ButtonWidth,
-                                          ButtonHeight);
-    BT_ShowHTMLMessagesBack->setGeometry(width - ButtonSideGap - ButtonWidth, ButtonTopGap,
-                                         ButtonWidth, ButtonHeight);
+    BT_ShowHTMLMessagesClose->setGeometry((width - ButtonWidth) / 2, ButtonTopGap, ButtonWidth, ButtonHeight);
+    BT_ShowHTMLMessagesBack->setGeometry(width - ButtonSideGap - ButtonWidth, ButtonTopGap, ButtonWidth, ButtonHeight);
 }

@@ -37,7 +37,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 const QList<QWidget*>& CreatedWindows()
 {

@@ -121,8 +121,8 @@ bool StartsWithScheme(const QString& text)
 // URLs into text, which no source sent as such.
 QString PlainText(const QMimeData& data)
 {
-    const bool hasPlainText = data.hasFormat(QStringLiteral("text/plain")) ||
-                              data.hasFormat(QStringLiteral("text/plain;charset=utf-8"));
+    const bool hasPlainText =
+        data.hasFormat(QStringLiteral("text/plain")) || data.hasFormat(QStringLiteral("text/plain;charset=utf-8"));
     return hasPlainText ? data.text() : QString();
 }
 

@@ -39,8 +39,7 @@ void TRotatingImage::paintEvent(QPaintEvent*)
     QSize fitted = picture_.size().scaled(size(), Qt::KeepAspectRatio);
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(angle_);
-    painter.drawImage(QRectF(-fitted.width() / 2.0, -fitted.height() / 2.0, fitted.width(), fitted.height()),
-                      picture_);
+    painter.drawImage(QRectF(-fitted.width() / 2.0, -fitted.height() / 2.0, fitted.width(), fitted.height()), picture_);
 }
 
 TWaitForm* TWaitForm::CreateAndRun(const QString& ATitle, TWaitTask ATask, TWaitTask AOnComplete,
@@ -163,8 +162,7 @@ void TWaitForm::Run(TWaitTask ATask, TWaitTask AOnComplete, TWaitErrorCallback A
             qWarning("Progress window \"%s\": the worker ends on an error after the task: %s", qPrintable(title),
                      error.what());
         } catch (...) {
-            qWarning("Progress window \"%s\": the worker ends on an unknown error after the task",
-                     qPrintable(title));
+            qWarning("Progress window \"%s\": the worker ends on an unknown error after the task", qPrintable(title));
         }
     }).detach();
 }
@@ -207,9 +205,8 @@ void TWaitForm::UpdateProgress(const QString& AMessage, float AProgress)
         ProgressLabel->setText(AMessage);
         if (AMessage == "%") {
             // A bar without a range has no share done yet.
-            const double share = ProgressBar->maximum() > 0
-                                     ? double(ProgressBar->value()) / ProgressBar->maximum() * 100
-                                     : 0.0;
+            const double share =
+                ProgressBar->maximum() > 0 ? double(ProgressBar->value()) / ProgressBar->maximum() * 100 : 0.0;
             ProgressLabel->setText(QLocale().toString(share, 'f', 1) + "%");
         }
         ProgressBar->setVisible(AProgress > 0);

@@ -53,8 +53,8 @@ TImage* AddIcon(TSpeedButton* button, const char* picture, TZazavAredideForm* fo
 }
 
 // A tool button with an icon that fills it; both clicks run `handler`.
-TSpeedButton* MakeButton(TZazavAredideForm* form, QWidget* bar, const QString& hint, TImage*& icon,
-                         const char* picture, Handler handler)
+TSpeedButton* MakeButton(TZazavAredideForm* form, QWidget* bar, const QString& hint, TImage*& icon, const char* picture,
+                         Handler handler)
 {
     auto* button = new TSpeedButton(bar, hint, ButtonSize);
     icon = AddIcon(button, picture, form, handler);
@@ -80,27 +80,53 @@ int Pack(TSpeedButton* button, int x)
 // The controls carry their names, for finding them and for tests.
 void NameControls(TZazavAredideForm* f)
 {
-    const std::pair<QObject*, const char*> names[] = {
-        {f->Quillmarrow, "Quillmarrow"}, {f->FileMenu, "FileMenu"}, {f->MenuEncode, "MenuEncode"},
-        {f->MenuFinto, "MenuFinto"}, {f->Info, "Info"}, {f->MenuExit, "MenuExit"},
-        {f->MenuLoadImage, "MenuLoadImage"}, {f->MenuPaste, "MenuPaste"}, {f->MenuReplace, "MenuReplace"},
-        {f->MenuSaveAs, "MenuSaveAs"}, {f->MenuClear, "MenuClear"}, {f->MenuEncoding, "MenuEncoding"},
-        {f->MenuDecoding, "MenuDecoding"}, {f->ToolBar1, "ToolBar1"}, {f->SB_Info, "SB_Info"},
-        {f->SB_LoadImage, "SB_LoadImage"}, {f->SB_Paste, "SB_Paste"}, {f->SB_SaveAs, "SB_SaveAs"},
-        {f->SB_Replace, "SB_Replace"}, {f->SB_Clear, "SB_Clear"}, {f->SB_EncDec, "SB_EncDec"},
-        {f->SB_UpdateDisp, "SB_UpdateDisp"}, {f->Image1, "Image1"}, {f->Image2, "Image2"},
-        {f->Image3, "Image3"}, {f->Image4, "Image4"}, {f->Image5, "Image5"}, {f->Image6, "Image6"},
-        {f->Image7, "Image7"}, {f->Image8, "Image8"}, {f->Image9, "Image9"}, {f->Image10, "Image10"},
-        {f->ScrollBox1, "ScrollBox1"}, {f->Img1, "Img1"}, {f->StatusBar1, "StatusBar1"},
-        {f->Lb_ImgInfo, "Lb_ImgInfo"}, {f->OpenDialog, "OpenDialog"}, {f->SaveImgDialog, "SaveImgDialog"},
-        {f->TimerShowMesage, "TimerShowMesage"}, {f->TimerBlink, "TimerBlink"},
-        {f->TimerVisualizzazione, "TimerVisualizzazione"}};
+    const std::pair<QObject*, const char*> names[] = {{f->Quillmarrow, "Quillmarrow"},
+                                                      {f->FileMenu, "FileMenu"},
+                                                      {f->MenuEncode, "MenuEncode"},
+                                                      {f->MenuFinto, "MenuFinto"},
+                                                      {f->Info, "Info"},
+                                                      {f->MenuExit, "MenuExit"},
+                                                      {f->MenuLoadImage, "MenuLoadImage"},
+                                                      {f->MenuPaste, "MenuPaste"},
+                                                      {f->MenuReplace, "MenuReplace"},
+                                                      {f->MenuSaveAs, "MenuSaveAs"},
+                                                      {f->MenuClear, "MenuClear"},
+                                                      {f->MenuEncoding, "MenuEncoding"},
+                                                      {f->MenuDecoding, "MenuDecoding"},
+                                                      {f->ToolBar1, "ToolBar1"},
+                                                      {f->SB_Info, "SB_Info"},
+                                                      {f->SB_LoadImage, "SB_LoadImage"},
+                                                      {f->SB_Paste, "SB_Paste"},
+                                                      {f->SB_SaveAs, "SB_SaveAs"},
+                                                      {f->SB_Replace, "SB_Replace"},
+                                                      {f->SB_Clear, "SB_Clear"},
+                                                      {f->SB_EncDec, "SB_EncDec"},
+                                                      {f->SB_UpdateDisp, "SB_UpdateDisp"},
+                                                      {f->Image1, "Image1"},
+                                                      {f->Image2, "Image2"},
+                                                      {f->Image3, "Image3"},
+                                                      {f->Image4, "Image4"},
+                                                      {f->Image5, "Image5"},
+                                                      {f->Image6, "Image6"},
+                                                      {f->Image7, "Image7"},
+                                                      {f->Image8, "Image8"},
+                                                      {f->Image9, "Image9"},
+                                                      {f->Image10, "Image10"},
+                                                      {f->ScrollBox1, "ScrollBox1"},
+                                                      {f->Img1, "Img1"},
+                                                      {f->StatusBar1, "StatusBar1"},
+                                                      {f->Lb_ImgInfo, "Lb_ImgInfo"},
+                                                      {f->OpenDialog, "OpenDialog"},
+                                                      {f->SaveImgDialog, "SaveImgDialog"},
+                                                      {f->TimerShowMesage, "TimerShowMesage"},
+                                                      {f->TimerBlink, "TimerBlink"},
+                                                      {f->TimerVisualizzazione, "TimerVisualizzazione"}};
     f->setObjectName(QStringLiteral("ZazavAredideForm"));
     for (const auto& [control, name] : names)
         control->setObjectName(QLatin1String(name));
 }
 
-} // namespace
+}  // namespace
 
 TZazavAredideForm::TZazavAredideForm(QWidget* parent) : QMainWindow(parent)
 {
@@ -168,19 +194,20 @@ void TZazavAredideForm::BuildToolBar()
     using F = TZazavAredideForm;
     SB_Info = MakeButton(this, ToolBar1, QStringLiteral("Info"), Image1, "info.png", &F::InfoClick);
     Image1->setToolTip(QStringLiteral("Info Form"));
-    SB_LoadImage = MakeButton(this, ToolBar1, QStringLiteral("Load immage"), Image5, "load.png", &F::MenuLoadImageClick);
+    SB_LoadImage =
+        MakeButton(this, ToolBar1, QStringLiteral("Load immage"), Image5, "load.png", &F::MenuLoadImageClick);
     SB_Paste = MakeButton(this, ToolBar1, QStringLiteral("Paste immage"), Image6, "paste.png", &F::MenuPasteClick);
     SB_SaveAs = MakeButton(this, ToolBar1, QStringLiteral("Save as"), Image8, "saveas.png", &F::MenuSaveAsClick);
     SB_Replace = MakeButton(this, ToolBar1, QStringLiteral("Replace"), Image7, "replace.png", &F::MenuReplaceClick);
     SB_Clear = MakeButton(this, ToolBar1, QStringLiteral("Clear"), Image2, "clear.png", &F::MenuClearClick);
 
     // Two padlocks share one button; SetMenu shows the one that applies.
-    SB_EncDec = MakeButton(this, ToolBar1, QStringLiteral("Decode immage"), Image3, "padlock_open.png",
-                           &F::MenuDecodingClick);
+    SB_EncDec =
+        MakeButton(this, ToolBar1, QStringLiteral("Decode immage"), Image3, "padlock_open.png", &F::MenuDecodingClick);
     Image4 = AddIcon(SB_EncDec, "padlock_closed.png", this, &F::MenuEncodingClick);
 
-    SB_UpdateDisp = MakeButton(this, ToolBar1, QStringLiteral("News available"), Image9, "news.png",
-                               &F::SB_UpdateDispClick);
+    SB_UpdateDisp =
+        MakeButton(this, ToolBar1, QStringLiteral("News available"), Image9, "news.png", &F::SB_UpdateDispClick);
     Image10 = AddIcon(SB_UpdateDisp, "news_faded.png", this, &F::SB_UpdateDispClick);
     Image9->hide();
     Image10->hide();

@@ -19,7 +19,8 @@ inline constexpr std::size_t PictureBytes = std::size_t{PictureWidth} * PictureH
 // Paints the mapped picture like a photograph: smooth colour gradients with
 // a little grain, so that a file format compresses it as it would a photo.
 // The engine's speed does not depend on the pixels.
-inline void PaintPhoto(const TWritableBitmapData& pixels) {
+inline void PaintPhoto(const TWritableBitmapData& pixels)
+{
     std::uint32_t grain = 12345;
     for (int y = 0; y < pixels.Height; ++y) {
         std::uint32_t* row = pixels.Row(y);
@@ -34,7 +35,8 @@ inline void PaintPhoto(const TWritableBitmapData& pixels) {
     }
 }
 
-inline void BM_Memcpy96MB(benchmark::State& state) {
+inline void BM_Memcpy96MB(benchmark::State& state)
+{
     std::vector<std::uint8_t> source(PictureBytes, 1);
     std::vector<std::uint8_t> target(PictureBytes, 0);
     for (auto _ : state) {
@@ -48,7 +50,8 @@ inline void BM_Memcpy96MB(benchmark::State& state) {
 inline const std::u16string BenchPassword = u"benchmark password";
 
 // One run of the engine alone, tiles turned, as the encoding dialog asks.
-inline TScramblingResult EngineRun(const Picture& picture, char16_t op, std::int32_t tileSize, bool colour) {
+inline TScramblingResult EngineRun(const Picture& picture, char16_t op, std::int32_t tileSize, bool colour)
+{
     TScramblingOptions options;
     options.DimBox = tileSize;
     options.FlagColore = colour;
@@ -58,7 +61,8 @@ inline TScramblingResult EngineRun(const Picture& picture, char16_t op, std::int
 // Times one EngineRun a pass; a run that does not succeed ends the case with
 // `failure`.
 inline void TimeEngineRuns(benchmark::State& state, const Picture& picture, char16_t op, std::int32_t tileSize,
-                           bool colour, const char* failure) {
+                           bool colour, const char* failure)
+{
     for (auto _ : state) {
         const TScramblingResult out = EngineRun(picture, op, tileSize, colour);
         if (out.EsitoCodifica != ResultSuccess) {

@@ -7,7 +7,8 @@
 
 namespace {
 
-const MemoryPicture& Photo() {
+const MemoryPicture& Photo()
+{
     static const MemoryPicture photo = [] {
         MemoryPicture picture(PictureWidth, PictureHeight);
         PaintPhoto(TWriteMapping(picture).Pixels());
@@ -16,25 +17,29 @@ const MemoryPicture& Photo() {
     return photo;
 }
 
-MemoryPicture ToPicture(const TScramblingResult& out) {
+MemoryPicture ToPicture(const TScramblingResult& out)
+{
     return MemoryPicture(out.MatImgOut, out.Wn, out.Hn);
 }
 
 // Arguments: tile size, colour key on (1) or off (0).
-void BM_Encode(benchmark::State& state) {
+void BM_Encode(benchmark::State& state)
+{
     const auto tile = static_cast<std::int32_t>(state.range(0));
     const bool colour = state.range(1) != 0;
     TimeEngineRuns(state, Photo(), OpEncode, tile, colour, "the picture was not encoded");
 }
 
-void BM_Decode(benchmark::State& state) {
+void BM_Decode(benchmark::State& state)
+{
     const auto tile = static_cast<std::int32_t>(state.range(0));
     const bool colour = state.range(1) != 0;
     const MemoryPicture encoded = ToPicture(EngineRun(Photo(), OpEncode, tile, colour));
     TimeEngineRuns(state, encoded, OpDecode, tile, colour, "the encoded picture did not decode");
 }
 
-void TileCases(benchmark::internal::Benchmark* bench) {
+void TileCases(benchmark::internal::Benchmark* bench)
+{
     bench->ArgNames({"tile", "colour"});
     for (int tile : {188, 16, 1}) {
         for (int colour : {0, 1}) {

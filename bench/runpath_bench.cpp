@@ -18,7 +18,8 @@
 namespace {
 
 // A field of the kernel's account of this process, in kB ("VmRSS", "VmHWM").
-std::int64_t StatusKb(const std::string& field) {
+std::int64_t StatusKb(const std::string& field)
+{
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -30,14 +31,16 @@ std::int64_t StatusKb(const std::string& field) {
 }
 
 // Starts the peak resident memory (VmHWM) afresh from the present size.
-void ResetPeakMemory() {
+void ResetPeakMemory()
+{
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // The process's resident memory just before the shown picture was made.
 std::int64_t RssBeforePictureKb = 0;
 
-const QImage& ShownPhoto() {
+const QImage& ShownPhoto()
+{
     static const QImage photo = [] {
         RssBeforePictureKb = StatusKb("VmRSS");
         QImagePicture picture(QImage(PictureWidth, PictureHeight, QImage::Format_ARGB32));
@@ -48,7 +51,8 @@ const QImage& ShownPhoto() {
 }
 
 // The window's run path: the working picture, the engine's run, the result picture.
-QImage RunPath(const QImage& shown, char16_t op, std::int32_t tileSize, std::int32_t& result) {
+QImage RunPath(const QImage& shown, char16_t op, std::int32_t tileSize, std::int32_t& result)
+{
     const QImagePicture work = WorkingPicture(shown, op, 0, tileSize);
     TScramblingOptions options;
     options.DimBox = tileSize;
@@ -58,17 +62,20 @@ QImage RunPath(const QImage& shown, char16_t op, std::int32_t tileSize, std::int
 }
 
 // The picture shown before the run: the photo for encoding, its encoded form for decoding.
-QImage PictureBefore(char16_t op, std::int32_t tileSize) {
+QImage PictureBefore(char16_t op, std::int32_t tileSize)
+{
     std::int32_t result = 0;
     return op == OpEncode ? ShownPhoto() : RunPath(ShownPhoto(), OpEncode, tileSize, result);
 }
 
-char16_t Operation(const benchmark::State& state) {
+char16_t Operation(const benchmark::State& state)
+{
     return state.range(0) == 0 ? OpEncode : OpDecode;
 }
 
 // Arguments: operation (0 encode, 1 decode), tile size.
-void BM_EngineRun(benchmark::State& state) {
+void BM_EngineRun(benchmark::State& state)
+{
     const char16_t op = Operation(state);
     const auto tile = static_cast<std::int32_t>(state.range(1));
     TimeEngineRuns(state, QImagePicture(PictureBefore(op, tile)), op, tile, false, "the run did not succeed");
@@ -77,7 +84,8 @@ void BM_EngineRun(benchmark::State& state) {
 // For encoding, also the peak resident memory above the size before the
 // shown picture was made, in multiples of the picture's 96 MB (the shown
 // picture included). Meaningful when this case runs alone.
-void BM_RunPath(benchmark::State& state) {
+void BM_RunPath(benchmark::State& state)
+{
     const char16_t op = Operation(state);
     const auto tile = static_cast<std::int32_t>(state.range(1));
     const QImage shown = PictureBefore(op, tile);
@@ -98,7 +106,8 @@ void BM_RunPath(benchmark::State& state) {
 }
 
 // Argument: tile size of the encoded picture saved.
-void BM_SavePng(benchmark::State& state) {
+void BM_SavePng(benchmark::State& state)
+{
     std::int32_t result = 0;
     const QImage encoded = RunPath(ShownPhoto(), OpEncode, static_cast<std::int32_t>(state.range(0)), result);
     QTemporaryDir folder;
@@ -116,7 +125,8 @@ const bool CasesRegistered = [] {
     benchmark::RegisterBenchmark("BM_Memcpy96MB", BM_Memcpy96MB)->Unit(benchmark::kMillisecond)->UseRealTime();
     for (int op : {0, 1}) {
         for (int tile : {1000, 188, 16, 1}) {  // 1000: the default tile size of a 6000 x 4000 picture
-            for (auto [name, function] : {std::pair{"BM_EngineRun", &BM_EngineRun}, std::pair{"BM_RunPath", &BM_RunPath}}) {
+            for (auto [name, function] :
+                 {std::pair{"BM_EngineRun", &BM_EngineRun}, std::pair{"BM_RunPath", &BM_RunPath}}) {
                 benchmark::RegisterBenchmark(name, function)
                     ->ArgNames({"decode", "tile"})
                     ->Args({op, tile})

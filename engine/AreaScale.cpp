@@ -12,7 +12,8 @@ struct Coverage {
     std::vector<double> shares;
 };
 
-std::vector<Coverage> CoverageAlong(int oldSize, int newSize) {
+std::vector<Coverage> CoverageAlong(int oldSize, int newSize)
+{
     std::vector<Coverage> result(static_cast<std::size_t>(newSize));
     const double scale = static_cast<double>(oldSize) / newSize;
     for (int n = 0; n < newSize; ++n) {
@@ -32,7 +33,8 @@ std::vector<Coverage> CoverageAlong(int oldSize, int newSize) {
 struct Premultiplied {
     double a = 0, r = 0, g = 0, b = 0;
 
-    void Add(const Premultiplied& p, double share) {
+    void Add(const Premultiplied& p, double share)
+    {
         a += p.a * share;
         r += p.r * share;
         g += p.g * share;
@@ -40,16 +42,19 @@ struct Premultiplied {
     }
 };
 
-Premultiplied FromPixel(std::uint32_t pixel) {
+Premultiplied FromPixel(std::uint32_t pixel)
+{
     const double a = (pixel >> 24) & 0xFF;
     return {a, a * ((pixel >> 16) & 0xFF), a * ((pixel >> 8) & 0xFF), a * (pixel & 0xFF)};
 }
 
-std::uint32_t Channel(double value) {
+std::uint32_t Channel(double value)
+{
     return static_cast<std::uint32_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
-std::uint32_t ToPixel(const Premultiplied& p) {
+std::uint32_t ToPixel(const Premultiplied& p)
+{
     if (p.a <= 0) {
         return 0;
     }
@@ -58,7 +63,8 @@ std::uint32_t ToPixel(const Premultiplied& p) {
 
 }  // namespace
 
-std::vector<std::uint32_t> AreaAverageDownscale(const TBitmapData& source, int newWidth, int newHeight) {
+std::vector<std::uint32_t> AreaAverageDownscale(const TBitmapData& source, int newWidth, int newHeight)
+{
     std::vector<std::uint32_t> result(static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight));
     if (newWidth <= 0 || newHeight <= 0) {
         return result;

@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr std::array<std::uint32_t, 256> MakeTable() {
+constexpr std::array<std::uint32_t, 256> MakeTable()
+{
     std::array<std::uint32_t, 256> table{};
     for (std::uint32_t n = 0; n < 256; ++n) {
         std::uint32_t value = n;
@@ -20,7 +21,8 @@ constexpr std::array<std::uint32_t, 256> CrcTable = MakeTable();
 
 }  // namespace
 
-std::uint32_t CRC32Any(const void* data, std::int32_t count, std::uint32_t start) {
+std::uint32_t CRC32Any(const void* data, std::int32_t count, std::uint32_t start)
+{
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::uint32_t crc = start;
     for (std::int32_t i = 0; i < count; ++i) {

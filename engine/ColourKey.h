@@ -9,7 +9,8 @@
 // Adds a colour key to one pixel: each of blue, green and red modulo 256,
 // alpha kept, the key's top byte ignored. Inline: the tile pass calls it
 // for every pixel.
-inline std::uint32_t ColoroScrambling(std::uint32_t pixel, std::uint32_t key) {
+inline std::uint32_t ColoroScrambling(std::uint32_t pixel, std::uint32_t key)
+{
     // Blue and red added together: each sum's overflow bit is masked off.
     const std::uint32_t blueRed = ((pixel & 0x00FF00FFu) + (key & 0x00FF00FFu)) & 0x00FF00FFu;
     const std::uint32_t green = ((pixel & 0x0000FF00u) + (key & 0x0000FF00u)) & 0x0000FF00u;

@@ -6,7 +6,8 @@
 #include <sys/mman.h>
 #endif
 
-void PreferHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) {
+void PreferHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes)
+{
 #if defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
     const auto begin = reinterpret_cast<std::uintptr_t>(block);

@@ -16,7 +16,8 @@ void PreferHugePages(void* block, std::size_t bytes);
 // Sizes an empty vector to `count` zero entries, on huge pages where the
 // system offers them.
 template <class T>
-void SizeOnHugePages(std::vector<T>& vector, std::size_t count) {
+void SizeOnHugePages(std::vector<T>& vector, std::size_t count)
+{
     vector.reserve(count);
     PreferHugePages(vector.data(), count * sizeof(T));
     vector.resize(count);

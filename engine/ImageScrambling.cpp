@@ -23,7 +23,8 @@ struct Grid {
     std::int32_t PaddedWidth = 0;
 };
 
-Grid MakeGrid(std::int32_t height, std::int32_t width, std::int32_t tileSize) {
+Grid MakeGrid(std::int32_t height, std::int32_t width, std::int32_t tileSize)
+{
     const std::int64_t tileRows = CeilDiv(height, tileSize);
     const std::int64_t tileCols = CeilDiv(width, tileSize);
     const std::int64_t limit = std::numeric_limits<std::int32_t>::max();
@@ -31,7 +32,8 @@ Grid MakeGrid(std::int32_t height, std::int32_t width, std::int32_t tileSize) {
     if (tileRows * tileSize + 2 > limit || tileCols * tileSize > limit) {
         throw std::length_error("the picture is too large for this tile size");
     }
-    TileCount(static_cast<std::int32_t>(tileRows), static_cast<std::int32_t>(tileCols));  // raises beyond the plan's count
+    TileCount(static_cast<std::int32_t>(tileRows),
+              static_cast<std::int32_t>(tileCols));  // raises beyond the plan's count
     return Grid{static_cast<std::int32_t>(tileRows), static_cast<std::int32_t>(tileCols),
                 static_cast<std::int32_t>(tileRows * tileSize), static_cast<std::int32_t>(tileCols * tileSize)};
 }
@@ -47,7 +49,8 @@ struct RunPlan {
 // same pixels as applying the inverse plan, but without building the
 // inverse (a random scatter over five bytes per tile). Only the colour key
 // is turned into its decoding form.
-RunPlan DrawPlan(const Grid& grid, const TScramblingOptions& options, const std::u16string& Pw, char16_t Op) {
+RunPlan DrawPlan(const Grid& grid, const TScramblingOptions& options, const std::u16string& Pw, char16_t Op)
+{
     const auto tileCount = static_cast<std::size_t>(grid.TileRows) * static_cast<std::size_t>(grid.TileCols);
     const std::int32_t T = options.DimBox;
     RunPlan plan;
@@ -66,7 +69,8 @@ RunPlan DrawPlan(const Grid& grid, const TScramblingOptions& options, const std:
 
 // A picture that cannot be read raises: a run over pixels it never saw
 // would report success with a picture that is not the user's.
-void RequireReadable(const TReadMapping& pixels) {
+void RequireReadable(const TReadMapping& pixels)
+{
     if (!pixels) {
         throw std::runtime_error("the picture's pixels cannot be read");
     }
@@ -75,7 +79,8 @@ void RequireReadable(const TReadMapping& pixels) {
 // The tile pass reads the source's tiles where they are, wrapping around
 // its edges for the padding: no padded copy of the picture is made.
 void MoveSourceTiles(const TBitmapData& source, TMatImageIn& output, const Grid& grid, const RunPlan& plan,
-                     const TScramblingOptions& options, char16_t Op) {
+                     const TScramblingOptions& options, char16_t Op)
+{
     const ColourKeyUse colourUse = !options.FlagColore ? ColourKeyUse::None
                                    : Op == OpEncode    ? ColourKeyUse::AtSourcePosition
                                                        : ColourKeyUse::AtTargetPosition;
@@ -87,7 +92,8 @@ void MoveSourceTiles(const TBitmapData& source, TMatImageIn& output, const Grid&
 
 // What decides before anything is sized: decoding reads the header (and
 // its options), and an encoding that could never be decoded is refused.
-std::int32_t CheckBeforeRun(const Picture& source, char16_t Op, TScramblingOptions& options) {
+std::int32_t CheckBeforeRun(const Picture& source, char16_t Op, TScramblingOptions& options)
+{
     if (Op == OpDecode) {
         return ReadHeader(source, VetHeader, options);
     }
@@ -96,8 +102,8 @@ std::int32_t CheckBeforeRun(const Picture& source, char16_t Op, TScramblingOptio
 
 // Encoding appends the header rows and keeps the whole output; decoding
 // keeps the size recorded in the header.
-void FinishOutput(TScramblingResult& result, const Grid& grid, std::int32_t height, std::int32_t width,
-                  char16_t Op) {
+void FinishOutput(TScramblingResult& result, const Grid& grid, std::int32_t height, std::int32_t width, char16_t Op)
+{
     if (Op == OpDecode) {
         result.Hn = VetHeader.Height;
         result.Wn = VetHeader.Width;
@@ -113,7 +119,8 @@ void FinishOutput(TScramblingResult& result, const Grid& grid, std::int32_t heig
 
 }  // namespace
 
-std::int32_t EncodingRefusal(std::int32_t height, std::int32_t width, std::int32_t tileSize) {
+std::int32_t EncodingRefusal(std::int32_t height, std::int32_t width, std::int32_t tileSize)
+{
     if (tileSize < 1) {
         throw std::invalid_argument("the tile size must be at least 1");
     }
@@ -127,7 +134,8 @@ std::int32_t EncodingRefusal(std::int32_t height, std::int32_t width, std::int32
 }
 
 TScramblingResult RunScrambling(const Picture& source, const std::u16string& Pw, char16_t Op,
-                                const TScramblingOptions& options, const ProgressCallback& progress) {
+                                const TScramblingOptions& options, const ProgressCallback& progress)
+{
     if (Op != OpEncode && Op != OpDecode) {
         throw std::invalid_argument("unknown operation code");
     }
@@ -157,7 +165,8 @@ TScramblingResult RunScrambling(const Picture& source, const std::u16string& Pw,
 void ImgScramblingBG(const Picture& source, const std::u16string& Pw, char16_t Op, std::int32_t& DimBox,
                      TMatImageIn& MatImgOut, std::int32_t& Hn, std::int32_t& Wn, std::int32_t& EsitoCodifica,
                      bool& FlagRotazione, bool& FlagColore, bool& NoSave, bool& TimeLimitOn,
-                     std::uint8_t& TimeLimitSeconds, const ProgressCallback& progress) {
+                     std::uint8_t& TimeLimitSeconds, const ProgressCallback& progress)
+{
     const TScramblingOptionRefs options{DimBox, FlagRotazione, FlagColore, NoSave, TimeLimitOn, TimeLimitSeconds};
     EsitoCodifica = ResultSuccess;
     TScramblingResult result = RunScrambling(source, Pw, Op, options.Get(), progress);
@@ -171,7 +180,8 @@ void ImgScramblingBG(const Picture& source, const std::u16string& Pw, char16_t O
 }
 
 bool ImgScramblingIsEncoded(const Picture& picture, std::int32_t& TileSize, bool& FlagRotazione, bool& FlagColore,
-                            bool& NoSave, bool& TimeLimitOn, std::uint8_t& TimeLimitSeconds) {
+                            bool& NoSave, bool& TimeLimitOn, std::uint8_t& TimeLimitSeconds)
+{
     VetHeaderImg.assign(HeaderPixels, 0);
     return ReadVetHeader(picture, HeaderLen, VetHeader, TileSize, FlagRotazione, NoSave, TimeLimitOn, FlagColore,
                          TimeLimitSeconds) == ResultSuccess;

@@ -57,8 +57,8 @@ void ImgScramblingBG(const Picture& source, const std::u16string& Pw, char16_t O
 
 // The tile-size range of a picture: largest Ceil(m / MaxTileDivisor),
 // default Ceil(m / DefaultTileDivisor), smallest 1, m the shorter side.
-void SetMatPixelValue(std::int32_t& TileSizeMax, std::int32_t& TileSize, std::int32_t& TileSizeMin,
-                      bool& FlagRotazione, std::int32_t height, std::int32_t width, std::int32_t MaxTileDivisor,
+void SetMatPixelValue(std::int32_t& TileSizeMax, std::int32_t& TileSize, std::int32_t& TileSizeMin, bool& FlagRotazione,
+                      std::int32_t height, std::int32_t width, std::int32_t MaxTileDivisor,
                       std::int32_t DefaultTileDivisor);
 
 // Shrinks the picture in place so that its encoded form (padded to whole

@@ -23,7 +23,8 @@ namespace {
 // is wiped when the generator goes: with it, the stream can be drawn again.
 class Rc4 {
 public:
-    Rc4(const std::uint8_t* key, std::int32_t keyLength) {
+    Rc4(const std::uint8_t* key, std::int32_t keyLength)
+    {
         for (std::uint32_t n = 0; n < 256; ++n) {
             s_[n] = n;
         }
@@ -37,7 +38,8 @@ public:
     Rc4(const Rc4&) = delete;
     Rc4& operator=(const Rc4&) = delete;
 
-    std::uint8_t Next() {
+    std::uint8_t Next()
+    {
         i_ = (i_ + 1) & 0xFF;
         const std::uint32_t si = s_[i_];
         j_ = (j_ + si) & 0xFF;
@@ -48,7 +50,8 @@ public:
     }
 
     // The next four bytes as one value, the first byte least significant.
-    std::uint32_t Next32() {
+    std::uint32_t Next32()
+    {
         std::uint32_t value = Next();
         value |= std::uint32_t{Next()} << 8;
         value |= std::uint32_t{Next()} << 16;
@@ -69,7 +72,8 @@ private:
 // The swaps keep their order, so the result is that of drawing and
 // swapping one tile after the other.
 void DrawPermutation(Rc4& stream, std::vector<std::int32_t>& Vettras, std::vector<std::uint8_t>& VetRotaz,
-                     std::int32_t tileCount, std::int32_t modulus) {
+                     std::int32_t tileCount, std::int32_t modulus)
+{
     constexpr std::int32_t Batch = 1 << 15;
     constexpr std::int32_t FetchAhead = 64;
     const auto batchCount = static_cast<std::int32_t>(CeilDiv(tileCount, Batch));
@@ -109,7 +113,8 @@ void DrawPermutation(Rc4& stream, std::vector<std::int32_t>& Vettras, std::vecto
 
 // Each tile is written by exactly one k, so the scatter can be spread over
 // threads without changing the result.
-void InvertPlan(std::vector<std::int32_t>& Vettras, std::vector<std::uint8_t>& VetRotaz, std::int32_t tileCount) {
+void InvertPlan(std::vector<std::int32_t>& Vettras, std::vector<std::uint8_t>& VetRotaz, std::int32_t tileCount)
+{
     std::vector<std::int32_t> inverse(static_cast<std::size_t>(tileCount));
     std::vector<std::uint8_t> inverseTurn(static_cast<std::size_t>(tileCount));
     constexpr std::int64_t WorkPerTile = 16;  // a random write costs many sequential ones
@@ -131,7 +136,8 @@ void InvertPlan(std::vector<std::int32_t>& Vettras, std::vector<std::uint8_t>& V
 // eight bits. Fed through in chunks so that a password of any length is
 // hashed in full without a second copy of it. The chunk and the hash state
 // hold the password and are wiped, however the call ends.
-TSecret<TSHA256Bytes> PasswordKey(const std::u16string& Pw) {
+TSecret<TSHA256Bytes> PasswordKey(const std::u16string& Pw)
+{
     constexpr std::size_t ChunkSize = 64 * 1024;  // a multiple of the 64-byte block
     TSecret<std::array<std::uint8_t, ChunkSize>> chunk;
     TSecret<TSHA256Digest> digest;
@@ -157,7 +163,8 @@ TSecret<TSHA256Bytes> PasswordKey(const std::u16string& Pw) {
 
 }  // namespace
 
-std::int32_t TileCount(std::int32_t Hg, std::int32_t Wg) {
+std::int32_t TileCount(std::int32_t Hg, std::int32_t Wg)
+{
     const std::int64_t count = std::int64_t{Hg} * Wg;
     if (count > std::numeric_limits<std::int32_t>::max()) {
         throw std::length_error("the picture has too many tiles for this tile size");
@@ -167,8 +174,9 @@ std::int32_t TileCount(std::int32_t Hg, std::int32_t Wg) {
 
 void GenStreamRC4(const std::uint8_t* key, std::int32_t keyLength, std::vector<std::int32_t>& Vettras,
                   std::vector<std::uint8_t>& VetRotaz, TMatImageIn& MatColorScrambling, std::int32_t DimBox,
-                  std::int32_t tileCount, std::int32_t modulus, std::int32_t discard, char16_t Op,
-                  bool FlagRotazione, bool FlagColore) {
+                  std::int32_t tileCount, std::int32_t modulus, std::int32_t discard, char16_t Op, bool FlagRotazione,
+                  bool FlagColore)
+{
     for (std::int32_t k = 0; k < tileCount; ++k) {
         Vettras[k] = k;
     }
@@ -201,9 +209,10 @@ void GenStreamRC4(const std::uint8_t* key, std::int32_t keyLength, std::vector<s
 
 void GenVettScrambling(std::vector<std::int32_t>& Vettras, std::vector<std::uint8_t>& VetRotaz,
                        TMatImageIn& MatColorScrambling, std::int32_t DimBox, std::int32_t Hg, std::int32_t Wg,
-                       const std::u16string& Pw, char16_t Op, bool FlagRotazione, bool FlagColore) {
+                       const std::u16string& Pw, char16_t Op, bool FlagRotazione, bool FlagColore)
+{
     const TSecret<TSHA256Bytes> key = PasswordKey(Pw);
     const std::int32_t tileCount = TileCount(Hg, Wg);
-    GenStreamRC4(key.Value.data(), static_cast<std::int32_t>(key.Value.size()), Vettras, VetRotaz, MatColorScrambling, DimBox,
-                 tileCount, tileCount, 256, Op, FlagRotazione, FlagColore);
+    GenStreamRC4(key.Value.data(), static_cast<std::int32_t>(key.Value.size()), Vettras, VetRotaz, MatColorScrambling,
+                 DimBox, tileCount, tileCount, 256, Op, FlagRotazione, FlagColore);
 }

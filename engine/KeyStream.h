@@ -24,5 +24,5 @@ void GenVettScrambling(std::vector<std::int32_t>& Vettras, std::vector<std::uint
 // colour-key cell, after `discard` bytes thrown away.
 void GenStreamRC4(const std::uint8_t* key, std::int32_t keyLength, std::vector<std::int32_t>& Vettras,
                   std::vector<std::uint8_t>& VetRotaz, TMatImageIn& MatColorScrambling, std::int32_t DimBox,
-                  std::int32_t tileCount, std::int32_t modulus, std::int32_t discard, char16_t Op,
-                  bool FlagRotazione, bool FlagColore);
+                  std::int32_t tileCount, std::int32_t modulus, std::int32_t discard, char16_t Op, bool FlagRotazione,
+                  bool FlagColore);

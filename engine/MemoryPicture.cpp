@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <stdexcept>
 
-MemoryPicture::MemoryPicture(int width, int height, std::uint32_t fill) {
+MemoryPicture::MemoryPicture(int width, int height, std::uint32_t fill)
+{
     SetSize(width, height);
     std::fill(pixels_.begin(), pixels_.end(), fill);
 }
 
-MemoryPicture::MemoryPicture(const TMatImageIn& matrix, int width, int height) {
+MemoryPicture::MemoryPicture(const TMatImageIn& matrix, int width, int height)
+{
     if (height > matrix.Rows() || width > matrix.Cols()) {
         throw std::length_error("the picture is larger than the matrix");
     }
@@ -18,7 +20,8 @@ MemoryPicture::MemoryPicture(const TMatImageIn& matrix, int width, int height) {
     }
 }
 
-void MemoryPicture::SetSize(int width, int height) {
+void MemoryPicture::SetSize(int width, int height)
+{
     if (width < 0 || height < 0) {
         throw std::invalid_argument("a picture cannot have a negative size");
     }
@@ -27,7 +30,8 @@ void MemoryPicture::SetSize(int width, int height) {
     height_ = height;
 }
 
-bool MemoryPicture::Map(TBitmapData& data) const {
+bool MemoryPicture::Map(TBitmapData& data) const
+{
     if (!mappable_) {
         return false;
     }
@@ -35,7 +39,8 @@ bool MemoryPicture::Map(TBitmapData& data) const {
     return true;
 }
 
-bool MemoryPicture::Map(TWritableBitmapData& data) {
+bool MemoryPicture::Map(TWritableBitmapData& data)
+{
     if (!mappable_) {
         return false;
     }

@@ -13,7 +13,8 @@
 inline constexpr std::int64_t MinWorkPerThread = 1 << 18;
 
 template <class Body>
-void ParallelFor(std::int64_t count, std::int64_t workPerIndex, const Body& body) {
+void ParallelFor(std::int64_t count, std::int64_t workPerIndex, const Body& body)
+{
     const std::int64_t byWork = std::max<std::int64_t>(1, count * workPerIndex / MinWorkPerThread);
     const std::int64_t cores = std::max(1u, std::thread::hardware_concurrency());
     const std::int64_t threads = std::max<std::int64_t>(1, std::min({byWork, cores, count}));

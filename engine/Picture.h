@@ -58,7 +58,8 @@ public:
     using Data = std::conditional_t<ForWriting, TWritableBitmapData, TBitmapData>;
 
     explicit TPictureMapping(Target& picture) : picture_(picture), mapped_(picture.Map(data_)) {}
-    ~TPictureMapping() {
+    ~TPictureMapping()
+    {
         if (mapped_) {
             picture_.Unmap();
         }

@@ -21,7 +21,8 @@ using StoredHeader = std::array<std::uint8_t, HeaderLen>;
 
 // The bit of one 2 x 2 block: the mean of each colour channel (rounded
 // down), then the mean of the three, compared with the threshold.
-bool BlockBit(std::uint32_t p0, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3) {
+bool BlockBit(std::uint32_t p0, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3)
+{
     int channelSum = 0;
     for (int shift = 0; shift < 24; shift += 8) {
         const int sum = static_cast<int>(((p0 >> shift) & 0xFF) + ((p1 >> shift) & 0xFF) + ((p2 >> shift) & 0xFF) +
@@ -33,7 +34,8 @@ bool BlockBit(std::uint32_t p0, std::uint32_t p1, std::uint32_t p2, std::uint32_
 
 // The stored bytes from the two bottom rows of a picture at least 240 wide
 // and 2 high; all zero when the pixels cannot be read.
-StoredHeader ReadStoredHeader(const Picture& picture) {
+StoredHeader ReadStoredHeader(const Picture& picture)
+{
     StoredHeader bytes{};
     const TReadMapping mapping(picture);
     if (!mapping) {
@@ -55,7 +57,8 @@ StoredHeader ReadStoredHeader(const Picture& picture) {
 // padded to whole tiles plus the two header rows. A header that describes
 // a grid this picture cannot hold (or an empty one) never came from an
 // encoding, and decoding it would allocate for a picture that is not there.
-bool GridFitsPicture(const TVetHeader& header, const Picture& picture) {
+bool GridFitsPicture(const TVetHeader& header, const Picture& picture)
+{
     if (header.TileSize == 0 || header.Width == 0 || header.Height == 0) {
         return false;
     }
@@ -65,23 +68,24 @@ bool GridFitsPicture(const TVetHeader& header, const Picture& picture) {
 
 // The record that the stored bytes stand for, when their layout is known
 // and their checksum matches.
-std::optional<TVetHeader> CheckedRecord(const StoredHeader& bytes) {
+std::optional<TVetHeader> CheckedRecord(const StoredHeader& bytes)
+{
     TVetHeader read;
     read.Flags = bytes[0];
     std::uint32_t computed = 0;
     switch (bytes[0] & 0x0F) {
-        case HeaderLayoutCurrent:
-            read.TimeLimit = bytes[10];
-            read.Checksum = ReadBigEndian32(&bytes[11]);
-            computed = CRC32Any(bytes.data(), HeaderLen - 5, ChecksumStart);
-            break;
-        case HeaderLayoutOld:
-            read.TimeLimit = 0;
-            read.Checksum = ReadBigEndian32(&bytes[10]);
-            computed = CRC32Any(bytes.data(), HeaderLen - 6, ChecksumStart);
-            break;
-        default:
-            return std::nullopt;
+    case HeaderLayoutCurrent:
+        read.TimeLimit = bytes[10];
+        read.Checksum = ReadBigEndian32(&bytes[11]);
+        computed = CRC32Any(bytes.data(), HeaderLen - 5, ChecksumStart);
+        break;
+    case HeaderLayoutOld:
+        read.TimeLimit = 0;
+        read.Checksum = ReadBigEndian32(&bytes[10]);
+        computed = CRC32Any(bytes.data(), HeaderLen - 6, ChecksumStart);
+        break;
+    default:
+        return std::nullopt;
     }
     if (read.Checksum != computed) {
         return std::nullopt;
@@ -96,7 +100,8 @@ std::optional<TVetHeader> CheckedRecord(const StoredHeader& bytes) {
 }
 
 // The option values that a header records.
-TScramblingOptions OptionsOf(const TVetHeader& header) {
+TScramblingOptions OptionsOf(const TVetHeader& header)
+{
     TScramblingOptions options;
     options.DimBox = header.TileSize;
     options.FlagRotazione = (header.Flags & HeaderBitRotation) != 0;
@@ -110,17 +115,22 @@ TScramblingOptions OptionsOf(const TVetHeader& header) {
 }  // namespace
 
 void WriteVetHeader(TVetImgIn& VetHeaderImg, TVetHeader& VetHeader, std::int32_t width, std::int32_t height,
-                    std::int32_t DimBox, std::uint8_t MajVer, std::uint8_t MinVer, std::uint8_t Ver,
-                    bool FlagRotazione, bool FlagColore, bool NoSave, bool TimeLimitOn,
-                    std::uint8_t TimeLimitSeconds, std::int32_t HeaderLen) {
+                    std::int32_t DimBox, std::uint8_t MajVer, std::uint8_t MinVer, std::uint8_t Ver, bool FlagRotazione,
+                    bool FlagColore, bool NoSave, bool TimeLimitOn, std::uint8_t TimeLimitSeconds,
+                    std::int32_t HeaderLen)
+{
     if (HeaderLen != ::HeaderLen) {
         throw std::invalid_argument("the picture header is 15 bytes long");
     }
     std::uint8_t flags = HeaderLayoutCurrent;
-    if (FlagRotazione) flags |= HeaderBitRotation;
-    if (NoSave) flags |= HeaderBitNoSave;
-    if (FlagColore) flags |= HeaderBitColour;
-    if (TimeLimitOn) flags |= HeaderBitTimeLimit;
+    if (FlagRotazione)
+        flags |= HeaderBitRotation;
+    if (NoSave)
+        flags |= HeaderBitNoSave;
+    if (FlagColore)
+        flags |= HeaderBitColour;
+    if (TimeLimitOn)
+        flags |= HeaderBitTimeLimit;
 
     VetHeader.Flags = flags;
     VetHeader.Width = static_cast<std::uint16_t>(width);
@@ -151,7 +161,8 @@ void WriteVetHeader(TVetImgIn& VetHeaderImg, TVetHeader& VetHeader, std::int32_t
     }
 }
 
-void WriteHeaderRows(TMatImageIn& matrix, int row, int width, const TVetImgIn& VetHeaderImg) {
+void WriteHeaderRows(TMatImageIn& matrix, int row, int width, const TVetImgIn& VetHeaderImg)
+{
     std::uint32_t* upper = matrix[row];
     std::uint32_t* lower = matrix[row + 1];
     for (int k = 0; k < width / 2; ++k) {
@@ -161,7 +172,8 @@ void WriteHeaderRows(TMatImageIn& matrix, int row, int width, const TVetImgIn& V
     }
 }
 
-std::int32_t ReadHeader(const Picture& picture, TVetHeader& header, TScramblingOptions& options) {
+std::int32_t ReadHeader(const Picture& picture, TVetHeader& header, TScramblingOptions& options)
+{
     if (picture.GetHeight() < 2 || picture.GetWidth() < HeaderColumns) {
         return ResultNotValid;
     }
@@ -181,9 +193,10 @@ std::int32_t ReadHeader(const Picture& picture, TVetHeader& header, TScramblingO
     return currentVersion ? ResultSuccess : OtherVersionCode(read->MajVer, read->MinVer, read->Ver);
 }
 
-std::int32_t ReadVetHeader(const Picture& picture, std::int32_t HeaderLen, TVetHeader& VetHeader,
-                           std::int32_t& DimBox, bool& FlagRotazione, bool& NoSave, bool& TimeLimitOn,
-                           bool& FlagColore, std::uint8_t& TimeLimitSeconds) {
+std::int32_t ReadVetHeader(const Picture& picture, std::int32_t HeaderLen, TVetHeader& VetHeader, std::int32_t& DimBox,
+                           bool& FlagRotazione, bool& NoSave, bool& TimeLimitOn, bool& FlagColore,
+                           std::uint8_t& TimeLimitSeconds)
+{
     if (HeaderLen != ::HeaderLen) {
         return ResultNotValid;
     }

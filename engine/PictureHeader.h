@@ -60,9 +60,9 @@ extern TVetImgIn VetHeaderImg;
 // Fills the record and its 120 pixels (VetHeaderImg must hold at least 120
 // entries). Width, height and tile size keep their low 16 bits.
 void WriteVetHeader(TVetImgIn& VetHeaderImg, TVetHeader& VetHeader, std::int32_t width, std::int32_t height,
-                    std::int32_t DimBox, std::uint8_t MajVer, std::uint8_t MinVer, std::uint8_t Ver,
-                    bool FlagRotazione, bool FlagColore, bool NoSave, bool TimeLimitOn,
-                    std::uint8_t TimeLimitSeconds, std::int32_t HeaderLen);
+                    std::int32_t DimBox, std::uint8_t MajVer, std::uint8_t MinVer, std::uint8_t Ver, bool FlagRotazione,
+                    bool FlagColore, bool NoSave, bool TimeLimitOn, std::uint8_t TimeLimitSeconds,
+                    std::int32_t HeaderLen);
 
 // Draws the header pixels into row `row` and the one below it, each pixel
 // as a 2 x 2 block, repeating every 240 columns across `width` columns.
@@ -78,6 +78,6 @@ void WriteHeaderRows(TMatImageIn& matrix, int row, int width, const TVetImgIn& V
 std::int32_t ReadHeader(const Picture& picture, TVetHeader& header, TScramblingOptions& options);
 
 // ReadHeader with the option values passed one by one.
-std::int32_t ReadVetHeader(const Picture& picture, std::int32_t HeaderLen, TVetHeader& VetHeader,
-                           std::int32_t& DimBox, bool& FlagRotazione, bool& NoSave, bool& TimeLimitOn,
-                           bool& FlagColore, std::uint8_t& TimeLimitSeconds);
+std::int32_t ReadVetHeader(const Picture& picture, std::int32_t HeaderLen, TVetHeader& VetHeader, std::int32_t& DimBox,
+                           bool& FlagRotazione, bool& NoSave, bool& TimeLimitOn, bool& FlagColore,
+                           std::uint8_t& TimeLimitSeconds);

@@ -6,7 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
-void TMatImageIn::SetSize(int rows, int cols) {
+void TMatImageIn::SetSize(int rows, int cols)
+{
     if (rows < 0 || cols < 0) {
         throw std::invalid_argument("a pixel matrix cannot have a negative size");
     }
@@ -27,21 +28,25 @@ void TMatImageIn::SetSize(int rows, int cols) {
     cols_ = cols;
 }
 
-std::uint32_t* TMatImageIn::ReleaseBlock() {
+std::uint32_t* TMatImageIn::ReleaseBlock()
+{
     rows_ = 0;
     cols_ = 0;
     return pixels_.release();
 }
 
-void FreePixelBlock(void* block) {
+void FreePixelBlock(void* block)
+{
     std::free(block);
 }
 
-TMatImageIn::TMatImageIn(const TMatImageIn& other) {
+TMatImageIn::TMatImageIn(const TMatImageIn& other)
+{
     *this = other;
 }
 
-TMatImageIn& TMatImageIn::operator=(const TMatImageIn& other) {
+TMatImageIn& TMatImageIn::operator=(const TMatImageIn& other)
+{
     if (this != &other) {
         SetSize(other.rows_, other.cols_);
         std::copy_n(other.pixels_.get(), static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_),
@@ -50,11 +55,13 @@ TMatImageIn& TMatImageIn::operator=(const TMatImageIn& other) {
     return *this;
 }
 
-TMatImageIn::TMatImageIn(TMatImageIn&& other) noexcept {
+TMatImageIn::TMatImageIn(TMatImageIn&& other) noexcept
+{
     *this = std::move(other);
 }
 
-TMatImageIn& TMatImageIn::operator=(TMatImageIn&& other) noexcept {
+TMatImageIn& TMatImageIn::operator=(TMatImageIn&& other) noexcept
+{
     pixels_ = std::move(other.pixels_);
     rows_ = std::exchange(other.rows_, 0);
     cols_ = std::exchange(other.cols_, 0);

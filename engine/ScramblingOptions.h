@@ -6,11 +6,11 @@
 #include <cstdint>
 
 struct TScramblingOptions {
-    std::int32_t DimBox = 1;         // tile edge in pixels
-    bool FlagRotazione = true;       // tiles are turned
-    bool FlagColore = false;         // the colour key is added
-    bool NoSave = false;             // the decoded picture may not be saved
-    bool TimeLimitOn = false;        // the decoded picture is cleared after TimeLimitSeconds
+    std::int32_t DimBox = 1;    // tile edge in pixels
+    bool FlagRotazione = true;  // tiles are turned
+    bool FlagColore = false;    // the colour key is added
+    bool NoSave = false;        // the decoded picture may not be saved
+    bool TimeLimitOn = false;   // the decoded picture is cleared after TimeLimitSeconds
     std::uint8_t TimeLimitSeconds = 0;
 
     bool operator==(const TScramblingOptions&) const = default;
@@ -26,11 +26,13 @@ struct TScramblingOptionRefs {
     bool& TimeLimitOn;
     std::uint8_t& TimeLimitSeconds;
 
-    TScramblingOptions Get() const {
+    TScramblingOptions Get() const
+    {
         return {DimBox, FlagRotazione, FlagColore, NoSave, TimeLimitOn, TimeLimitSeconds};
     }
 
-    void Set(const TScramblingOptions& options) const {
+    void Set(const TScramblingOptions& options) const
+    {
         DimBox = options.DimBox;
         FlagRotazione = options.FlagRotazione;
         FlagColore = options.FlagColore;

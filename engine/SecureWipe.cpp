@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-void SecureWipe(void* data, std::size_t bytes) {
+void SecureWipe(void* data, std::size_t bytes)
+{
     // Stores through a volatile pointer are observable behaviour: the
     // compiler may not drop them as dead, as it may drop a memset.
     volatile auto* target = static_cast<volatile std::uint8_t*>(data);
@@ -11,7 +12,8 @@ void SecureWipe(void* data, std::size_t bytes) {
     }
 }
 
-void SecureWipe(std::u16string& text) {
+void SecureWipe(std::u16string& text)
+{
     // The whole buffer: a text that was once longer leaves characters
     // beyond its end.
     text.resize(text.capacity());

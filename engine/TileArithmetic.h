@@ -5,11 +5,13 @@
 #include <cstdint>
 
 // Ceil(a / b) for a >= 0 and b > 0: how many tiles of edge b cover a.
-constexpr std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+constexpr std::int64_t CeilDiv(std::int64_t a, std::int64_t b)
+{
     return (a + b - 1) / b;
 }
 
 // `size` padded to whole tiles of edge `tile`.
-constexpr std::int64_t PaddedToTiles(std::int64_t size, std::int64_t tile) {
+constexpr std::int64_t PaddedToTiles(std::int64_t size, std::int64_t tile)
+{
     return CeilDiv(size, tile) * tile;
 }

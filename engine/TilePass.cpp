@@ -37,7 +37,8 @@ struct PaddedLayout {
     std::vector<std::int32_t> Cols;
 };
 
-PaddedLayout LayoutOf(const TBitmapData& input, std::int64_t paddedRows, std::int64_t paddedCols) {
+PaddedLayout LayoutOf(const TBitmapData& input, std::int64_t paddedRows, std::int64_t paddedCols)
+{
     PaddedLayout layout;
     layout.Rows.resize(static_cast<std::size_t>(paddedRows));
     layout.Cols.resize(static_cast<std::size_t>(paddedCols));
@@ -52,7 +53,8 @@ PaddedLayout LayoutOf(const TBitmapData& input, std::int64_t paddedRows, std::in
 
 template <int Code, ColourKeyUse Use, class Source>
 void MoveTile(const Source& source, std::uint32_t* target, std::ptrdiff_t targetStride, std::int32_t T,
-              const std::uint32_t* key) {
+              const std::uint32_t* key)
+{
     // Quarter turns read columns: walk them in blocks. Other turns read rows.
     constexpr bool readsColumns = Code == 1 || Code == 3;
     const std::int32_t block = readsColumns ? TurnBlock : T;
@@ -79,18 +81,28 @@ void MoveTile(const Source& source, std::uint32_t* target, std::ptrdiff_t target
 
 template <ColourKeyUse Use, class Source>
 void MoveTurnedTile(std::uint8_t turn, const Source& source, std::uint32_t* target, std::ptrdiff_t targetStride,
-                    std::int32_t T, const std::uint32_t* key) {
+                    std::int32_t T, const std::uint32_t* key)
+{
     switch (turn) {
-        case 0: MoveTile<0, Use>(source, target, targetStride, T, key); break;
-        case 1: MoveTile<1, Use>(source, target, targetStride, T, key); break;
-        case 2: MoveTile<2, Use>(source, target, targetStride, T, key); break;
-        default: MoveTile<3, Use>(source, target, targetStride, T, key); break;
+    case 0:
+        MoveTile<0, Use>(source, target, targetStride, T, key);
+        break;
+    case 1:
+        MoveTile<1, Use>(source, target, targetStride, T, key);
+        break;
+    case 2:
+        MoveTile<2, Use>(source, target, targetStride, T, key);
+        break;
+    default:
+        MoveTile<3, Use>(source, target, targetStride, T, key);
+        break;
     }
 }
 
 template <ColourKeyUse Use>
 void MoveTileRange(const TBitmapData& input, const PaddedLayout& layout, TMatImageIn& output, const TilePlan& plan,
-                   const std::uint32_t* key, std::int64_t first, std::int64_t last) {
+                   const std::uint32_t* key, std::int64_t first, std::int64_t last)
+{
     const std::int32_t T = plan.TileSize;
     const std::ptrdiff_t outputStride = output.Cols();
     for (std::int64_t k = first; k < last; ++k) {
@@ -118,7 +130,8 @@ void MoveTileRange(const TBitmapData& input, const PaddedLayout& layout, TMatIma
 // needs no padding.
 template <ColourKeyUse Use>
 void MovePixelRange(const TBitmapData& input, TMatImageIn& output, const TilePlan& plan, const std::uint32_t* key,
-                    std::int64_t first, std::int64_t last) {
+                    std::int64_t first, std::int64_t last)
+{
     const std::int64_t cols = plan.TileCols;
     std::uint32_t* target = output[0];
     const auto colour = [key](std::uint32_t value) {
@@ -151,7 +164,8 @@ void MovePixelRange(const TBitmapData& input, TMatImageIn& output, const TilePla
 }
 
 template <ColourKeyUse Use>
-void MoveAllTiles(const TBitmapData& input, TMatImageIn& output, const TilePlan& plan, const std::uint32_t* key) {
+void MoveAllTiles(const TBitmapData& input, TMatImageIn& output, const TilePlan& plan, const std::uint32_t* key)
+{
     const std::int64_t tileCount = std::int64_t{plan.TileRows} * plan.TileCols;
     const std::int32_t T = plan.TileSize;
     if (T == 1 && plan.TileRows <= input.Height && plan.TileCols <= input.Width) {
@@ -169,7 +183,8 @@ void MoveAllTiles(const TBitmapData& input, TMatImageIn& output, const TilePlan&
 }  // namespace
 
 void MoveTiles(const TBitmapData& input, TMatImageIn& output, const TilePlan& plan, const TMatImageIn& colourKey,
-               ColourKeyUse colourUse) {
+               ColourKeyUse colourUse)
+{
     if (plan.TileRows == 0 || plan.TileCols == 0) {
         return;
     }
@@ -178,8 +193,14 @@ void MoveTiles(const TBitmapData& input, TMatImageIn& output, const TilePlan& pl
     }
     const std::uint32_t* key = colourKey.Empty() ? nullptr : colourKey[0];
     switch (colourUse) {
-        case ColourKeyUse::None: MoveAllTiles<ColourKeyUse::None>(input, output, plan, key); break;
-        case ColourKeyUse::AtSourcePosition: MoveAllTiles<ColourKeyUse::AtSourcePosition>(input, output, plan, key); break;
-        case ColourKeyUse::AtTargetPosition: MoveAllTiles<ColourKeyUse::AtTargetPosition>(input, output, plan, key); break;
+    case ColourKeyUse::None:
+        MoveAllTiles<ColourKeyUse::None>(input, output, plan, key);
+        break;
+    case ColourKeyUse::AtSourcePosition:
+        MoveAllTiles<ColourKeyUse::AtSourcePosition>(input, output, plan, key);
+        break;
+    case ColourKeyUse::AtTargetPosition:
+        MoveAllTiles<ColourKeyUse::AtTargetPosition>(input, output, plan, key);
+        break;
     }
 }

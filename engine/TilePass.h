@@ -11,9 +11,9 @@
 #include "PixelMatrix.h"
 
 enum class ColourKeyUse {
-    None,               // pixels move unchanged
-    AtSourcePosition,   // encoding: the key of the pixel's place in its source tile
-    AtTargetPosition,   // decoding: the key of the pixel's place in its destination tile
+    None,              // pixels move unchanged
+    AtSourcePosition,  // encoding: the key of the pixel's place in its source tile
+    AtTargetPosition,  // decoding: the key of the pixel's place in its destination tile
 };
 
 // How the plan is read. Scatter: source tile k goes to tile Vettras[k],
@@ -40,19 +40,25 @@ struct TilePosition {
 // The source position whose pixel lands at (i, j) of a tile of edge T
 // turned by `code`: 0 none, 1 a quarter turn clockwise, 2 a half turn,
 // 3 a quarter turn counter-clockwise.
-constexpr TilePosition TurnedSource(int code, std::int32_t T, std::int32_t i, std::int32_t j) {
+constexpr TilePosition TurnedSource(int code, std::int32_t T, std::int32_t i, std::int32_t j)
+{
     switch (code) {
-        case 0: return {i, j};
-        case 1: return {T - 1 - j, i};
-        case 2: return {T - 1 - i, T - 1 - j};
-        default: return {j, T - 1 - i};
+    case 0:
+        return {i, j};
+    case 1:
+        return {T - 1 - j, i};
+    case 2:
+        return {T - 1 - i, T - 1 - j};
+    default:
+        return {j, T - 1 - i};
     }
 }
 
 // Where (row, col) lies in a block whose rows are `stride` entries apart.
 // In 64 bits: a tile or colour key of 65535 x 65535 holds more entries
 // than an int counts.
-constexpr std::ptrdiff_t BlockOffset(std::ptrdiff_t row, std::ptrdiff_t col, std::ptrdiff_t stride) {
+constexpr std::ptrdiff_t BlockOffset(std::ptrdiff_t row, std::ptrdiff_t col, std::ptrdiff_t stride)
+{
     return row * stride + col;
 }
 

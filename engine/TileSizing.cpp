@@ -11,16 +11,19 @@ namespace {
 
 // The scale factor is held in single precision: its rounding decides the
 // new size, so it is part of the result.
-float ScaleFactor(std::int32_t longest, std::int32_t target) {
+float ScaleFactor(std::int32_t longest, std::int32_t target)
+{
     return static_cast<float>(static_cast<double>(longest) / target);
 }
 
-std::int32_t Shrunk(std::int32_t size, float scale) {
+std::int32_t Shrunk(std::int32_t size, float scale)
+{
     return static_cast<std::int32_t>(std::trunc(size / static_cast<double>(scale)));
 }
 
 // The picture's pixels scaled to the new size; none when they cannot be read.
-std::optional<std::vector<std::uint32_t>> Downscaled(const Picture& picture, int newWidth, int newHeight) {
+std::optional<std::vector<std::uint32_t>> Downscaled(const Picture& picture, int newWidth, int newHeight)
+{
     const TReadMapping source(picture);
     if (!source) {
         return std::nullopt;
@@ -29,7 +32,8 @@ std::optional<std::vector<std::uint32_t>> Downscaled(const Picture& picture, int
 }
 
 // Gives the picture the new size and the scaled pixels, row by row.
-void TakeScaled(Picture& picture, const std::vector<std::uint32_t>& scaled, int width, int height) {
+void TakeScaled(Picture& picture, const std::vector<std::uint32_t>& scaled, int width, int height)
+{
     picture.SetSize(width, height);
     if (width <= 0 || height <= 0) {
         return;
@@ -45,9 +49,10 @@ void TakeScaled(Picture& picture, const std::vector<std::uint32_t>& scaled, int 
 
 }  // namespace
 
-void SetMatPixelValue(std::int32_t& TileSizeMax, std::int32_t& TileSize, std::int32_t& TileSizeMin,
-                      bool& FlagRotazione, std::int32_t height, std::int32_t width, std::int32_t MaxTileDivisor,
-                      std::int32_t DefaultTileDivisor) {
+void SetMatPixelValue(std::int32_t& TileSizeMax, std::int32_t& TileSize, std::int32_t& TileSizeMin, bool& FlagRotazione,
+                      std::int32_t height, std::int32_t width, std::int32_t MaxTileDivisor,
+                      std::int32_t DefaultTileDivisor)
+{
     const std::int32_t shorter = std::min(height, width);
     TileSizeMax = static_cast<std::int32_t>(CeilDiv(shorter, MaxTileDivisor));
     TileSize = static_cast<std::int32_t>(CeilDiv(shorter, DefaultTileDivisor));
@@ -55,7 +60,8 @@ void SetMatPixelValue(std::int32_t& TileSizeMax, std::int32_t& TileSize, std::in
     FlagRotazione = true;
 }
 
-void ResizeDownToMaxDimension(Picture& picture, std::int32_t MaxDim, std::int32_t DimBox) {
+void ResizeDownToMaxDimension(Picture& picture, std::int32_t MaxDim, std::int32_t DimBox)
+{
     if (DimBox < 1) {
         throw std::invalid_argument("the tile size must be at least 1");
     }

@@ -22,7 +22,8 @@ constexpr std::uint32_t RoundConstants[64] = {
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-void Require(bool condition, const char* message) {
+void Require(bool condition, const char* message)
+{
     if (!condition) {
         throw std::logic_error(message);
     }
@@ -30,37 +31,45 @@ void Require(bool condition, const char* message) {
 
 }  // namespace
 
-std::uint32_t RotateRightBits(std::uint32_t value, std::uint8_t bits) {
+std::uint32_t RotateRightBits(std::uint32_t value, std::uint8_t bits)
+{
     return std::rotr(value, bits % 32);
 }
 
-std::uint32_t SHA256Transform1(std::uint32_t x) {
+std::uint32_t SHA256Transform1(std::uint32_t x)
+{
     return RotateRightBits(x, 7) ^ RotateRightBits(x, 18) ^ (x >> 3);
 }
 
-std::uint32_t SHA256Transform2(std::uint32_t x) {
+std::uint32_t SHA256Transform2(std::uint32_t x)
+{
     return RotateRightBits(x, 17) ^ RotateRightBits(x, 19) ^ (x >> 10);
 }
 
-std::uint32_t SHA256Transform3(std::uint32_t x) {
+std::uint32_t SHA256Transform3(std::uint32_t x)
+{
     return RotateRightBits(x, 2) ^ RotateRightBits(x, 13) ^ RotateRightBits(x, 22);
 }
 
-std::uint32_t SHA256Transform4(std::uint32_t x) {
+std::uint32_t SHA256Transform4(std::uint32_t x)
+{
     return RotateRightBits(x, 6) ^ RotateRightBits(x, 11) ^ RotateRightBits(x, 25);
 }
 
-std::uint32_t SwapEndian(std::uint32_t value) {
+std::uint32_t SwapEndian(std::uint32_t value)
+{
     return ((value & 0xFF) << 24) | ((value & 0xFF00) << 8) | ((value >> 8) & 0xFF00) | (value >> 24);
 }
 
-void SwapEndianBuf(std::uint32_t* words, std::size_t count) {
+void SwapEndianBuf(std::uint32_t* words, std::size_t count)
+{
     for (std::size_t i = 0; i < count; ++i) {
         words[i] = SwapEndian(words[i]);
     }
 }
 
-void ReverseMem(void* buffer, std::size_t size) {
+void ReverseMem(void* buffer, std::size_t size)
+{
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     for (std::size_t i = 0, j = size; i + 1 < j; ++i) {
         --j;
@@ -68,21 +77,25 @@ void ReverseMem(void* buffer, std::size_t size) {
     }
 }
 
-void SecureClear(void* buffer, std::ptrdiff_t size) {
+void SecureClear(void* buffer, std::ptrdiff_t size)
+{
     if (size > 0) {
         SecureWipe(buffer, static_cast<std::size_t>(size));
     }
 }
 
-void SecureClear512(std::uint8_t (&block)[64]) {
+void SecureClear512(std::uint8_t (&block)[64])
+{
     SecureClear(block, 64);
 }
 
-void SHA256InitDigest(TSHA256Digest& digest) {
+void SHA256InitDigest(TSHA256Digest& digest)
+{
     digest = InitialHash;
 }
 
-void TransformSHA256Buffer(TSHA256Digest& digest, const std::uint8_t* block) {
+void TransformSHA256Buffer(TSHA256Digest& digest, const std::uint8_t* block)
+{
     std::uint32_t w[64];
     for (int t = 0; t < 16; ++t) {
         w[t] = ReadBigEndian32(block + 4 * t);
@@ -119,7 +132,8 @@ void TransformSHA256Buffer(TSHA256Digest& digest, const std::uint8_t* block) {
     SecureWipe(w, sizeof w);
 }
 
-void SHA256Buf(TSHA256Digest& digest, const void* Buf, std::int32_t BufSize) {
+void SHA256Buf(TSHA256Digest& digest, const void* Buf, std::int32_t BufSize)
+{
     if (BufSize <= 0) {
         return;
     }
@@ -131,7 +145,8 @@ void SHA256Buf(TSHA256Digest& digest, const void* Buf, std::int32_t BufSize) {
 }
 
 void StdFinalBuf512(const void* Buf, std::int32_t BufSize, std::int64_t TotalSize, std::uint8_t (&block1)[64],
-                    std::uint8_t (&block2)[64], int& blocksUsed, bool swapLength) {
+                    std::uint8_t (&block2)[64], int& blocksUsed, bool swapLength)
+{
     Require(BufSize < 64, "Final BufSize must be less than 64 bytes");
     Require(TotalSize >= BufSize, "TotalSize >= BufSize");
     std::memset(block1, 0, 64);
@@ -157,7 +172,8 @@ void StdFinalBuf512(const void* Buf, std::int32_t BufSize, std::int64_t TotalSiz
     }
 }
 
-void SHA256FinalBuf(TSHA256Digest& digest, const void* Buf, std::int32_t BufSize, std::int64_t TotalSize) {
+void SHA256FinalBuf(TSHA256Digest& digest, const void* Buf, std::int32_t BufSize, std::int64_t TotalSize)
+{
     std::uint8_t block1[64];
     std::uint8_t block2[64];
     int blocksUsed = 0;
@@ -173,7 +189,8 @@ void SHA256FinalBuf(TSHA256Digest& digest, const void* Buf, std::int32_t BufSize
     SecureClear512(block2);
 }
 
-TSHA256Bytes CalcSHA256(const void* Buf, std::int32_t BufSize) {
+TSHA256Bytes CalcSHA256(const void* Buf, std::int32_t BufSize)
+{
     TSecret<TSHA256Digest> digest;
     SHA256InitDigest(digest.Value);
     const std::int32_t length = BufSize < 0 ? 0 : BufSize;

@@ -68,7 +68,8 @@ std::optional<int> createLockedTemporary(const QFileInfo& target, bool targetExi
             return std::nullopt;
         }
         flockRetrying(fd, LOCK_EX);
-        struct stat opened{}, named{};
+        struct stat opened {
+        }, named{};
         if (::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0 && sameFile(opened, named))
             return fd;
         ::close(fd);
@@ -96,7 +97,7 @@ bool replaceFile(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo target = finalTarget(path);
     const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
-    struct stat old{};
+    struct stat old {};
     const bool targetExists = ::stat(targetName.constData(), &old) == 0;
     QByteArray temporary;
     const std::optional<int> fd = createLockedTemporary(target, targetExists, temporary);
@@ -115,9 +116,8 @@ void removeAbandonedTemporaries(const QString& path)
 {
     const QFileInfo target = finalTarget(path);
     const QString prefix = target.fileName() + TemporaryMarker;
-    const QRegularExpression pattern(QStringLiteral("^%1[A-Za-z0-9]{%2}$")
-                                         .arg(QRegularExpression::escape(prefix))
-                                         .arg(RandomLength));
+    const QRegularExpression pattern(
+        QStringLiteral("^%1[A-Za-z0-9]{%2}$").arg(QRegularExpression::escape(prefix)).arg(RandomLength));
     const QDir folder(target.absolutePath());
     const QStringList candidates = folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : candidates) {
@@ -128,7 +128,7 @@ void removeAbandonedTemporaries(const QString& path)
         const int fd = ::open(entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat info{};
+        struct stat info {};
         // A file whose lock is held belongs to a save under way. A removal
         // that fails leaves a stray file that harms nothing, so a start goes on.
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flockRetrying(fd, LOCK_EX | LOCK_NB) == 0)

@@ -22,8 +22,8 @@ bool fitsInXml(const QString& text)
             ++i;
             continue;
         }
-        const bool allowed = unit == 0x9 || unit == 0xA || (unit >= 0x20 && unit < 0xD800) ||
-                             (unit >= 0xE000 && unit <= 0xFFFD);
+        const bool allowed =
+            unit == 0x9 || unit == 0xA || (unit >= 0x20 && unit < 0xD800) || (unit >= 0xE000 && unit <= 0xFFFD);
         if (!allowed)
             return false;
     }

@@ -1,8 +1,14 @@
 #include "SplitDelimited.h"
 
 namespace {
-bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
-bool IsQuote(QChar c) { return c == u'\'' || c == u'"'; }
+bool IsLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+bool IsQuote(QChar c)
+{
+    return c == u'\'' || c == u'"';
+}
 }  // namespace
 
 QStringList SplitDelimitedText(const QString& text, QChar separator)

@@ -119,9 +119,8 @@ void TUpdateDownload::ReportError(int ErrorCode, bool Fatal, bool Remote)
 QString UpdateListAddress()
 {
     const QString configured = qEnvironmentVariable("QUILLMARROW_UPDATE_URL");
-    return configured.isEmpty()
-               ? QStringLiteral("http://www.quillmarrow.example/Download/new_software_list.txt")
-               : configured;
+    return configured.isEmpty() ? QStringLiteral("http://www.quillmarrow.example/Download/new_software_list.txt")
+                                : configured;
 }
 
 void DownloadSecureBlackBox(TUpdateDownload& state, const QString& address, long timeoutMs)
@@ -131,9 +130,8 @@ void DownloadSecureBlackBox(TUpdateDownload& state, const QString& address, long
     if (!curl)
         return;  // like any failure outside the secure connection: silently
     curl_slist* headerList = nullptr;
-    for (const char* header :
-         {"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
-          "Accept-Language: it-IT,it;q=0.8,en-US;q=0.5,en;q=0.3"}) {
+    for (const char* header : {"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
+                               "Accept-Language: it-IT,it;q=0.8,en-US;q=0.5,en;q=0.3"}) {
         curl_slist* extended = curl_slist_append(headerList, header);
         if (!extended) {
             curl_slist_free_all(headerList);
@@ -188,8 +186,7 @@ void DownloadSecureBlackBox(TUpdateDownload& state, const QString& address, long
 }
 
 std::shared_ptr<TUpdateDownload> StartUpdateDownloadThread(const QString& address,
-                                                           TUpdateDownload::ErrorHandler onError,
-                                                           long timeoutMs)
+                                                           TUpdateDownload::ErrorHandler onError, long timeoutMs)
 {
     InitCurlOnce();
     auto state = std::make_shared<TUpdateDownload>(std::move(onError));

@@ -56,15 +56,14 @@ QString UpdateListAddress();
 // when the transfer has ended. A failure of the secure connection or its
 // certificate is reported through state; every other failure ends it
 // silently.
-void DownloadSecureBlackBox(TUpdateDownload& state, const QString& address,
-                            long timeoutMs = UpdateDownloadTimeoutMs);
+void DownloadSecureBlackBox(TUpdateDownload& state, const QString& address, long timeoutMs = UpdateDownloadTimeoutMs);
 
 // Starts the download on a detached thread that holds its own reference. An
 // exception that ends the thread is not shown to the user; it leaves a
 // warning (qWarning) with its message.
-std::shared_ptr<TUpdateDownload> StartUpdateDownloadThread(
-    const QString& address, TUpdateDownload::ErrorHandler onError,
-    long timeoutMs = UpdateDownloadTimeoutMs);
+std::shared_ptr<TUpdateDownload> StartUpdateDownloadThread(const QString& address,
+                                                           TUpdateDownload::ErrorHandler onError,
+                                                           long timeoutMs = UpdateDownloadTimeoutMs);
 
 // "Error code : 5 Fatal : -1 Remote : 0"
 QString DownloadErrorMessage(int ErrorCode, bool Fatal, bool Remote);

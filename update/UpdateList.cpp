@@ -11,9 +11,7 @@ std::optional<TUpdateValues> ParseUpdateList(const QByteArray& body)
     if (!text.startsWith(u"Quillmarrow"))
         return TUpdateValues{};
     const QStringList items = SplitDelimitedText(text, u'|');
-    const auto item = [&items](qsizetype index) {
-        return index < items.size() ? items[index] : QString();
-    };
+    const auto item = [&items](qsizetype index) { return index < items.size() ? items[index] : QString(); };
     const QString infoURL = item(3);
     return TUpdateValues{item(1), item(2), IsWebAddress(infoURL) ? infoURL : QString()};
 }

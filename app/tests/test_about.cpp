@@ -118,10 +118,10 @@ private slots:
         QVERIFY(FrAbout->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(FrAbout->ImageViewer1->geometry(), QRect(0, 0, 301, 201));
         QCOMPARE(FrAbout->ImageViewer1->pixmap().size(), QSize(190, 190));
-        const QList<QPair<QWidget*, int>> tops = {
-            {FrAbout->Lb_NomeApp, 206}, {FrAbout->Lb_Versione, 244}, {FrAbout->Lb_ContctInf, 269},
-            {FrAbout->URL_RZ73, 295},   {FrAbout->Lb_InfoMail, 316}, {FrAbout->Label1, 342},
-            {FrAbout->Lb_RightsReseved, 368}};
+        const QList<QPair<QWidget*, int>> tops = {{FrAbout->Lb_NomeApp, 206},      {FrAbout->Lb_Versione, 244},
+                                                  {FrAbout->Lb_ContctInf, 269},    {FrAbout->URL_RZ73, 295},
+                                                  {FrAbout->Lb_InfoMail, 316},     {FrAbout->Label1, 342},
+                                                  {FrAbout->Lb_RightsReseved, 368}};
         for (const auto& [control, y] : tops)
             QCOMPARE(control->y(), y);
         QCOMPARE(FrAbout->URL_RZ73->geometry(), QRect(8, 295, 281, 20));

@@ -58,15 +58,16 @@ private slots:
     {
         QVERIFY(dir_.isValid());
         savedPath_ = qgetenv("PATH");
-        QVERIFY(InstallStandInOpener(dir_.path(), "#!/bin/sh\n"
-                     "dir=\"$(dirname \"$0\")\"\n"
-                     "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$dir/calls\"; done\n"
-                     "printf '\\036' >> \"$dir/calls\"\n"
-                     "if [ -e \"$dir/hold\" ]; then\n"
-                     "  n=0\n"
-                     "  while [ ! -e \"$dir/release\" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done\n"
-                     "  : > \"$dir/finished\"\n"
-                     "fi\n"));
+        QVERIFY(InstallStandInOpener(
+            dir_.path(), "#!/bin/sh\n"
+                         "dir=\"$(dirname \"$0\")\"\n"
+                         "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$dir/calls\"; done\n"
+                         "printf '\\036' >> \"$dir/calls\"\n"
+                         "if [ -e \"$dir/hold\" ]; then\n"
+                         "  n=0\n"
+                         "  while [ ! -e \"$dir/release\" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                         "  : > \"$dir/finished\"\n"
+                         "fi\n"));
     }
     void cleanupTestCase() { qputenv("PATH", savedPath_); }
     void init()

@@ -143,10 +143,14 @@ QByteArray TiffWithDirectoryFirst(int width, int height)
     Put32(bytes, 4, 8);
     Put16(bytes, 8, entries);
     // Tag, type (3 short, 4 long), value; the photometric tag 262 says black is zero.
-    const quint32 fields[entries][3] = {{256, 4, quint32(width)},  {257, 4, quint32(height)},
-                                        {258, 3, 8},               {259, 3, 1},
-                                        {262, 3, 1},               {273, 4, quint32(dataStart)},
-                                        {277, 3, 1},               {278, 4, quint32(height)},
+    const quint32 fields[entries][3] = {{256, 4, quint32(width)},
+                                        {257, 4, quint32(height)},
+                                        {258, 3, 8},
+                                        {259, 3, 1},
+                                        {262, 3, 1},
+                                        {273, 4, quint32(dataStart)},
+                                        {277, 3, 1},
+                                        {278, 4, quint32(height)},
                                         {279, 4, quint32(width * height)}};
     for (int i = 0; i < entries; ++i) {
         const int at = 10 + 12 * i;
@@ -278,16 +282,14 @@ private slots:
         QTest::newRow("rle4 bmp of junk") << "junk.bmp" << Bmp(40, 30, 4, 2, Junk(600)) << DamagedRuns;
 
         const QByteArray jp2 = EncodeJpeg2000(Picture(64, 48));
-        QTest::newRow("jp2 claiming 10000 x 10000")
-            << "claim.jp2" << WithJpeg2000Sides(jp2, 10000, 10000, false)
-            << "JPEG 2000: the file holds no data for part of the picture";
+        QTest::newRow("jp2 claiming 10000 x 10000") << "claim.jp2" << WithJpeg2000Sides(jp2, 10000, 10000, false)
+                                                    << "JPEG 2000: the file holds no data for part of the picture";
         QTest::newRow("jp2 claiming 10000 x 10000 in its one tile")
             << "claim.jp2" << WithJpeg2000Sides(jp2, 10000, 10000, true) << Jpeg2000Refusal;
         for (int percent : {50, 90, 99})
             QTest::addRow("jp2 cut at %d %%", percent) << "cut.jp2" << Cut(jp2, percent) << Jpeg2000Refusal;
         QTest::newRow("jp2 without its end mark") << "cut.jp2" << jp2.left(jp2.size() - 2) << Jpeg2000Refusal;
-        QTest::newRow("bare code stream cut at 80 %")
-            << "cut.jp2" << Cut(CodeStreamOf(jp2), 80) << Jpeg2000Refusal;
+        QTest::newRow("bare code stream cut at 80 %") << "cut.jp2" << Cut(CodeStreamOf(jp2), 80) << Jpeg2000Refusal;
         QTest::newRow("code stream without its second tile")
             << "gap.jp2" << WithoutTilePart(CodeStreamOf(TiledJpeg2000(64, 48, 32, false)), 1)
             << "JPEG 2000: the file holds no data for part of the picture";
@@ -335,11 +337,11 @@ private slots:
         QVector<QRgb> sixteen;
         for (int i = 0; i < 16; ++i)
             sixteen << qRgb(i * 17, i * 17, 255 - i * 17);
-        QTest::newRow("bmp, 16 colours")
-            << "whole.bmp"
-            << Encoded(picture.convertToFormat(QImage::Format_Indexed8, sixteen), "bmp") << QSize(64, 48);
-        QTest::newRow("bmp, 1 bit")
-            << "whole.bmp" << Encoded(picture.convertToFormat(QImage::Format_Mono), "bmp") << QSize(64, 48);
+        QTest::newRow("bmp, 16 colours") << "whole.bmp"
+                                         << Encoded(picture.convertToFormat(QImage::Format_Indexed8, sixteen), "bmp")
+                                         << QSize(64, 48);
+        QTest::newRow("bmp, 1 bit") << "whole.bmp" << Encoded(picture.convertToFormat(QImage::Format_Mono), "bmp")
+                                    << QSize(64, 48);
         QByteArray topDown = Encoded(picture, "bmp");
         Put32(topDown, 22, static_cast<quint32>(-48));
         QTest::newRow("bmp, rows from the top") << "whole.bmp" << topDown << QSize(64, 48);

@@ -18,8 +18,8 @@ const QString Blanks = QStringLiteral("My photo \u00e8.png");
 
 // The data of one drag as its source sends it, with {dir} for the folder.
 struct DragData {
-    QByteArray uriList;     // text/uri-list; none when null
-    QByteArray plainText;   // none when null
+    QByteArray uriList;    // text/uri-list; none when null
+    QByteArray plainText;  // none when null
     QString textFormat = QStringLiteral("text/plain");
 };
 
@@ -43,14 +43,14 @@ private slots:
         QTest::newRow("URL list, GTK's UTF-8 text")
             << DragData{encoded + "\r\n", encoded, "text/plain;charset=utf-8"} << Blanks;
         QTest::newRow("path as text") << DragData{{}, "{dir}/photo.png"} << "photo.png";
-        QTest::newRow("path with blanks and non-ASCII as text") << DragData{{}, Blanks.toUtf8().prepend("{dir}/")}
-                                                                << Blanks;
+        QTest::newRow("path with blanks and non-ASCII as text")
+            << DragData{{}, Blanks.toUtf8().prepend("{dir}/")} << Blanks;
         QTest::newRow("text URL, %20 and non-ASCII encoded") << DragData{{}, encoded} << Blanks;
         QTest::newRow("text URL, raw, with a line break")
             << DragData{{}, "file://{dir}/" + Blanks.toUtf8() + "\r\n"} << Blanks;
         QTest::newRow("file URL of localhost") << DragData{"file://localhost{dir}/photo.png\r\n", {}} << "photo.png";
-        QTest::newRow("two files: the first") << DragData{"file://{dir}/second.png\r\n" + photo + "\r\n", {}}
-                                              << "second.png";
+        QTest::newRow("two files: the first")
+            << DragData{"file://{dir}/second.png\r\n" + photo + "\r\n", {}} << "second.png";
         QTest::newRow("web address before a file") << DragData{web + "\r\n" + photo + "\r\n", web} << "photo.png";
         QTest::newRow("web address, list and text") << DragData{web + "\r\n", web} << "";
         QTest::newRow("web address as text") << DragData{{}, web} << "";

@@ -123,8 +123,7 @@ private slots:
         SaveImageFile(picture, reference);
         const QString target = dir.filePath("old." + format);
         QVERIFY(WriteFileBytes(target, "an older picture"));
-        const ProbeResult result =
-            RunProbe({"save", source, target, QString::number(QFileInfo(reference).size())});
+        const ProbeResult result = RunProbe({"save", source, target, QString::number(QFileInfo(reference).size())});
         QVERIFY2(result.finished, "the save did not end");
         QCOMPARE(result.output, QString("saved"));
         QCOMPARE(result.exitCode, 0);

@@ -28,8 +28,9 @@ enum class Lock { Hidden, Closed, Open };
 QStringList EnabledCommands(const TZazavAredideForm& w)
 {
     const QList<QPair<QAction*, QString>> items = {
-        {w.MenuLoadImage, "Load Image"}, {w.MenuPaste, "Paste"},       {w.MenuReplace, "Replace"},
-        {w.MenuSaveAs, "Save As"},       {w.MenuClear, "Clear"},       {w.MenuEncoding, "Encoding"},
+        {w.MenuLoadImage, "Load Image"}, {w.MenuPaste, "Paste"},
+        {w.MenuReplace, "Replace"},      {w.MenuSaveAs, "Save As"},
+        {w.MenuClear, "Clear"},          {w.MenuEncoding, "Encoding"},
         {w.MenuDecoding, "Decoding"},    {w.MenuEncode->menuAction(), "Transform"}};
     QStringList enabled;
     for (const auto& [item, name] : items)
@@ -68,7 +69,7 @@ void ShowPicture(TZazavAredideForm& w, bool encoded)
     SetMenu(1, encoded, false, false);
 }
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(Lock)
 
@@ -116,7 +117,8 @@ private slots:
         QCOMPARE(form_->SB_Paste->x(), 68);
         QCOMPARE(LockShown(*form_), Lock::Hidden);
         QVERIFY(form_->SB_Info->isVisible() && form_->SB_UpdateDisp->isVisible());
-        QVERIFY(!form_->Image9->isVisibleTo(form_->SB_UpdateDisp) && !form_->Image10->isVisibleTo(form_->SB_UpdateDisp));
+        QVERIFY(!form_->Image9->isVisibleTo(form_->SB_UpdateDisp) &&
+                !form_->Image10->isVisibleTo(form_->SB_UpdateDisp));
         QCOMPARE(form_->ToolBar1->height(), 32);
         QCOMPARE(form_->ToolBar1->y() + form_->ToolBar1->height(), form_->ScrollBox1->y());
         QCOMPARE(form_->StatusBar1->height(), 22);
@@ -152,12 +154,12 @@ private slots:
         QFETCH(QString, hint);
         QFETCH(QString, icon);
         const std::map<QString, TSpeedButton*> buttons = {
-            {"SB_Info", form_->SB_Info},     {"SB_LoadImage", form_->SB_LoadImage}, {"SB_Paste", form_->SB_Paste},
-            {"SB_SaveAs", form_->SB_SaveAs}, {"SB_Replace", form_->SB_Replace},     {"SB_Clear", form_->SB_Clear},
+            {"SB_Info", form_->SB_Info},     {"SB_LoadImage", form_->SB_LoadImage},  {"SB_Paste", form_->SB_Paste},
+            {"SB_SaveAs", form_->SB_SaveAs}, {"SB_Replace", form_->SB_Replace},      {"SB_Clear", form_->SB_Clear},
             {"SB_EncDec", form_->SB_EncDec}, {"SB_UpdateDisp", form_->SB_UpdateDisp}};
         const std::map<QString, TImage*> icons = {
-            {"Image1", form_->Image1}, {"Image2", form_->Image2}, {"Image3", form_->Image3}, {"Image4", form_->Image4},
-            {"Image5", form_->Image5}, {"Image6", form_->Image6}, {"Image7", form_->Image7}, {"Image8", form_->Image8},
+            {"Image1", form_->Image1}, {"Image2", form_->Image2},  {"Image3", form_->Image3}, {"Image4", form_->Image4},
+            {"Image5", form_->Image5}, {"Image6", form_->Image6},  {"Image7", form_->Image7}, {"Image8", form_->Image8},
             {"Image9", form_->Image9}, {"Image10", form_->Image10}};
         TSpeedButton* b = buttons.at(button);
         TImage* i = icons.at(icon);
@@ -175,7 +177,8 @@ private slots:
                                       form_->Image6, form_->Image7, form_->Image8, form_->Image9, form_->Image10};
         for (int a = 0; a < icons.size(); ++a)
             for (int b = a + 1; b < icons.size(); ++b)
-                QVERIFY2(icons[a]->Picture() != icons[b]->Picture(), qPrintable(QString("Image %1 and %2").arg(a).arg(b)));
+                QVERIFY2(icons[a]->Picture() != icons[b]->Picture(),
+                         qPrintable(QString("Image %1 and %2").arg(a).arg(b)));
     }
 
     void timersAtStart()
@@ -204,21 +207,20 @@ private slots:
         QTest::newRow("plain picture") << 1 << false << false << false
                                        << QStringList{"Replace", "Save As", "Clear", "Encoding", "Transform"}
                                        << QStringList{"SB_SaveAs", "SB_Replace", "SB_Clear"} << Lock::Closed;
-        QTest::newRow("pasted plain picture") << 1 << false << false << true
-                                              << QStringList{"Save As", "Clear", "Encoding", "Transform"}
-                                              << QStringList{"SB_SaveAs", "SB_Clear"} << Lock::Closed;
+        QTest::newRow("pasted plain picture")
+            << 1 << false << false << true << QStringList{"Save As", "Clear", "Encoding", "Transform"}
+            << QStringList{"SB_SaveAs", "SB_Clear"} << Lock::Closed;
         QTest::newRow("encoded picture") << 1 << true << false << false
                                          << QStringList{"Replace", "Save As", "Clear", "Decoding", "Transform"}
                                          << QStringList{"SB_SaveAs", "SB_Replace", "SB_Clear"} << Lock::Open;
-        QTest::newRow("pasted encoded picture") << 1 << true << false << true
-                                                << QStringList{"Save As", "Clear", "Decoding", "Transform"}
-                                                << QStringList{"SB_SaveAs", "SB_Clear"} << Lock::Open;
-        QTest::newRow("encoded, no save") << 1 << true << true << false
-                                          << QStringList{"Clear", "Decoding", "Transform"}
+        QTest::newRow("pasted encoded picture")
+            << 1 << true << false << true << QStringList{"Save As", "Clear", "Decoding", "Transform"}
+            << QStringList{"SB_SaveAs", "SB_Clear"} << Lock::Open;
+        QTest::newRow("encoded, no save") << 1 << true << true << false << QStringList{"Clear", "Decoding", "Transform"}
                                           << QStringList{"SB_Clear"} << Lock::Open;
-        QTest::newRow("encoded, no save, pasted") << 1 << true << true << true
-                                                  << QStringList{"Clear", "Decoding", "Transform"}
-                                                  << QStringList{"SB_Clear"} << Lock::Open;
+        QTest::newRow("encoded, no save, pasted")
+            << 1 << true << true << true << QStringList{"Clear", "Decoding", "Transform"} << QStringList{"SB_Clear"}
+            << Lock::Open;
         QTest::newRow("decoded, no save") << 1 << false << true << false << QStringList{"Clear", "Transform"}
                                           << QStringList{"SB_Clear"} << Lock::Hidden;
         QTest::newRow("decoded, no save, pasted") << 1 << false << true << true << QStringList{"Clear", "Transform"}

@@ -17,8 +17,7 @@ std::optional<std::string> Pages(const std::string& request)
     for (const char* name : {"one", "two"}) {
         if (request.find("GET /" + std::string(name) + ".html ") == 0)
             return LocalHttpServer::Response(
-                200, "<html><head><title>Page " + std::string(name) +
-                         "</title></head><body>news</body></html>",
+                200, "<html><head><title>Page " + std::string(name) + "</title></head><body>news</body></html>",
                 "Content-Type: text/html\r\n");
     }
     return LocalHttpServer::Response(404, "missing");
@@ -122,10 +121,8 @@ private slots:
             QCOMPARE(window.StatusBar1->geometry(), QRect(0, size.height() - 26, size.width(), 26));
             QCOMPARE(window.WebBrowser1->geometry(), QRect(0, 0, size.width(), size.height() - 26));
             QCOMPARE(window.BT_ShowHTMLMessagesForward->geometry(), QRect(30, 2, 80, 22));
-            QCOMPARE(window.BT_ShowHTMLMessagesBack->geometry(),
-                     QRect(size.width() - 110, 2, 80, 22));
-            QCOMPARE(window.BT_ShowHTMLMessagesClose->geometry().center().x(),
-                     window.StatusBar1->rect().center().x());
+            QCOMPARE(window.BT_ShowHTMLMessagesBack->geometry(), QRect(size.width() - 110, 2, 80, 22));
+            QCOMPARE(window.BT_ShowHTMLMessagesClose->geometry().center().x(), window.StatusBar1->rect().center().x());
         }
         window.close();
     }

@@ -352,8 +352,7 @@ private slots:
         MainWindowFixture f;
         QMimeData anything;
         anything.setData("application/x-whatever", "42");
-        QDragEnterEvent enter(QPoint(3, 3), Qt::CopyAction | Qt::LinkAction, &anything, Qt::LeftButton,
-                              Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(3, 3), Qt::CopyAction | Qt::LinkAction, &anything, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(f.form->Img1, &enter);
         QVERIFY(enter.isAccepted());
         QCOMPARE(enter.dropAction(), Qt::LinkAction);

@@ -137,13 +137,14 @@ QImage SparsePictureBeyondTheLimit()
         void* block;
         std::size_t bytes;
     };
-    QImage picture(static_cast<uchar*>(block), width, height, width * qsizetype(sizeof(QRgb)), QImage::Format_ARGB32,
-                   [](void* info) {
-                       auto* mapping = static_cast<Mapping*>(info);
-                       munmap(mapping->block, mapping->bytes);
-                       delete mapping;
-                   },
-                   new Mapping{block, bytes});
+    QImage picture(
+        static_cast<uchar*>(block), width, height, width * qsizetype(sizeof(QRgb)), QImage::Format_ARGB32,
+        [](void* info) {
+            auto* mapping = static_cast<Mapping*>(info);
+            munmap(mapping->block, mapping->bytes);
+            delete mapping;
+        },
+        new Mapping{block, bytes});
     DrawHeader(picture, width, height - 2, 1, FormatRelease);
     return picture;
 }

@@ -48,7 +48,7 @@ void StartProgram(const QStringList& arguments)
     CreateStartupWindows();
 }
 
-} // namespace
+}  // namespace
 
 class TestStartUp : public QObject {
     Q_OBJECT
@@ -64,10 +64,24 @@ private slots:
     void unitStartValues()
     {
         // Whatever a previous life left, the unit's start-up restores them.
-        TileSize = 9; TileSizeMin = 3; TileSizeMax = 40; FlagRotazione = false; EncodeColor = true;
-        NoSave = true; TimeLimitOn = true; TimeLimitSeconds = 7; OutputSize = 2; PictureIsEncoded = true;
-        ImageHeight = 5; ImageWidth = 6; CurrentFileName = "a.png"; CurrentFileExt = ".png";
-        ReplaceLocked = true; RequestedOperation = u'D'; EnteredPassword = "pw"; AboutAutoCloseMs = 5;
+        TileSize = 9;
+        TileSizeMin = 3;
+        TileSizeMax = 40;
+        FlagRotazione = false;
+        EncodeColor = true;
+        NoSave = true;
+        TimeLimitOn = true;
+        TimeLimitSeconds = 7;
+        OutputSize = 2;
+        PictureIsEncoded = true;
+        ImageHeight = 5;
+        ImageWidth = 6;
+        CurrentFileName = "a.png";
+        CurrentFileExt = ".png";
+        ReplaceLocked = true;
+        RequestedOperation = u'D';
+        EnteredPassword = "pw";
+        AboutAutoCloseMs = 5;
         FirstPaint = false;
         StartProgram({});
 
@@ -98,7 +112,7 @@ private slots:
         QCOMPARE(classes, (QStringList{"TZazavAredideForm", "TFGetPassword", "TGetPasswordDecode_Form",
                                        "TFShowHTMLMessage", "TFrAbout", "TForm1"}));
         const QList<QWidget*> references = {ZazavAredideForm, FGetPassword, GetPasswordDecode_Form,
-                                            FShowHTMLMessage, FrAbout, Form1};
+                                            FShowHTMLMessage, FrAbout,      Form1};
         QCOMPARE(CreatedWindows(), references);
 
         // The creation handler already reached the window through its
@@ -128,7 +142,7 @@ private slots:
         StartProgram({});
         DestroyWindows();
         const QList<QObject*> references = {ZazavAredideForm, FGetPassword, GetPasswordDecode_Form,
-                                            FShowHTMLMessage, FrAbout, Form1};
+                                            FShowHTMLMessage, FrAbout,      Form1};
         QCOMPARE(references, QList<QObject*>(6, nullptr));
         SetMenu(1, false, false, false);
     }

@@ -22,7 +22,6 @@
 
 #include <mutex>
 
-
 namespace {
 
 const QString Question = QStringLiteral("Updated version available. Do you want to update?");
@@ -65,27 +64,20 @@ private:
         if (request.find("GET /to-https") == 0)
             return LocalHttpServer::Redirect("https://127.0.0.1:" + std::to_string(server_.Port()) + "/list");
         if (request.find("GET /news") == 0)
-            return LocalHttpServer::Response(200, "<html><title>News</title></html>",
-                                             "Content-Type: text/html\r\n");
+            return LocalHttpServer::Response(200, "<html><title>News</title></html>", "Content-Type: text/html\r\n");
         std::lock_guard lock(bodyMutex_);
         return LocalHttpServer::Response(body_.empty() ? 404 : 200, body_);
     }};
 
-    QString NewsPage(const char* name) const { return QString::fromStdString(server_.Url(std::string("/news/") + name)); }
+    QString NewsPage(const char* name) const
+    {
+        return QString::fromStdString(server_.Url(std::string("/news/") + name));
+    }
     QString OpenedFile() const { return home_.filePath("opened.txt"); }
-    QString OpenedText() const
-    {
-        return QString::fromUtf8(FileBytes(OpenedFile()));
-    }
+    QString OpenedText() const { return QString::fromUtf8(FileBytes(OpenedFile())); }
 
-    static QString StoredInfo()
-    {
-        return CreateIniFile(QString())->ReadString("URL", "INFO", QString());
-    }
-    static void StoreInfo(const QString& value)
-    {
-        CreateIniFile(QString())->WriteString("URL", "INFO", value);
-    }
+    static QString StoredInfo() { return CreateIniFile(QString())->ReadString("URL", "INFO", QString()); }
+    static void StoreInfo(const QString& value) { CreateIniFile(QString())->WriteString("URL", "INFO", value); }
     static bool NoteShown() { return !ZazavAredideForm->Image9->isHidden(); }
     static bool FadedNoteShown() { return !ZazavAredideForm->Image10->isHidden(); }
     static bool Blinking() { return ZazavAredideForm->TimerBlink->Enabled(); }
@@ -248,8 +240,7 @@ private slots:
         QTest::newRow("version part holding a NUL")
             << QString::fromUtf8("1.0.15\0beta", 11) << false
             << QString::fromUtf8("'15\u2400beta' is not a valid integer value") << true;
-        QTest::newRow("preferences not saved")
-            << "1.0.15" << true << "Error synchronizing user defaults" << false;
+        QTest::newRow("preferences not saved") << "1.0.15" << true << "Error synchronizing user defaults" << false;
     }
     void reportsErrorsOfTheNoticeInABox()
     {
@@ -285,8 +276,7 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("boxTexts");
-        QTest::newRow("handshake that fails")
-            << "/to-https" << QStringList{"Error code : 35 Fatal : -1 Remote : 0"};
+        QTest::newRow("handshake that fails") << "/to-https" << QStringList{"Error code : 35 Fatal : -1 Remote : 0"};
         QTest::newRow("reply that is no HTTP") << "/no-http" << QStringList{};
     }
     void showsABoxOnlyForAFailedSecureConnection()

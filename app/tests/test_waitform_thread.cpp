@@ -120,8 +120,7 @@ void WaitFormTest::taskThatRaisesReportsErrorThenCompletion()
 {
     RunLog log;
     TWaitForm::CreateAndRun(
-        "Failing", [](TWaitForm*) { throw std::runtime_error("out of tiles"); }, LogCompletion(log),
-        LogError(log));
+        "Failing", [](TWaitForm*) { throw std::runtime_error("out of tiles"); }, LogCompletion(log), LogError(log));
     QTRY_COMPARE_WITH_TIMEOUT(log.completions, 1, 10000);
     QCOMPARE(log.events, (std::vector<std::string>{"error", "completed"}));
     QCOMPARE(log.errorText, std::string("out of tiles"));
@@ -129,7 +128,8 @@ void WaitFormTest::taskThatRaisesReportsErrorThenCompletion()
     QVERIFY(log.hiddenAtCompletion);
     // Without an error callback the completion still runs once and sees the failure.
     RunLog quiet;
-    TWaitForm::CreateAndRun("Failing", [](TWaitForm*) { throw 42; }, LogCompletion(quiet), nullptr);
+    TWaitForm::CreateAndRun(
+        "Failing", [](TWaitForm*) { throw 42; }, LogCompletion(quiet), nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(quiet.completions, 1, 10000);
     QVERIFY(quiet.hadErrorsAtCompletion);
 }
@@ -144,7 +144,8 @@ void WaitFormTest::taskThatSucceedsRunsOffTheInterfaceThread()
         [&](TWaitForm* self) {
             onInterfaceThread = QThread::currentThread() == self->thread();
             titleSeenByTask = self->GetTitle();
-            Synchronize([&] { log.animationRunningInTask = self->WaitAnimation->state() == QAbstractAnimation::Running; });
+            Synchronize(
+                [&] { log.animationRunningInTask = self->WaitAnimation->state() == QAbstractAnimation::Running; });
         },
         LogCompletion(log), LogError(log));
     QCOMPARE(window->windowTitle(), QString("Form2"));
@@ -172,8 +173,7 @@ void WaitFormTest::callbackThatRaisesLeavesAWarning_data()
                                          << "Progress window \"Failing\": the worker ends on an error after the "
                                             "task: the completion callback failed";
     QTest::newRow("completion callback, not a standard exception")
-        << "completion" << false
-        << "Progress window \"Failing\": the worker ends on an unknown error after the task";
+        << "completion" << false << "Progress window \"Failing\": the worker ends on an unknown error after the task";
 }
 
 // Nobody is left to tell of a callback that raised on the worker's behalf:
@@ -248,7 +248,8 @@ void WaitFormTest::laidOutAndPaintedBeforeItIsShown()
     RunLog log;
     FirstShowProbe probe;
     qApp->installEventFilter(&probe);
-    TWaitForm::CreateAndRun("Image Decoding", [](TWaitForm*) {}, LogCompletion(log), nullptr);
+    TWaitForm::CreateAndRun(
+        "Image Decoding", [](TWaitForm*) {}, LogCompletion(log), nullptr);
     qApp->removeEventFilter(&probe);
     // The run is over before anything can fail: its callbacks use the log.
     QTRY_COMPARE_WITH_TIMEOUT(log.completions, 1, 10000);
@@ -376,7 +377,8 @@ void WaitFormTest::progressFromTheWorkerReachesItsOwnWindow()
             self->UpdateProgress("%", 5);
         };
     };
-    QPointer<TWaitForm> first = TWaitForm::CreateAndRun("First", task(firstThread, "first"), nullptr, LogError(firstLog));
+    QPointer<TWaitForm> first =
+        TWaitForm::CreateAndRun("First", task(firstThread, "first"), nullptr, LogError(firstLog));
     QPointer<TWaitForm> second =
         TWaitForm::CreateAndRun("Second", task(secondThread, "second"), nullptr, LogError(secondLog));
     QTRY_VERIFY_WITH_TIMEOUT(!first->isVisible() && !second->isVisible(), 10000);

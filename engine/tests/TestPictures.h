@@ -15,7 +15,8 @@ namespace testing_pictures {
 
 // Every pixel different from its neighbours, alpha included, so that a
 // moved, turned or recoloured pixel shows.
-inline MemoryPicture Patterned(int width, int height, std::uint32_t seed = 1) {
+inline MemoryPicture Patterned(int width, int height, std::uint32_t seed = 1)
+{
     MemoryPicture picture(width, height);
     std::uint32_t state = seed * 2654435761u + 12345u;
     for (int y = 0; y < height; ++y) {
@@ -33,7 +34,8 @@ class GappedPicture : public Picture {
 public:
     GappedPicture(const MemoryPicture& picture, int gap)
         : width_(picture.GetWidth()), height_(picture.GetHeight()), stride_(width_ + gap),
-          pixels_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_), 0xDEADBEEFu) {
+          pixels_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_), 0xDEADBEEFu)
+    {
         for (int y = 0; y < height_; ++y) {
             for (int x = 0; x < width_; ++x) {
                 pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_) + x] = picture.Pixel(x, y);
@@ -46,11 +48,13 @@ public:
     void SetSize(int, int) override { throw std::logic_error("a gapped test picture keeps its size"); }
 
 protected:
-    bool Map(TBitmapData& data) const override {
+    bool Map(TBitmapData& data) const override
+    {
         data = TBitmapData{pixels_.data(), stride_, width_, height_};
         return true;
     }
-    bool Map(TWritableBitmapData& data) override {
+    bool Map(TWritableBitmapData& data) override
+    {
         data = TWritableBitmapData{pixels_.data(), stride_, width_, height_};
         return true;
     }
@@ -63,7 +67,8 @@ private:
 };
 
 // The header test with the option values it hands back in one place.
-inline bool HeaderTest(const Picture& picture, TScramblingOptions& options) {
+inline bool HeaderTest(const Picture& picture, TScramblingOptions& options)
+{
     return ImgScramblingIsEncoded(picture, options.DimBox, options.FlagRotazione, options.FlagColore, options.NoSave,
                                   options.TimeLimitOn, options.TimeLimitSeconds);
 }
@@ -84,7 +89,8 @@ struct HeaderFields {
 // The stored form with a matching checksum, in the layout that bits 3-0 of
 // the flags name (1: nine bytes checked, checksum at 10; otherwise ten
 // bytes checked, checksum at 11).
-inline HeaderBytes Stored(const HeaderFields& f) {
+inline HeaderBytes Stored(const HeaderFields& f)
+{
     HeaderBytes b{};
     b[0] = f.flags;
     b[1] = static_cast<std::uint8_t>(f.width >> 8);
@@ -109,7 +115,8 @@ inline HeaderBytes Stored(const HeaderFields& f) {
 }
 
 // A picture whose two bottom rows carry `bytes` as 2 x 2 blocks.
-inline MemoryPicture WithHeader(const HeaderBytes& bytes, int width = 240, int height = 4) {
+inline MemoryPicture WithHeader(const HeaderBytes& bytes, int width = 240, int height = 4)
+{
     MemoryPicture picture(width, height, 0xFF808080u);
     for (int k = 0; k < HeaderLen * 8; ++k) {
         const bool bit = (bytes[k / 8] >> (7 - k % 8)) & 1;
@@ -129,7 +136,8 @@ struct ForgedHeader {
     MemoryPicture picture;
 };
 
-inline std::vector<ForgedHeader> ForgedHeaders() {
+inline std::vector<ForgedHeader> ForgedHeaders()
+{
     const auto forged = [](std::uint16_t width, std::uint16_t height, std::uint16_t tileSize, std::uint8_t flags,
                            int pictureWidth, int pictureHeight) {
         HeaderFields f;
@@ -154,7 +162,8 @@ inline std::vector<ForgedHeader> ForgedHeaders() {
 }
 
 // The stored bytes that a set of header pixels stands for.
-inline HeaderBytes BytesOf(const TVetImgIn& pixels) {
+inline HeaderBytes BytesOf(const TVetImgIn& pixels)
+{
     HeaderBytes b{};
     for (int k = 0; k < HeaderLen * 8; ++k) {
         if (pixels[static_cast<std::size_t>(k)] == HeaderWhite) {

@@ -6,12 +6,14 @@ namespace {
 
 // With the start value 0xFFFFFFFF and no final inversion the register is
 // the complement of the ordinary CRC-32 (0xCBF43926 for "123456789").
-TEST(Crc32, CheckValueOfTheNineDigits) {
+TEST(Crc32, CheckValueOfTheNineDigits)
+{
     EXPECT_EQ(CRC32Any("123456789", 9, 0xFFFFFFFFu), 0x340BC6D9u);
     EXPECT_EQ(~CRC32Any("123456789", 9, 0xFFFFFFFFu), 0xCBF43926u);
 }
 
-TEST(Crc32, NoBytesGiveTheStartValue) {
+TEST(Crc32, NoBytesGiveTheStartValue)
+{
     EXPECT_EQ(CRC32Any("x", 0, 0x12345678u), 0x12345678u);
     EXPECT_EQ(CRC32Any("x", -3, 0xFFFFFFFFu), 0xFFFFFFFFu);
 }

@@ -11,12 +11,14 @@
 
 namespace {
 
-bool SameMatrix(const TMatImageIn& a, const TMatImageIn& b) {
+bool SameMatrix(const TMatImageIn& a, const TMatImageIn& b)
+{
     if (a.Rows() != b.Rows() || a.Cols() != b.Cols()) {
         return false;
     }
     for (int i = 0; i < a.Rows(); ++i) {
-        if (!std::equal(a[i], a[i] + a.Cols(), b[i])) return false;
+        if (!std::equal(a[i], a[i] + a.Cols(), b[i]))
+            return false;
     }
     return true;
 }
@@ -26,17 +28,17 @@ struct Plan {
     std::vector<std::uint8_t> turns;
     TMatImageIn colourKey;
 
-    bool operator==(const Plan& other) const {
+    bool operator==(const Plan& other) const
+    {
         return moves == other.moves && turns == other.turns && SameMatrix(colourKey, other.colourKey);
     }
 };
 
-Plan Draw(const std::u16string& password, int tile, int tileRows, int tileCols, char16_t op, bool rotation,
-          bool colour) {
+Plan Draw(const std::u16string& password, int tile, int tileRows, int tileCols, char16_t op, bool rotation, bool colour)
+{
     const auto count = static_cast<std::size_t>(tileRows * tileCols);
     Plan plan{std::vector<std::int32_t>(count, -1), std::vector<std::uint8_t>(count, 9), TMatImageIn(tile, tile)};
-    GenVettScrambling(plan.moves, plan.turns, plan.colourKey, tile, tileRows, tileCols, password, op, rotation,
-                      colour);
+    GenVettScrambling(plan.moves, plan.turns, plan.colourKey, tile, tileRows, tileCols, password, op, rotation, colour);
     return plan;
 }
 
@@ -45,7 +47,8 @@ Plan Draw(const std::u16string& password, int tile, int tileRows, int tileCols, 
 // code unit, 256 bytes discarded, five bytes per tile, then three per
 // colour-key cell. Code units whose low byte is 0x80 or more show that the
 // whole low byte counts: dropping its top bit would give "é" the key of "i".
-TEST(KeyStream, PlansOfKnownPasswords) {
+TEST(KeyStream, PlansOfKnownPasswords)
+{
     const struct {
         std::u16string password;
         std::vector<std::int32_t> moves;
@@ -74,7 +77,8 @@ TEST(KeyStream, PlansOfKnownPasswords) {
 
 // Enough tiles that the plan is drawn in several batches; the expected
 // values come from a plain one-tile-after-the-other draw.
-TEST(KeyStream, LargePlanEqualsTheOneByOneDraw) {
+TEST(KeyStream, LargePlanEqualsTheOneByOneDraw)
+{
     const int tileCount = 3 * 32768 + 5;
     const Plan plan = Draw(u"batches", 1, 1, tileCount, OpEncode, true, false);
     EXPECT_EQ(std::vector<std::int32_t>(plan.moves.begin(), plan.moves.begin() + 4),
@@ -91,7 +95,8 @@ TEST(KeyStream, LargePlanEqualsTheOneByOneDraw) {
     EXPECT_EQ(turnsSum, 7245011586u);
 }
 
-TEST(KeyStream, SingleTileTakesTurnFromByte260AndColourKeyAfterIt) {
+TEST(KeyStream, SingleTileTakesTurnFromByte260AndColourKeyAfterIt)
+{
     const Plan plan = Draw(u"password", 2, 1, 1, OpEncode, true, true);
     EXPECT_EQ(plan.moves, (std::vector<std::int32_t>{0}));
     EXPECT_EQ(plan.turns, (std::vector<std::uint8_t>{3}));
@@ -105,7 +110,8 @@ TEST(KeyStream, SingleTileTakesTurnFromByte260AndColourKeyAfterIt) {
     EXPECT_EQ(unturned.colourKey[1][1], 0x242C1Cu);
 }
 
-TEST(KeyStream, FlagsChangeOnlyWhatIsKept) {
+TEST(KeyStream, FlagsChangeOnlyWhatIsKept)
+{
     const Plan full = Draw(u"flags", 3, 5, 7, OpEncode, true, true);
     const Plan noTurns = Draw(u"flags", 3, 5, 7, OpEncode, false, true);
     const Plan noColour = Draw(u"flags", 3, 5, 7, OpEncode, true, false);
@@ -118,7 +124,8 @@ TEST(KeyStream, FlagsChangeOnlyWhatIsKept) {
     EXPECT_TRUE(Draw(u"flags", 3, 5, 7, OpEncode, true, true) == full) << "the same inputs give the same plan";
 }
 
-TEST(KeyStream, DecodingPlanIsTheInverse) {
+TEST(KeyStream, DecodingPlanIsTheInverse)
+{
     const struct {
         std::u16string password;
         int tile, rows, cols;
@@ -151,7 +158,8 @@ TEST(KeyStream, DecodingPlanIsTheInverse) {
 
 // The key is the digest of one byte per UTF-16 code unit, its low eight
 // bits, for a password of any length.
-TEST(KeyStream, PasswordBytesAreTheLowBytesOfEveryCodeUnit) {
+TEST(KeyStream, PasswordBytesAreTheLowBytesOfEveryCodeUnit)
+{
     const auto planWithKeyOf = [](const std::vector<std::uint8_t>& bytes) {
         Plan plan{std::vector<std::int32_t>(12), std::vector<std::uint8_t>(12), TMatImageIn(2, 2)};
         const TSHA256Bytes key = CalcSHA256(bytes.data(), static_cast<std::int32_t>(bytes.size()));
@@ -160,10 +168,14 @@ TEST(KeyStream, PasswordBytesAreTheLowBytesOfEveryCodeUnit) {
     };
     const auto lowBytes = [](const std::u16string& password) {
         std::vector<std::uint8_t> bytes;
-        for (char16_t unit : password) bytes.push_back(static_cast<std::uint8_t>(unit));
+        for (char16_t unit : password)
+            bytes.push_back(static_cast<std::uint8_t>(unit));
         return bytes;
     };
-    std::vector<std::u16string> passwords = {u"", u"A", u"\U0001F600", std::u16string(64 * 1024, u'\u0161'),
+    std::vector<std::u16string> passwords = {u"",
+                                             u"A",
+                                             u"\U0001F600",
+                                             std::u16string(64 * 1024, u'\u0161'),
                                              std::u16string(64 * 1024 + 1, u'x'),
                                              std::u16string(2 * 64 * 1024 + 70, u'y')};
     passwords.back().back() = u'z';  // only the very last unit differs from an all-'y' password
@@ -176,10 +188,12 @@ TEST(KeyStream, PasswordBytesAreTheLowBytesOfEveryCodeUnit) {
     // A character outside the Basic Multilingual Plane counts as its two surrogates' low bytes.
     EXPECT_TRUE(Draw(u"\U0001F600", 2, 3, 4, OpEncode, true, true) ==
                 Draw(std::u16string{u'\x3D', u'\0'}, 2, 3, 4, OpEncode, true, true));
-    EXPECT_TRUE(Draw(u"Abc", 2, 3, 4, OpEncode, true, true) == Draw(u"\u0141\u0162\u0263", 2, 3, 4, OpEncode, true, true));
+    EXPECT_TRUE(Draw(u"Abc", 2, 3, 4, OpEncode, true, true) ==
+                Draw(u"\u0141\u0162\u0263", 2, 3, 4, OpEncode, true, true));
 }
 
-TEST(ColourKey, AddsEachColourByteWithoutCarryAndKeepsAlpha) {
+TEST(ColourKey, AddsEachColourByteWithoutCarryAndKeepsAlpha)
+{
     const struct {
         std::uint32_t pixel, key, expected;
     } cases[] = {

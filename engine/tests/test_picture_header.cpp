@@ -13,12 +13,14 @@ using namespace testing_pictures;
 // Values that no header below carries, so that a read shows in each one it sets.
 constexpr TScramblingOptions Unread{777, false, true, true, true, 99};
 
-std::int32_t Read(const Picture& picture, TScramblingOptions& options) {
+std::int32_t Read(const Picture& picture, TScramblingOptions& options)
+{
     TVetHeader header;
     return ReadHeader(picture, header, options);
 }
 
-TEST(PictureHeader, StoredFormOfAKnownPicture) {
+TEST(PictureHeader, StoredFormOfAKnownPicture)
+{
     TVetImgIn pixels(HeaderPixels, 0);
     TVetHeader header;
     WriteVetHeader(pixels, header, 1000, 750, 188, 1, 0, 5, true, false, false, false, 5, HeaderLen);
@@ -31,7 +33,8 @@ TEST(PictureHeader, StoredFormOfAKnownPicture) {
     }
 }
 
-TEST(PictureHeader, ReaderAcceptsBothLayoutsAndReportsOtherVersions) {
+TEST(PictureHeader, ReaderAcceptsBothLayoutsAndReportsOtherVersions)
+{
     const struct {
         const char* name;
         HeaderFields fields;
@@ -55,7 +58,8 @@ TEST(PictureHeader, ReaderAcceptsBothLayoutsAndReportsOtherVersions) {
     }
 }
 
-TEST(PictureHeader, FlagBitsReachTheirOwnOutputs) {
+TEST(PictureHeader, FlagBitsReachTheirOwnOutputs)
+{
     TScramblingOptions out = Unread;
     HeaderFields fields;
     fields.flags = 0x40 | 0x10 | HeaderLayoutCurrent;
@@ -66,7 +70,8 @@ TEST(PictureHeader, FlagBitsReachTheirOwnOutputs) {
     EXPECT_TRUE(out.TimeLimitOn);
 }
 
-TEST(PictureHeader, ViewingTimeLiesOutsideTheChecksum) {
+TEST(PictureHeader, ViewingTimeLiesOutsideTheChecksum)
+{
     HeaderFields fields;
     fields.seconds = 5;
     HeaderBytes bytes = Stored(fields);
@@ -80,7 +85,8 @@ TEST(PictureHeader, ViewingTimeLiesOutsideTheChecksum) {
 // checksum, an unknown layout, a picture too small for a header, and a
 // header whose tile grid this picture cannot hold (refused before a run
 // could size anything after it).
-TEST(PictureHeader, InvalidHeadersChangeNothing) {
+TEST(PictureHeader, InvalidHeadersChangeNothing)
+{
     HeaderFields layout0;
     layout0.flags = 0x80;
     HeaderFields layout3;
@@ -88,12 +94,9 @@ TEST(PictureHeader, InvalidHeadersChangeNothing) {
     HeaderBytes badChecksum = Stored(HeaderFields{});
     badChecksum[14] ^= 1;
     std::vector<ForgedHeader> cases = {
-        {"layout 0", WithHeader(Stored(layout0))},
-        {"layout 3", WithHeader(Stored(layout3))},
-        {"checksum", WithHeader(badChecksum)},
-        {"239 wide", MemoryPicture(239, 4, HeaderWhite)},
-        {"1 high", MemoryPicture(500, 1, HeaderWhite)},
-        {"empty", MemoryPicture()},
+        {"layout 0", WithHeader(Stored(layout0))},      {"layout 3", WithHeader(Stored(layout3))},
+        {"checksum", WithHeader(badChecksum)},          {"239 wide", MemoryPicture(239, 4, HeaderWhite)},
+        {"1 high", MemoryPicture(500, 1, HeaderWhite)}, {"empty", MemoryPicture()},
     };
     for (ForgedHeader& forged : ForgedHeaders()) {
         cases.push_back(std::move(forged));
@@ -113,7 +116,8 @@ TEST(PictureHeader, InvalidHeadersChangeNothing) {
 // A genuine picture is exactly its grid: the recorded size padded to whole
 // tiles, plus the two header rows. That grid, and a picture larger than
 // it, are accepted.
-TEST(PictureHeader, AGridThatFitsIsAccepted) {
+TEST(PictureHeader, AGridThatFitsIsAccepted)
+{
     HeaderFields fields;
     fields.width = 239;  // pads to 245 with tile 7
     fields.height = 7;
@@ -127,7 +131,8 @@ TEST(PictureHeader, AGridThatFitsIsAccepted) {
 
 // The version is looked at before the grid: a header of another version
 // reports its version and hands its values over, whatever sizes it records.
-TEST(PictureHeader, AnotherVersionIsReportedWhateverItsGrid) {
+TEST(PictureHeader, AnotherVersionIsReportedWhateverItsGrid)
+{
     HeaderFields fields;
     fields.release = 4;
     fields.width = 20000;
@@ -149,7 +154,8 @@ TEST(PictureHeader, AnotherVersionIsReportedWhateverItsGrid) {
 // The design's form of the reader hands the values back one by one, each
 // to its own place (the flags are passed in another order than they are
 // stored), and knows only the 15-byte header.
-TEST(PictureHeader, ReadVetHeaderHandsTheValuesBackOneByOne) {
+TEST(PictureHeader, ReadVetHeaderHandsTheValuesBackOneByOne)
+{
     HeaderFields rotationNoSave;
     rotationNoSave.flags = HeaderBitRotation | HeaderBitNoSave | HeaderLayoutCurrent;
     rotationNoSave.seconds = 6;
@@ -164,7 +170,10 @@ TEST(PictureHeader, ReadVetHeaderHandsTheValuesBackOneByOne) {
         TScramblingOptions after;
     } cases[] = {
         {"rotation and no-save", WithHeader(Stored(rotationNoSave)), HeaderLen, 0, {1, true, false, true, false, 6}},
-        {"rotation and colour, version 1.0.4", WithHeader(Stored(rotationColour)), HeaderLen, 0x01000402,
+        {"rotation and colour, version 1.0.4",
+         WithHeader(Stored(rotationColour)),
+         HeaderLen,
+         0x01000402,
          {1, true, true, false, false, 0}},
         {"no header", MemoryPicture(240, 4), HeaderLen, ResultNotValid, Unread},
         {"header length 14", WithHeader(Stored(rotationNoSave)), 14, ResultNotValid, Unread},
@@ -181,7 +190,8 @@ TEST(PictureHeader, ReadVetHeaderHandsTheValuesBackOneByOne) {
     }
 }
 
-TEST(PictureHeader, UnreadablePixelsReadAsNoHeader) {
+TEST(PictureHeader, UnreadablePixelsReadAsNoHeader)
+{
     MemoryPicture picture = WithHeader(Stored(HeaderFields{}));
     picture.SetMappable(false);
     TScramblingOptions out = Unread;
@@ -190,7 +200,8 @@ TEST(PictureHeader, UnreadablePixelsReadAsNoHeader) {
 
 // The bit of a block is the mean of the three channel means (each rounded
 // down) compared with 200; alpha does not count.
-TEST(PictureHeader, BlockThreshold) {
+TEST(PictureHeader, BlockThreshold)
+{
     const struct {
         const char* name;
         std::uint32_t pixels[4];
@@ -216,7 +227,8 @@ TEST(PictureHeader, BlockThreshold) {
     }
 }
 
-TEST(PictureHeader, HeaderTestReturnsTrueOnlyForTheCurrentVersion) {
+TEST(PictureHeader, HeaderTestReturnsTrueOnlyForTheCurrentVersion)
+{
     HeaderFields fields;
     fields.flags = 0x80 | 0x40 | HeaderLayoutCurrent;
     fields.tileSize = 3;  // two header rows below one tile row: 5 rows
@@ -224,8 +236,8 @@ TEST(PictureHeader, HeaderTestReturnsTrueOnlyForTheCurrentVersion) {
     std::int32_t tileSize = 1;
     bool rotation = false, colour = true, noSave = false, timeLimit = true;
     std::uint8_t seconds = 0;
-    EXPECT_TRUE(ImgScramblingIsEncoded(WithHeader(Stored(fields), 240, 5), tileSize, rotation, colour, noSave, timeLimit,
-                                       seconds));
+    EXPECT_TRUE(ImgScramblingIsEncoded(WithHeader(Stored(fields), 240, 5), tileSize, rotation, colour, noSave,
+                                       timeLimit, seconds));
     EXPECT_EQ(tileSize, 3);
     EXPECT_TRUE(rotation && noSave);
     EXPECT_FALSE(colour || timeLimit);
@@ -233,15 +245,16 @@ TEST(PictureHeader, HeaderTestReturnsTrueOnlyForTheCurrentVersion) {
 
     fields.release = 4;
     fields.tileSize = 5;
-    EXPECT_FALSE(ImgScramblingIsEncoded(WithHeader(Stored(fields)), tileSize, rotation, colour, noSave, timeLimit,
-                                        seconds));
+    EXPECT_FALSE(
+        ImgScramblingIsEncoded(WithHeader(Stored(fields)), tileSize, rotation, colour, noSave, timeLimit, seconds));
     EXPECT_EQ(tileSize, 5) << "another version's values are taken over all the same";
     EXPECT_EQ(VetHeaderImg, TVetImgIn(HeaderPixels, 0));
 }
 
 // Header pixel k fills columns 2k and 2k + 1 of both rows, repeating every
 // 240 columns; an odd last column stays 0.
-TEST(PictureHeader, HeaderRowsAcrossTheWidth) {
+TEST(PictureHeader, HeaderRowsAcrossTheWidth)
+{
     TVetImgIn pixels(HeaderPixels);
     for (int k = 0; k < HeaderPixels; ++k) {
         pixels[static_cast<std::size_t>(k)] = 0xFF000000u + static_cast<std::uint32_t>(k);

@@ -27,7 +27,8 @@ private:
 
 // A mapping ends with its scope, also when an error leaves the scope, and
 // only a mapping that the picture gave is ended.
-TEST(PictureMapping, AMappingEndsWithItsScopeWhenItWasGiven) {
+TEST(PictureMapping, AMappingEndsWithItsScopeWhenItWasGiven)
+{
     for (bool mappable : {true, false}) {
         for (bool raise : {false, true}) {
             int unmaps = 0;
@@ -48,7 +49,8 @@ TEST(PictureMapping, AMappingEndsWithItsScopeWhenItWasGiven) {
     }
 }
 
-TEST(PictureMapping, WrittenPixelsAreThePicturesRowByRow) {
+TEST(PictureMapping, WrittenPixelsAreThePicturesRowByRow)
+{
     MemoryPicture picture(3, 2, 0xFF000000u);
     {
         const TWriteMapping writing(picture);

@@ -4,7 +4,8 @@
 
 namespace {
 
-TEST(PixelMatrix, NewSizeHoldsZeros) {
+TEST(PixelMatrix, NewSizeHoldsZeros)
+{
     TMatImageIn matrix(3, 4);
     matrix[2][3] = 7;
     matrix.SetSize(5, 2);

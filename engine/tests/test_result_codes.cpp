@@ -8,7 +8,8 @@ namespace {
 
 // The user's text for every code, the version's three numbers taken out of
 // a version code in decimal.
-TEST(ResultCodes, MessageForEveryCode) {
+TEST(ResultCodes, MessageForEveryCode)
+{
     const struct {
         std::int32_t code;
         TResultKind kind;
@@ -33,7 +34,8 @@ TEST(ResultCodes, MessageForEveryCode) {
     }
 }
 
-TEST(ResultCodes, OtherVersionCarriesItsNumbersAboveTheKind) {
+TEST(ResultCodes, OtherVersionCarriesItsNumbersAboveTheKind)
+{
     EXPECT_EQ(OtherVersionCode(1, 0, 4), 0x01000402);
     EXPECT_EQ(OtherVersionCode(255, 10, 0), static_cast<std::int32_t>(0xFF0A0002u));
 }

@@ -20,7 +20,8 @@ struct Reports {
 };
 
 TScramblingResult RunEngine(const Picture& picture, const std::u16string& password, char16_t op,
-                            const TScramblingOptions& options, Reports* reports = nullptr) {
+                            const TScramblingOptions& options, Reports* reports = nullptr)
+{
     Reports unread;
     Reports& into = reports != nullptr ? *reports : unread;
     return RunScrambling(picture, password, op, options,
@@ -37,15 +38,19 @@ const ProgressCallback NoProgressExpected = [](const std::string&, float, float,
     ADD_FAILURE() << "progress reported";
 };
 
-MemoryPicture ToPicture(const TScramblingResult& run) {
+MemoryPicture ToPicture(const TScramblingResult& run)
+{
     return MemoryPicture(run.MatImgOut, run.Wn, run.Hn);
 }
 
-bool SamePixels(const MemoryPicture& a, const MemoryPicture& b) {
-    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return false;
+bool SamePixels(const MemoryPicture& a, const MemoryPicture& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return false;
     for (int y = 0; y < a.GetHeight(); ++y) {
         for (int x = 0; x < a.GetWidth(); ++x) {
-            if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+            if (a.Pixel(x, y) != b.Pixel(x, y))
+                return false;
         }
     }
     return true;
@@ -58,7 +63,8 @@ struct RoundTrip {
     std::u16string encodePassword, decodePassword;
 };
 
-TEST(ScramblingRun, EncodeThenDecodeRestoresEveryPixel) {
+TEST(ScramblingRun, EncodeThenDecodeRestoresEveryPixel)
+{
     const RoundTrip cases[] = {
         {"tile 1", 240, 5, 1, true, true, u"one", u"one"},
         {"odd tile, padded both ways", 250, 13, 7, true, false, u"odd", u"odd"},
@@ -68,7 +74,8 @@ TEST(ScramblingRun, EncodeThenDecodeRestoresEveryPixel) {
         {"turns off, colour on", 241, 10, 4, false, true, u"flat", u"flat"},
         {"turns and colour off", 300, 9, 5, false, false, u"plain", u"plain"},
         {"empty password", 240, 8, 3, true, true, u"", u""},
-        {"outside the Basic Multilingual Plane", 240, 8, 3, true, true, u"\U0001F600\U00010348", u"\U0001F600\U00010348"},
+        {"outside the Basic Multilingual Plane", 240, 8, 3, true, true, u"\U0001F600\U00010348",
+         u"\U0001F600\U00010348"},
         {"passwords agreeing in their low bytes", 244, 12, 4, true, true, u"Abc", u"\u0141\u0162\u0263"},
         {"many tiles over threads", 1024, 600, 8, true, true, u"threads", u"threads"},
         {"tile 1 over threads", 1024, 520, 1, true, true, u"pixels", u"pixels"},
@@ -80,8 +87,7 @@ TEST(ScramblingRun, EncodeThenDecodeRestoresEveryPixel) {
         ASSERT_EQ(encoded.EsitoCodifica, 0) << c.name;
         const MemoryPicture encodedPicture = ToPicture(encoded);
         TScramblingOptions tested;
-        EXPECT_TRUE(HeaderTest(encodedPicture, tested))
-            << c.name << ": a genuine picture holds its whole grid";
+        EXPECT_TRUE(HeaderTest(encodedPicture, tested)) << c.name << ": a genuine picture holds its whole grid";
         if (c.width * c.height > c.tile * c.tile || c.colour) {
             EXPECT_FALSE(SamePixels(Patterned(c.width, c.height, 7), encodedPicture)) << c.name;
         }
@@ -100,7 +106,8 @@ TEST(ScramblingRun, EncodeThenDecodeRestoresEveryPixel) {
     }
 }
 
-TEST(ScramblingRun, WrongPasswordDecodesAtTheRecordedSizeStillScrambled) {
+TEST(ScramblingRun, WrongPasswordDecodesAtTheRecordedSizeStillScrambled)
+{
     const MemoryPicture original = Patterned(300, 40);
     TScramblingOptions options{10, true, true};
     const TScramblingResult encoded = RunEngine(original, u"right", OpEncode, options);
@@ -115,7 +122,8 @@ TEST(ScramblingRun, WrongPasswordDecodesAtTheRecordedSizeStillScrambled) {
 // The encoded picture is the padded picture plus two header rows; decoding
 // restores the padding too, which shows that it repeated the picture, and
 // leaves the two rows below it at 0.
-TEST(ScramblingRun, PaddingRepeatsThePictureAndHeaderRowsFollowIt) {
+TEST(ScramblingRun, PaddingRepeatsThePictureAndHeaderRowsFollowIt)
+{
     const int width = 250, height = 13, tile = 7;  // padded to 252 x 14
     const MemoryPicture original = Patterned(width, height);
     TScramblingOptions options{tile, true, false};
@@ -147,7 +155,8 @@ TEST(ScramblingRun, PaddingRepeatsThePictureAndHeaderRowsFollowIt) {
     }
 }
 
-TEST(ScramblingRun, EncodedHeaderOfAKnownPicture) {
+TEST(ScramblingRun, EncodedHeaderOfAKnownPicture)
+{
     const TScramblingOptions options{188, true, false, false, false, 5};
     Reports reports;
     const TScramblingResult encoded =
@@ -158,7 +167,8 @@ TEST(ScramblingRun, EncodedHeaderOfAKnownPicture) {
     const HeaderBytes expected = {0x82, 0x03, 0xE8, 0x02, 0xEE, 0x00, 0xBC, 0x01,
                                   0x00, 0x05, 0x05, 0x0A, 0xE0, 0x48, 0xE5};
     TVetImgIn rowPixels;
-    for (int k = 0; k < HeaderPixels; ++k) rowPixels.push_back(encoded.MatImgOut[752][2 * k]);
+    for (int k = 0; k < HeaderPixels; ++k)
+        rowPixels.push_back(encoded.MatImgOut[752][2 * k]);
     EXPECT_EQ(BytesOf(rowPixels), expected);
     EXPECT_EQ(reports.calls, 1);
     EXPECT_EQ(reports.message, "Phase 3 of 4 ");
@@ -167,7 +177,8 @@ TEST(ScramblingRun, EncodedHeaderOfAKnownPicture) {
 
 // Every tile lands where the plan sends it, turned as its code says, with
 // the colour key of each pixel's place in its source tile added.
-TEST(ScramblingRun, TilesMoveAndTurnAsThePlanSays) {
+TEST(ScramblingRun, TilesMoveAndTurnAsThePlanSays)
+{
     const int T = 80, tileRows = 2, tileCols = 3;
     const MemoryPicture original = Patterned(T * tileCols, T * tileRows);
     for (bool colour : {false, true}) {
@@ -185,12 +196,22 @@ TEST(ScramblingRun, TilesMoveAndTurnAsThePlanSays) {
                 for (int j = 0; j < T; ++j) {
                     int si = i, sj = j;
                     switch (turns[static_cast<std::size_t>(k)]) {
-                        case 1: si = T - 1 - j; sj = i; break;
-                        case 2: si = T - 1 - i; sj = T - 1 - j; break;
-                        case 3: si = j; sj = T - 1 - i; break;
+                    case 1:
+                        si = T - 1 - j;
+                        sj = i;
+                        break;
+                    case 2:
+                        si = T - 1 - i;
+                        sj = T - 1 - j;
+                        break;
+                    case 3:
+                        si = j;
+                        sj = T - 1 - i;
+                        break;
                     }
                     std::uint32_t expected = original.Pixel((k % tileCols) * T + sj, (k / tileCols) * T + si);
-                    if (colour) expected = ColoroScrambling(expected, key[si][sj]);
+                    if (colour)
+                        expected = ColoroScrambling(expected, key[si][sj]);
                     ASSERT_EQ(encoded.MatImgOut[(d / tileCols) * T + i][(d % tileCols) * T + j], expected)
                         << "tile " << k << " at " << i << "," << j << (colour ? " with colour" : "");
                 }
@@ -199,7 +220,8 @@ TEST(ScramblingRun, TilesMoveAndTurnAsThePlanSays) {
     }
 }
 
-TEST(ScramblingRun, SingleTileIsOnlyTurnedAndReportsMaximumZero) {
+TEST(ScramblingRun, SingleTileIsOnlyTurnedAndReportsMaximumZero)
+{
     const TScramblingOptions options{240, true, false};
     Reports reports;
     const TScramblingResult encoded = RunEngine(Patterned(240, 240), u"password", OpEncode, options, &reports);
@@ -212,7 +234,8 @@ TEST(ScramblingRun, SingleTileIsOnlyTurnedAndReportsMaximumZero) {
 }
 
 // Refused encodings run nothing: no progress, no output, the options as given.
-TEST(ScramblingRun, EncodingsThatCouldNeverBeDecodedAreRefused) {
+TEST(ScramblingRun, EncodingsThatCouldNeverBeDecodedAreRefused)
+{
     const struct {
         const char* name;
         int width, height, tile;
@@ -244,7 +267,8 @@ TEST(ScramblingRun, EncodingsThatCouldNeverBeDecodedAreRefused) {
 // A picture whose pixels cannot be read: the error reaches the caller with
 // nothing reported, whether the mapping raises or is refused (a run over
 // pixels it never saw would pass off a blank picture as the user's).
-TEST(ScramblingRun, AnUnreadablePictureRaisesToTheCaller) {
+TEST(ScramblingRun, AnUnreadablePictureRaisesToTheCaller)
+{
     class RaisingPicture : public MemoryPicture {
     public:
         using MemoryPicture::MemoryPicture;
@@ -277,7 +301,8 @@ TEST(ScramblingRun, AnUnreadablePictureRaisesToTheCaller) {
 // reference. The option values are read and, when decoding, rewritten from
 // the header; the output, Hn and Wn are written only on success; a run
 // that raises leaves the result code at 0 and the rest as it was.
-TEST(ScramblingRun, TheDesignsSignatureHandsTheRunBackByReference) {
+TEST(ScramblingRun, TheDesignsSignatureHandsTheRunBackByReference)
+{
     const TScramblingOptions encodedWith{7, true, true, true, true, 9};
     const MemoryPicture original = Patterned(250, 13);
     const MemoryPicture encoded = ToPicture(RunEngine(original, u"refs", OpEncode, encodedWith));
@@ -316,8 +341,8 @@ TEST(ScramblingRun, TheDesignsSignatureHandsTheRunBackByReference) {
         if (c.height < 0) {
             EXPECT_EQ(matrix[0][0], 42u) << c.name << ": the output is the caller's";
         } else {
-            EXPECT_TRUE(SamePixels(MemoryPicture(matrix, width, height),
-                                   ToPicture(RunEngine(c.picture, u"refs", c.op, given))))
+            EXPECT_TRUE(
+                SamePixels(MemoryPicture(matrix, width, height), ToPicture(RunEngine(c.picture, u"refs", c.op, given))))
                 << c.name;
         }
     }
@@ -336,7 +361,8 @@ TEST(ScramblingRun, TheDesignsSignatureHandsTheRunBackByReference) {
 // A picture whose rows lie further apart than its width (a view of a wider
 // block, as a cropped decoded picture is) gives the same run as the same
 // pixels without gaps, for the tile pass by tiles and pixel by pixel.
-TEST(ScramblingRun, RowsWithGapsGiveTheSameRun) {
+TEST(ScramblingRun, RowsWithGapsGiveTheSameRun)
+{
     const struct {
         int width, height, tile;
         bool colour;
@@ -357,7 +383,8 @@ TEST(ScramblingRun, RowsWithGapsGiveTheSameRun) {
     }
 }
 
-TEST(ScramblingRun, TileSizeBelowOneIsACallerError) {
+TEST(ScramblingRun, TileSizeBelowOneIsACallerError)
+{
     for (int tile : {0, -3}) {
         EXPECT_THROW(EncodingRefusal(10, 300, tile), std::invalid_argument);
         TScramblingOptions options{tile};
@@ -370,7 +397,8 @@ TEST(ScramblingRun, TileSizeBelowOneIsACallerError) {
 // A decoding run of a picture without an acceptable header reports the
 // header's code and changes nothing: a forged grid is refused before the
 // run sizes anything for it.
-TEST(ScramblingRun, DecodingWithoutAValidHeaderChangesNothing) {
+TEST(ScramblingRun, DecodingWithoutAValidHeaderChangesNothing)
+{
     HeaderFields otherVersion;  // sizes no picture could hold: the version is reported all the same
     otherVersion.release = 4;
     otherVersion.width = 20000;
@@ -407,7 +435,8 @@ TEST(ScramblingRun, DecodingWithoutAValidHeaderChangesNothing) {
     }
 }
 
-TEST(ScramblingRun, DecodedSizeNeverExceedsTheMatrix) {
+TEST(ScramblingRun, DecodedSizeNeverExceedsTheMatrix)
+{
     HeaderFields fits;  // the largest header that a 240 x 10 picture with tile 5 can carry
     fits.tileSize = 5;
     fits.width = 240;

@@ -10,7 +10,8 @@
 
 namespace {
 
-TEST(SecureWipe, ZeroesExactlyTheBytesAsked) {
+TEST(SecureWipe, ZeroesExactlyTheBytesAsked)
+{
     std::array<std::uint8_t, 8> bytes;
     bytes.fill(0xA5);
     SecureWipe(bytes.data() + 2, 4);
@@ -19,7 +20,8 @@ TEST(SecureWipe, ZeroesExactlyTheBytesAsked) {
 
 // A text is wiped in its own buffer, also beyond its end, where a longer
 // text it once was left characters; short texts live inside the string.
-TEST(SecureWipe, TextIsWipedInItsWholeBuffer) {
+TEST(SecureWipe, TextIsWipedInItsWholeBuffer)
+{
     for (const std::u16string& secret : {std::u16string(u"pw"), std::u16string(u"a password longer than the string")}) {
         std::u16string text = secret;
         text.resize(1);
@@ -34,7 +36,8 @@ TEST(SecureWipe, TextIsWipedInItsWholeBuffer) {
 }
 
 // Every copy of a secret is wiped when it goes.
-TEST(SecureWipe, ASecretIsWipedWhenItGoes) {
+TEST(SecureWipe, ASecretIsWipedWhenItGoes)
+{
     alignas(TSecret<std::uint64_t>) unsigned char storage[sizeof(TSecret<std::uint64_t>)];
     auto* secret = new (storage) TSecret<std::uint64_t>;
     secret->Value = 0x0123456789ABCDEFu;

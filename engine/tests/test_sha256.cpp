@@ -9,7 +9,8 @@
 
 namespace {
 
-std::string Hex(const TSHA256Bytes& digest) {
+std::string Hex(const TSHA256Bytes& digest)
+{
     std::string text;
     char pair[3];
     for (std::uint8_t byte : digest) {
@@ -19,7 +20,8 @@ std::string Hex(const TSHA256Bytes& digest) {
     return text;
 }
 
-std::vector<std::uint8_t> Counting(int length) {
+std::vector<std::uint8_t> Counting(int length)
+{
     std::vector<std::uint8_t> message(static_cast<std::size_t>(length));
     for (int i = 0; i < length; ++i) {
         message[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 + 1);
@@ -27,7 +29,8 @@ std::vector<std::uint8_t> Counting(int length) {
     return message;
 }
 
-TEST(Sha256, StandardVectors) {
+TEST(Sha256, StandardVectors)
+{
     const std::string abc = "abc";
     const std::string twoBlocks = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
     EXPECT_EQ(Hex(CalcSHA256("", 0)), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
@@ -38,7 +41,8 @@ TEST(Sha256, StandardVectors) {
 
 // Tails of up to 55 bytes take one final block, 56 to 63 take two, and a
 // whole block is compressed before the padding block.
-TEST(Sha256, BothSidesOfThePaddingBoundaries) {
+TEST(Sha256, BothSidesOfThePaddingBoundaries)
+{
     const struct {
         int length;
         const char* digest;
@@ -56,7 +60,8 @@ TEST(Sha256, BothSidesOfThePaddingBoundaries) {
     }
 }
 
-TEST(Sha256, FinalBlocksHoldTailMarkerAndBigEndianBitLength) {
+TEST(Sha256, FinalBlocksHoldTailMarkerAndBigEndianBitLength)
+{
     std::uint8_t first[64];
     std::uint8_t second[64];
     int used = 0;
@@ -78,7 +83,8 @@ TEST(Sha256, FinalBlocksHoldTailMarkerAndBigEndianBitLength) {
     EXPECT_EQ(second[63], 0xC0);
 }
 
-TEST(Sha256, BlockRoutinesRefuseBrokenPreconditions) {
+TEST(Sha256, BlockRoutinesRefuseBrokenPreconditions)
+{
     std::uint8_t first[64];
     std::uint8_t second[64];
     int used = 0;
@@ -100,7 +106,8 @@ TEST(Sha256, BlockRoutinesRefuseBrokenPreconditions) {
     EXPECT_EQ(message([&] { CalcSHA256(data, -1); }), "TotalSize >= BufSize");
 }
 
-TEST(Sha256, BitOperations) {
+TEST(Sha256, BitOperations)
+{
     EXPECT_EQ(RotateRightBits(0x12345678u, 0), 0x12345678u);
     EXPECT_EQ(RotateRightBits(0x12345678u, 4), 0x81234567u);
     EXPECT_EQ(RotateRightBits(0x12345678u, 36), 0x81234567u);

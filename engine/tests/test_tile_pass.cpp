@@ -13,7 +13,8 @@ namespace {
 // Undoing the encoding plan must give exactly what the decoding plan gives
 // when applied directly, for any password: a wrong password's result is
 // part of the format too.
-TEST(TilePass, UndoingTheEncodingPlanEqualsApplyingTheDecodingPlan) {
+TEST(TilePass, UndoingTheEncodingPlanEqualsApplyingTheDecodingPlan)
+{
     const struct {
         int tile, tileRows, tileCols;
         bool colour;
@@ -38,13 +39,11 @@ TEST(TilePass, UndoingTheEncodingPlanEqualsApplyingTheDecodingPlan) {
         const ColourKeyUse colourUse = c.colour ? ColourKeyUse::AtTargetPosition : ColourKeyUse::None;
 
         TMatImageIn applied(rows, cols);
-        MoveTiles(input, applied,
-                  TilePlan{PlanUse::Scatter, decodeMoves, decodeTurns, c.tile, c.tileRows, c.tileCols}, decodeKey,
-                  colourUse);
+        MoveTiles(input, applied, TilePlan{PlanUse::Scatter, decodeMoves, decodeTurns, c.tile, c.tileRows, c.tileCols},
+                  decodeKey, colourUse);
         TMatImageIn undone(rows, cols);
-        MoveTiles(input, undone,
-                  TilePlan{PlanUse::Undo, encodeMoves, encodeTurns, c.tile, c.tileRows, c.tileCols}, encodeKey,
-                  colourUse);
+        MoveTiles(input, undone, TilePlan{PlanUse::Undo, encodeMoves, encodeTurns, c.tile, c.tileRows, c.tileCols},
+                  encodeKey, colourUse);
         for (int r = 0; r < rows; ++r) {
             ASSERT_TRUE(std::equal(applied[r], applied[r] + cols, undone[r]))
                 << "tile " << c.tile << (c.colour ? " with colour" : "") << ", row " << r;
@@ -55,7 +54,8 @@ TEST(TilePass, UndoingTheEncodingPlanEqualsApplyingTheDecodingPlan) {
 // A tile, and so a colour key, of 65535 x 65535 holds more entries than an
 // int counts (from T = 46341 on): every place in it, for every turn, is
 // exact. Checked at the far corners, without a picture of that size.
-TEST(TilePass, PlacesInTheLargestTileAreExact) {
+TEST(TilePass, PlacesInTheLargestTileAreExact)
+{
     constexpr std::int32_t T = 65535;
     constexpr std::int32_t last = T - 1;
     const struct {
@@ -66,11 +66,11 @@ TEST(TilePass, PlacesInTheLargestTileAreExact) {
     } cases[] = {
         {0, last, last, last, last, 4294836224},  // 65535 * 65535 - 1
         {0, last, 0, last, 0, 4294770690},
-        {1, last, 0, last, last, 4294836224},     // (T - 1 - j, i)
+        {1, last, 0, last, last, 4294836224},  // (T - 1 - j, i)
         {1, 0, last, 0, 0, 0},
-        {2, 0, 0, last, last, 4294836224},        // (T - 1 - i, T - 1 - j)
+        {2, 0, 0, last, last, 4294836224},  // (T - 1 - i, T - 1 - j)
         {2, last, 0, 0, last, 65534},
-        {3, 0, 0, 0, last, 65534},                // (j, T - 1 - i)
+        {3, 0, 0, 0, last, 65534},  // (j, T - 1 - i)
         {3, last, last, last, 0, 4294770690},
     };
     for (const auto& c : cases) {

@@ -7,7 +7,8 @@
 
 namespace {
 
-TEST(TileSizing, RangeFromTheShorterSide) {
+TEST(TileSizing, RangeFromTheShorterSide)
+{
     const struct {
         int width, height, largest, standard;
     } cases[] = {{1000, 750, 375, 188}, {5, 3, 2, 1}, {1, 500, 1, 1}, {700, 1, 1, 1}, {0, 10, 0, 0}};
@@ -24,16 +25,15 @@ TEST(TileSizing, RangeFromTheShorterSide) {
 
 // The new sizes depend on the single-precision scale factor: 40/9 rounds up
 // to 4.4444447, so 4000 x 3000 falls just short of 900 x 675.
-TEST(TileSizing, ShrinkToTheLongestSide) {
+TEST(TileSizing, ShrinkToTheLongestSide)
+{
     const struct {
         int width, height, tile, maxDim, newWidth, newHeight;
     } cases[] = {
-        {800, 600, 100, 950, 800, 600},     // fits: unchanged
-        {4000, 3000, 100, 950, 899, 674},   // scale factor rounded up
-        {3000, 4000, 100, 1200, 824, 1099}, // portrait: the second attempt
-        {1000, 1000, 100, 1200, 1000, 1000},
-        {1000, 1000, 100, 950, 899, 899},
-        {1000, 750, 188, 950, 940, 705},
+        {800, 600, 100, 950, 800, 600},      // fits: unchanged
+        {4000, 3000, 100, 950, 899, 674},    // scale factor rounded up
+        {3000, 4000, 100, 1200, 824, 1099},  // portrait: the second attempt
+        {1000, 1000, 100, 1200, 1000, 1000}, {1000, 1000, 100, 950, 899, 899}, {1000, 750, 188, 950, 940, 705},
         {900, 1200, 100, 1200, 824, 1099},  // padded exactly to the limit: the header rows do not fit
     };
     for (const auto& c : cases) {
@@ -47,14 +47,16 @@ TEST(TileSizing, ShrinkToTheLongestSide) {
     }
 }
 
-TEST(TileSizing, ShrinkRefusesATileSizeBelowOne) {
+TEST(TileSizing, ShrinkRefusesATileSizeBelowOne)
+{
     MemoryPicture picture(2000, 1000);
     EXPECT_THROW(ResizeDownToMaxDimension(picture, 950, 0), std::invalid_argument);
     EXPECT_EQ(picture.GetWidth(), 2000);
 }
 
 // Each new pixel is the alpha-weighted mean of the area it covers.
-TEST(TileSizing, ShrinkAveragesTheCoveredArea) {
+TEST(TileSizing, ShrinkAveragesTheCoveredArea)
+{
     MemoryPicture picture(2000, 1000);
     for (int y = 0; y < 1000; ++y) {
         for (int x = 0; x < 2000; ++x) {

@@ -38,14 +38,15 @@ TEST_F(IniFileSections, ReadingAMissingSectionCreatesItEmptyWithoutSaving)
     store_->ReadSectionValues(QStringLiteral("B"), lines);
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_FALSE(store_->ValueExists(QStringLiteral("C"), QStringLiteral("k")));
-    EXPECT_EQ(sections(*store_), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("URL")}));
+    EXPECT_EQ(sections(*store_),
+              QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("URL")}));
     EXPECT_FALSE(QFile::exists(filePath()));
 
     // The next save makes them permanent.
     store_->WriteInteger(QStringLiteral("D"), QStringLiteral("k"), 1);
     restart();
     EXPECT_EQ(sections(*store_), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                                             QStringLiteral("D"), QStringLiteral("URL")}));
+                                              QStringLiteral("D"), QStringLiteral("URL")}));
 }
 
 TEST_F(IniFileSections, EveryWriteAndKeyDeletionSavesAtOnce)
@@ -107,7 +108,8 @@ TEST_F(IniFileSections, NamesAreComparedExactly)
     restart();
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("upper"));
     EXPECT_EQ(store_->ReadString(QStringLiteral("url"), QStringLiteral("info"), QString()), QStringLiteral("lower"));
-    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("info"), QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("info"), QStringLiteral("none")),
+              QStringLiteral("none"));
     EXPECT_EQ(store_->ReadString(combining, QStringLiteral("k"), QStringLiteral("none")), QStringLiteral("none"));
     EXPECT_EQ(store_->ReadString(odd, odd, QString()), QStringLiteral("odd"));
     EXPECT_EQ(sections(*store_).size(), 5);  // both cases listed, and the combining section created by the read

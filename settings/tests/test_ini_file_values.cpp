@@ -68,13 +68,15 @@ TEST_F(IniFileValues, TextComesBackAsWrittenUpToTheFirstNul)
     const struct {
         QString written, read;
     } cases[] = {
-        {QStringLiteral("http://www.quillmarrow.example/news.html"), QStringLiteral("http://www.quillmarrow.example/news.html")},
+        {QStringLiteral("http://www.quillmarrow.example/news.html"),
+         QStringLiteral("http://www.quillmarrow.example/news.html")},
         {QString(), QString()},
         {QStringLiteral("  spaces kept  "), QStringLiteral("  spaces kept  ")},
         {QString::fromUtf8("Grüße, 日本, 😀 & <tags>"), QString::fromUtf8("Grüße, 日本, 😀 & <tags>")},
         {utf16(u"before\u0000after"sv), QStringLiteral("before")},
         // Characters XML cannot carry as such are kept too.
-        {QString::fromUtf16(u"tab\tCR\rLF\ncontrol\u0001\uFFFF"), QString::fromUtf16(u"tab\tCR\rLF\ncontrol\u0001\uFFFF")},
+        {QString::fromUtf16(u"tab\tCR\rLF\ncontrol\u0001\uFFFF"),
+         QString::fromUtf16(u"tab\tCR\rLF\ncontrol\u0001\uFFFF")},
         // An unpaired surrogate has no UTF-8 form: it becomes U+FFFD, the rest stays.
         {QString::fromUtf16(u"a\xD800z"), QString::fromUtf16(u"a\uFFFDz")},
     };
@@ -82,16 +84,24 @@ TEST_F(IniFileValues, TextComesBackAsWrittenUpToTheFirstNul)
     for (const auto& c : cases) {
         const QString ident = QString::number(key++);
         store_->WriteString(QStringLiteral("Text"), ident, c.written);
-        EXPECT_EQ(store_->ReadString(QStringLiteral("Text"), ident, QStringLiteral("default")), c.read) << ident.toStdString();
+        EXPECT_EQ(store_->ReadString(QStringLiteral("Text"), ident, QStringLiteral("default")), c.read)
+            << ident.toStdString();
         restart();
-        EXPECT_EQ(store_->ReadString(QStringLiteral("Text"), ident, QStringLiteral("default")), c.read) << ident.toStdString();
+        EXPECT_EQ(store_->ReadString(QStringLiteral("Text"), ident, QStringLiteral("default")), c.read)
+            << ident.toStdString();
     }
 }
 
 TEST_F(IniFileValues, NumbersComeBackExactly)
 {
-    const double reals[] = {0.1, -0.0, std::numbers::pi, 1e308, 5e-324, -123456789.125,
-                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    const double reals[] = {0.1,
+                            -0.0,
+                            std::numbers::pi,
+                            1e308,
+                            5e-324,
+                            -123456789.125,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity()};
     const qint32 integers[] = {0, -1, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
     for (int i = 0; i < int(std::size(reals)); ++i)
         store_->WriteFloat(QStringLiteral("Real"), QString::number(i), reals[i]);
@@ -125,7 +135,7 @@ TEST_F(IniFileValues, ReadsOfAnotherKindConvertNumbersAndOtherwiseAnswerTheDefau
     const QByteArray before = fileBytes();
 
     EXPECT_EQ(store_->ReadInteger(S, QStringLiteral("real"), 7), -3);  // toward zero
-    EXPECT_EQ(store_->ReadInteger(S, QStringLiteral("huge"), 7), 7);  // no 32-bit integer part
+    EXPECT_EQ(store_->ReadInteger(S, QStringLiteral("huge"), 7), 7);   // no 32-bit integer part
     EXPECT_EQ(store_->ReadInteger(S, QStringLiteral("nan"), 7), 7);
     EXPECT_EQ(store_->ReadInteger(S, QStringLiteral("bool"), 7), 1);
     EXPECT_EQ(store_->ReadInteger(S, QStringLiteral("text"), 7), 7);
@@ -176,7 +186,7 @@ TEST_F(IniFileValues, DatePartAndTimePartAreStoredOnTheirOwn)
     store_->WriteTime(S, QStringLiteral("negative"), -1.25);
     restart();
     EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("date"), 0), Christmas2021);  // midnight
-    EXPECT_EQ(store_->ReadDate(S, QStringLiteral("time"), 0), 2.0);  // 1 January 1900
+    EXPECT_EQ(store_->ReadDate(S, QStringLiteral("time"), 0), 2.0);                // 1 January 1900
     EXPECT_EQ(store_->ReadTime(S, QStringLiteral("time"), 0), 15.0 / 24);
     EXPECT_EQ(store_->ReadTime(S, QStringLiteral("negative"), 0), 0.25);  // 06:00
     // A missing value answers the parts of the default.
@@ -241,9 +251,9 @@ TEST_F(IniFileValues, SectionValuesShowEachKeyWithTheTextOfItsValue)
     store_->WriteFloat(S, QStringLiteral("ratio"), 0.1);
     QStringList lines;
     store_->ReadSectionValues(S, lines);
-    EXPECT_EQ(lines, QStringList({QStringLiteral("count=-42"), QStringLiteral("day=12/25/21"),
-                                  QStringLiteral("flag=1"), QStringLiteral("page=http://a.example/x=1"),
-                                  QStringLiteral("ratio=0.1"), QStringLiteral("seen=12/25/21 1:04:05 PM")}));
+    EXPECT_EQ(lines, QStringList({QStringLiteral("count=-42"), QStringLiteral("day=12/25/21"), QStringLiteral("flag=1"),
+                                  QStringLiteral("page=http://a.example/x=1"), QStringLiteral("ratio=0.1"),
+                                  QStringLiteral("seen=12/25/21 1:04:05 PM")}));
 }
 
 TEST_F(IniFileValues, BinaryDataIsStoredAsHexadecimalText)
@@ -253,7 +263,8 @@ TEST_F(IniFileValues, BinaryDataIsStoredAsHexadecimalText)
     source.open(QIODevice::ReadOnly);
     source.seek(1);  // from the current position on
     store_->WriteBinaryStream(QStringLiteral("Bin"), QStringLiteral("blob"), source);
-    EXPECT_EQ(store_->ReadString(QStringLiteral("Bin"), QStringLiteral("blob"), QString()), QStringLiteral("01ABFF74657874"));
+    EXPECT_EQ(store_->ReadString(QStringLiteral("Bin"), QStringLiteral("blob"), QString()),
+              QStringLiteral("01ABFF74657874"));
 
     QBuffer target;
     target.open(QIODevice::WriteOnly);

@@ -151,26 +151,27 @@ TEST_F(PreferenceFile, IsAnXmlPropertyList)
     store_->WriteBool(QString(), QStringLiteral("flag"), false);
     store_->WriteFloat(QString(), QStringLiteral("ratio"), 0.1);
     store_->WriteString(QString(), QStringLiteral("odd"), QString::fromUtf16(u"\u0001"));
-    EXPECT_EQ(fileBytes().toStdString(),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-              "<plist version=\"1.0\">\n"
-              "\t<dict>\n"
-              "\t\t<key>URL</key>\n"
-              "\t\t<dict>\n"
-              "\t\t\t<key>INFO</key>\n"
-              "\t\t\t<string>http://a.example/?a=1&amp;b=&lt;2&gt;</string>\n"
-              "\t\t\t<key>count</key>\n"
-              "\t\t\t<integer>3</integer>\n"
-              "\t\t</dict>\n"
-              "\t\t<key>flag</key>\n"
-              "\t\t<false/>\n"
-              "\t\t<key>odd</key>\n"
-              "\t\t<string utf16=\"0001\"/>\n"
-              "\t\t<key>ratio</key>\n"
-              "\t\t<real>0.1</real>\n"
-              "\t</dict>\n"
-              "</plist>\n");
+    EXPECT_EQ(
+        fileBytes().toStdString(),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n"
+        "\t<dict>\n"
+        "\t\t<key>URL</key>\n"
+        "\t\t<dict>\n"
+        "\t\t\t<key>INFO</key>\n"
+        "\t\t\t<string>http://a.example/?a=1&amp;b=&lt;2&gt;</string>\n"
+        "\t\t\t<key>count</key>\n"
+        "\t\t\t<integer>3</integer>\n"
+        "\t\t</dict>\n"
+        "\t\t<key>flag</key>\n"
+        "\t\t<false/>\n"
+        "\t\t<key>odd</key>\n"
+        "\t\t<string utf16=\"0001\"/>\n"
+        "\t\t<key>ratio</key>\n"
+        "\t\t<real>0.1</real>\n"
+        "\t</dict>\n"
+        "</plist>\n");
 }
 
 TEST_F(PreferenceFile, DamagedFileIsKeptAsideAndTheNextSaveWritesAValidOne)
@@ -187,7 +188,7 @@ TEST_F(PreferenceFile, DamagedFileIsKeptAsideAndTheNextSaveWritesAValidOne)
         "<plist><dict><key>k</key><integer>12x</integer></dict></plist>",
         "<plist><dict><key>k</key><date>2021-02-30T00:00:00Z</date></dict></plist>",
         "<plist><dict><key>k</key><true/><key>k</key><false/></dict></plist>",  // key twice
-        "<plist><dict><key>k</key></dict></plist>",  // key without value
+        "<plist><dict><key>k</key></dict></plist>",                             // key without value
         "<plist><dict/></plist><plist><dict/></plist>",
         // Hostile files: deep nesting, which a recursive reader would not
         // survive, ten megabytes of junk, and binary data.
@@ -312,7 +313,8 @@ TEST_F(PreferenceFile, FolderThatCannotBeWrittenFailsEverySaveAndLeavesTheOldFil
         // A disk that is full: the file may not grow beyond what it is.
         FileSizeLimit full(rlim_t(old.size()) + 10);
         for (int attempt = 0; attempt < 2; ++attempt)
-            EXPECT_THROW(store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), bigValue), EPreferencesSaveError);
+            EXPECT_THROW(store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), bigValue),
+                         EPreferencesSaveError);
     }
     EXPECT_EQ(fileBytes(), old);
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("preferences.plist")});
@@ -323,7 +325,8 @@ TEST_F(PreferenceFile, FolderThatCannotBeWrittenFailsEverySaveAndLeavesTheOldFil
     blocker.close();
     qputenv("XDG_CONFIG_HOME", (blocker.fileName() + QStringLiteral("/inside")).toUtf8());
     restart();
-    EXPECT_THROW(store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("new")), EPreferencesSaveError);
+    EXPECT_THROW(store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("new")),
+                 EPreferencesSaveError);
     EXPECT_THROW(store_->UpdateFile(), EPreferencesSaveError);
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("new"));
     EXPECT_EQ(fileBytes(), old);
@@ -371,8 +374,7 @@ TEST_F(PreferenceFile, StartRemovesOnlyTheTemporaryFilesOfKilledSaves)
     const QStringList others = {
         QStringLiteral("preferences.plist.saving-Ab12C"),    // not the pattern: one letter short
         QStringLiteral("preferences.plist.saving-Ab12Cd7"),  // one too many
-        QStringLiteral("preferences.plist.saving-Ab12Cd.bak"),
-        QStringLiteral("preferences.plist.backup"),
+        QStringLiteral("preferences.plist.saving-Ab12Cd.bak"), QStringLiteral("preferences.plist.backup"),
         QStringLiteral("other.plist.saving-Ab12Cd"),
         QStringLiteral("preferences.plist.saving-Locked"),  // a save under way in another process
     };
@@ -407,7 +409,7 @@ TEST_F(PreferenceFile, SaveKeepsALinkAndThePermissionsOfTheFile)
 
     store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("after"));
     EXPECT_EQ(QFileInfo(filePath()).symLinkTarget(), elsewhere);
-    struct stat saved{};
+    struct stat saved {};
     ASSERT_EQ(stat(QFile::encodeName(elsewhere).constData(), &saved), 0);
     EXPECT_EQ(saved.st_mode & 0777, 0640u);
     restart();
@@ -420,10 +422,12 @@ TEST_F(PreferenceFile, ValueWrittenByOneProcessIsReadByTheNext)
 {
     const QString page = QString::fromUtf8("http://www.quillmarrow.example/news/ü.html");
     runProbe({QStringLiteral("write"), QStringLiteral("URL"), QStringLiteral("INFO"), page});
-    EXPECT_EQ(QString::fromUtf8(runProbe({QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")})), page);
+    EXPECT_EQ(QString::fromUtf8(runProbe({QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")})),
+              page);
     restart();
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), page);
 
     store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("from the test"));
-    EXPECT_EQ(runProbe({QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")}), QByteArray("from the test"));
+    EXPECT_EQ(runProbe({QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")}),
+              QByteArray("from the test"));
 }

@@ -92,9 +92,7 @@ TEST(UpdateDownload, PublishesWhatEachKindOfBodyHolds)
         {200, "", Earlier},       // an empty body changes nothing
     };
     for (const BodyCase& c : cases) {
-        LocalHttpServer server([&c](const std::string&) {
-            return LocalHttpServer::Response(c.status, c.body);
-        });
+        LocalHttpServer server([&c](const std::string&) { return LocalHttpServer::Response(c.status, c.body); });
         RecordingDownload download;
         download.Fetch(server.Url(PathOfList));
         EXPECT_EQ(download.State().Values(), c.values) << c.body;
@@ -211,9 +209,7 @@ TEST(UpdateDownload, ShowsABoxOnlyForFailuresOfTheSecureConnection)
 TEST(UpdateDownload, RefusesACertificateThatNoTrustedAuthorityIssued)
 {
     LocalTlsServer forged;
-    LocalHttpServer server([&forged](const std::string&) {
-        return LocalHttpServer::Redirect(forged.Url(PathOfList));
-    });
+    LocalHttpServer server([&forged](const std::string&) { return LocalHttpServer::Redirect(forged.Url(PathOfList)); });
     RecordingDownload download;
     download.Fetch(server.Url(PathOfList));
     EXPECT_EQ(download.State().Values(), Earlier);
@@ -275,8 +271,7 @@ TEST(UpdateDownload, ClosingAbortsAStalledDownloadOnItsThread)
     LocalHttpServer server([](const std::string&) { return std::nullopt; });
     auto errors = std::make_shared<std::atomic<int>>(0);
     const std::shared_ptr<TUpdateDownload> state = StartUpdateDownloadThread(
-        QString::fromStdString(server.Url(PathOfList)),
-        [errors](int, bool, bool) { ++*errors; });
+        QString::fromStdString(server.Url(PathOfList)), [errors](int, bool, bool) { ++*errors; });
     ASSERT_TRUE(Eventually([&] { return server.Requests().size() == 1; }));
     EXPECT_FALSE(state->Finished());
     state->Close();
@@ -332,9 +327,7 @@ TEST(UpdateDownload, AnErrorThatEndsTheThreadLeavesAWarning)
         {"anything else", [] { throw 35; }, "The update download ended on an error of unknown kind"},
     };
     LocalTlsServer forged;
-    LocalHttpServer server([&forged](const std::string&) {
-        return LocalHttpServer::Redirect(forged.Url(PathOfList));
-    });
+    LocalHttpServer server([&forged](const std::string&) { return LocalHttpServer::Redirect(forged.Url(PathOfList)); });
     for (const SwallowedErrorCase& c : cases) {
         const WarningLog log;
         const std::shared_ptr<TUpdateDownload> state = StartUpdateDownloadThread(

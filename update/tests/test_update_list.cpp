@@ -22,7 +22,7 @@ TEST(SplitDelimitedText, FollowsTheListRules)
 {
     const std::vector<SplitCase> cases = {
         {"a|b|c", {"a", "b", "c"}},
-        {"a||b", {"a", "b"}},                       // empty item dropped
+        {"a||b", {"a", "b"}},  // empty item dropped
         {"|a|", {"a"}},
         {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},     // line breaks separate
         {"\r\n\r\na|\r\nb", {"a", "b"}},            // and are skipped at an item's start
@@ -83,15 +83,14 @@ TEST(ParseUpdateList, GivesTheValuesOfEachKindOfBody)
 // The one rule of the browser call and of the list's news page.
 TEST(IsWebAddress, AcceptsOnlyHttpAndHttpsWithAHost)
 {
-    for (const char* address :
-         {"http://www.quillmarrow.example/news.html", "HTTPS://127.0.0.1:8080/a?b=c", "http://[::1]:80/",
-          "http://x.example/a page with blanks.html ", "http://x.example/?q=\"it's\";$(x)|`y`",
-          "https://x.example/caff\u00e8"})
+    for (const char* address : {"http://www.quillmarrow.example/news.html", "HTTPS://127.0.0.1:8080/a?b=c",
+                                "http://[::1]:80/", "http://x.example/a page with blanks.html ",
+                                "http://x.example/?q=\"it's\";$(x)|`y`", "https://x.example/caff\u00e8"})
         EXPECT_TRUE(IsWebAddress(QString::fromUtf8(address))) << address;
-    for (const char* address : {"", "ftp://host/x", "file:///tmp/x", "http://", "http:/x", "http:x.example",
-                                "mailto:a@b.c", "javascript:alert(1)", "www.quillmarrow.example",
-                                " http://x.example", "--help http://x.example", "http://-x.example/",
-                                "http://x example/", "http://x.example:99999/"})
+    for (const char* address :
+         {"", "ftp://host/x", "file:///tmp/x", "http://", "http:/x", "http:x.example", "mailto:a@b.c",
+          "javascript:alert(1)", "www.quillmarrow.example", " http://x.example", "--help http://x.example",
+          "http://-x.example/", "http://x example/", "http://x.example:99999/"})
         EXPECT_FALSE(IsWebAddress(address)) << address;
 }
 
@@ -104,16 +103,15 @@ struct VersionCase {
 TEST(CompareVersions, ComparesThreeNumericParts)
 {
     const std::vector<VersionCase> cases = {
-        {"1.0.15", "1.0.14", 1},  {"1.0.14", "1.0.14", 0},   {"1.0.9", "1.0.14", -1},
-        {"1.1", "1.0.14", 1},     {"2", "1.0.14", 1},        {"1.0", "1.0.14", -1},
+        {"1.0.15", "1.0.14", 1},   {"1.0.14", "1.0.14", 0},  {"1.0.9", "1.0.14", -1},
+        {"1.1", "1.0.14", 1},      {"2", "1.0.14", 1},       {"1.0", "1.0.14", -1},
         {"1.0.14.7", "1.0.14", 0}, {"1..1", "1.0.14", 1},    {"", "1.0.14", 0},
-        {"1.0.14", "", 1},        {"", "9.9.9", 0},          {"", "not.a.version", 0},
-        {"$1.0.$E", "1.0.14", 0}, {" 1.0.14", "1.0.14", 0},  {"1\r\n0\r\n15", "1.0.14", 1},
-        {"-1.0.0", "0", -1},      {"0.0.0", "", 0},          {"1.0.14", "1.0.2147483647", -1},
+        {"1.0.14", "", 1},         {"", "9.9.9", 0},         {"", "not.a.version", 0},
+        {"$1.0.$E", "1.0.14", 0},  {" 1.0.14", "1.0.14", 0}, {"1\r\n0\r\n15", "1.0.14", 1},
+        {"-1.0.0", "0", -1},       {"0.0.0", "", 0},         {"1.0.14", "1.0.2147483647", -1},
     };
     for (const VersionCase& c : cases)
-        EXPECT_EQ(CompareVersions(c.a, c.b), c.result)
-            << c.a.toStdString() << " vs " << c.b.toStdString();
+        EXPECT_EQ(CompareVersions(c.a, c.b), c.result) << c.a.toStdString() << " vs " << c.b.toStdString();
 }
 
 TEST(CompareVersions, ReportsAPartThatIsNoNumber)
@@ -140,15 +138,26 @@ TEST(CompareVersions, ReportsAPartThatIsNoNumber)
 TEST(StrToInt, ReadsDecimalAndHexadecimal)
 {
     const std::vector<std::pair<QString, std::int32_t>> values = {
-        {"0", 0},           {"42", 42},           {"+7", 7},           {"-7", -7},
-        {"   12", 12},      {"007", 7},           {"$ff", 255},        {"x1F", 31},
-        {"X10", 16},        {"0x10", 16},         {"0XAb", 171},       {"-$10", -16},
-        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"$FFFFFFFF", -1},
+        {"0", 0},
+        {"42", 42},
+        {"+7", 7},
+        {"-7", -7},
+        {"   12", 12},
+        {"007", 7},
+        {"$ff", 255},
+        {"x1F", 31},
+        {"X10", 16},
+        {"0x10", 16},
+        {"0XAb", 171},
+        {"-$10", -16},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"$FFFFFFFF", -1},
     };
     for (const auto& [text, value] : values)
         EXPECT_EQ(StrToInt(text), value) << text.toStdString();
-    for (const char* text : {"", " ", "-", "+", "$", "0x", "1 ", "1a", "\t1", "1.5", "2147483648",
-                             "-2147483649", "$100000000", "$g", "--1", "- 1", "１"})
+    for (const char* text : {"", " ", "-", "+", "$", "0x", "1 ", "1a", "\t1", "1.5", "2147483648", "-2147483649",
+                             "$100000000", "$g", "--1", "- 1", "１"})
         EXPECT_THROW(StrToInt(QString::fromUtf8(text)), EConvertError) << text;
 }
 

@@ -28,8 +28,8 @@ int RunAppTests(int argc, char** argv)
     return QTest::qExec(&tests, argc, argv);
 }
 
-#define QM_APP_TEST_MAIN(TestClass)                  \
-    int main(int argc, char** argv)                  \
-    {                                                \
-        return RunAppTests<TestClass>(argc, argv);   \
+#define QM_APP_TEST_MAIN(TestClass)                \
+    int main(int argc, char** argv)                \
+    {                                              \
+        return RunAppTests<TestClass>(argc, argv); \
     }

@@ -18,8 +18,8 @@ QImage SmoothPicture(int width, int height, bool withAlpha)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const int alpha = withAlpha ? 255 - (x * 200) / std::max(1, width - 1) : 255;
-            image.setPixel(x, y, qRgba((x * 255) / std::max(1, width - 1), (y * 255) / std::max(1, height - 1),
-                                       128, alpha));
+            image.setPixel(x, y,
+                           qRgba((x * 255) / std::max(1, width - 1), (y * 255) / std::max(1, height - 1), 128, alpha));
         }
     }
     return image;

@@ -34,8 +34,8 @@ std::vector<std::string> LocalHttpServer::Requests() const
 std::string LocalHttpServer::Response(int status, const std::string& body, const std::string& extraHeaders)
 {
     return "HTTP/1.1 " + std::to_string(status) + " Status\r\nContent-Type: text/plain\r\n" +
-           "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" + extraHeaders +
-           "\r\n" + body;
+           "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" + extraHeaders + "\r\n" +
+           body;
 }
 
 std::string LocalHttpServer::Redirect(const std::string& location)
