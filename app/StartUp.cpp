@@ -53,6 +53,9 @@ void PrepareProgramStart()
 {
     // The environment is changed before any thread could read it.
     PrepareWebEngineSandbox();
+    // The news window's web engine shares graphics contexts with the
+    // program's windows; it must be said before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MainUnitInitialization();
     InitImageCodecs();
 }

@@ -6,7 +6,8 @@
 class QWidget;
 
 // What the program does before its application object exists: the web
-// engine's sandbox decision, every unit's start-up work and the image codecs.
+// engine's sandbox decision and its shared graphics contexts, every unit's
+// start-up work and the image codecs.
 void PrepareProgramStart();
 
 // Creates the six windows in their fixed order (main window, encoding

@@ -8,19 +8,16 @@
 #include "Application.h"
 #include "ModalWatchdog.h"
 #include "QuietUpdateList.h"
+#include "StartUp.h"
 
 #include <QTest>
-
-// What the program does before its application object exists, and the
-// shared graphics contexts that the web engine asks for then.
-void PrepareAppTestProgram();
 
 // Runs the tests of `TestClass`, made once all of the above is in place;
 // QM_APP_TEST_MAIN(TestClass) makes that a program's main.
 template <typename TestClass>
 int RunAppTests(int argc, char** argv)
 {
-    PrepareAppTestProgram();
+    PrepareProgramStart();
     TQuillmarrowApplication application(argc, argv);
     ModalWatchdog watchdog;
     QuietUpdateList updateList;
