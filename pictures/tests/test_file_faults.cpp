@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "AppTestMain.h"
+#include "PicturesTestMain.h"
 #include "ImageCodecs.h"
 #include "SpecialFiles.h"
 #include "TestFiles.h"
@@ -160,5 +160,5 @@ private slots:
     }
 };
 
-QM_APP_TEST_MAIN(TestFileFaults)
+QM_PICTURES_TEST_MAIN(TestFileFaults)
 #include "test_file_faults.moc"

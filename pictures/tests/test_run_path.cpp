@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "AppTestMain.h"
+#include "PicturesTestMain.h"
 #include "ScramblingRun.h"
 
 namespace {
@@ -191,5 +191,5 @@ void RunPathTest::runPathRestoresEveryPixel()
     }
 }
 
-QM_APP_TEST_MAIN(RunPathTest)
+QM_PICTURES_TEST_MAIN(RunPathTest)
 #include "test_run_path.moc"

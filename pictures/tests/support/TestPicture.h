@@ -1,5 +1,5 @@
 #pragma once
-// The pictures that the app tests load, save, encode and decode, and how far
+// The pictures that the tests load, save, encode and decode, and how far
 // two pictures differ.
 
 #include <QImage>

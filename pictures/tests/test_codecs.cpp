@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "AppTestMain.h"
+#include "PicturesTestMain.h"
 #include "ImageCodecs.h"
 #include "TestFiles.h"
 #include "TestPicture.h"
@@ -299,5 +299,5 @@ private slots:
     }
 };
 
-QM_APP_TEST_MAIN(TestCodecs)
+QM_PICTURES_TEST_MAIN(TestCodecs)
 #include "test_codecs.moc"

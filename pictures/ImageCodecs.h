@@ -4,16 +4,12 @@
 
 #include <QImage>
 #include <QString>
-#include <cstdint>
 
 #include "ImageCodecError.h"
 #include "PictureLimits.h"
 
 // Prepares the codecs once at start (allocation limit for large pictures).
 void InitImageCodecs();
-
-// True when every pixel of the picture has alpha 255.
-bool IsOpaque(const QImage& image);
 
 // Reads a picture file; the result is in QImage::Format_ARGB32. Only a
 // regular file of at most MaxPictureFileBytes is read, and a picture whose

@@ -11,7 +11,7 @@
 
 #include <openjpeg.h>
 
-#include "AppTestMain.h"
+#include "PicturesTestMain.h"
 #include "ImageCodecs.h"
 #include "Jpeg2000Codec.h"
 #include "TestFiles.h"
@@ -382,5 +382,5 @@ private slots:
     }
 };
 
-QM_APP_TEST_MAIN(TestDamagedPictures)
+QM_PICTURES_TEST_MAIN(TestDamagedPictures)
 #include "test_damaged_pictures.moc"

@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "AppTestMain.h"
+#include "PicturesTestMain.h"
 #include "PicturePaths.h"
 
 class TestPicturePaths : public QObject {
@@ -59,5 +59,5 @@ private slots:
     }
 };
 
-QM_APP_TEST_MAIN(TestPicturePaths)
+QM_PICTURES_TEST_MAIN(TestPicturePaths)
 #include "test_picture_paths.moc"
