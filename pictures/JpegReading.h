@@ -15,7 +15,7 @@
 // (libjpeg's own progression; 18 scans in all for CMYK) and optimising tools
 // use a few more; every scan passes over all the blocks of its channels, so
 // a file of thousands of tiny scans would take minutes.
-inline constexpr int MaxJpegScansPerComponent = 32;
+inline constexpr int MaxJpegScansPerComponent = 16;
 
 // The most memory that libjpeg may take for one picture: the bound that a
 // picture of the largest accepted size has at 16 bits for each of four

@@ -25,7 +25,7 @@ namespace {
 
 const QString CutShort = QStringLiteral("the file ends before the end of the picture data");
 const QString JpegDamaged = QStringLiteral("the JPEG data is damaged (Corrupt JPEG data");
-const QString TooManyScans = QStringLiteral("the JPEG data is split into more than 32 scans for one colour channel");
+const QString TooManyScans = QStringLiteral("the JPEG data is split into more than 16 scans for one colour channel");
 
 // A photograph-like picture: smooth areas, edges and fine detail.
 QImage Photo(int width, int height)
@@ -245,7 +245,7 @@ private slots:
         QTest::newRow("jpeg with bytes after its end")
             << "trailer.jpg" << MakeJpeg(photo, Jpeg(JpegShape::YCbCr)) + QByteArray("maker notes \xFF\xD8\xFF", 15);
         QTest::newRow("jpeg of 1 x 1") << "dot.jpg" << MakeJpeg(Photo(1, 1), Jpeg(JpegShape::YCbCr));
-        QTest::newRow("jpeg of 32 scans (the limit)") << "scans.jpg" << GreyJpegOfScans(MaxJpegScansPerComponent);
+        QTest::newRow("jpeg of 16 scans (the limit)") << "scans.jpg" << GreyJpegOfScans(MaxJpegScansPerComponent);
 
         const struct {
             const char* name;
@@ -335,7 +335,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QImage photo = Photo(128, 96);
 
-        QTest::newRow("jpeg of 33 scans for one channel")
+        QTest::newRow("jpeg of 17 scans for one channel")
             << "scans.jpg" << GreyJpegOfScans(MaxJpegScansPerComponent + 1) << TooManyScans;
         QTest::newRow("jpeg of 694 scans, refined bit by bit") << "scans.jpg" << GreyJpegOfScans(694) << TooManyScans;
         const QByteArray baseline = MakeJpeg(photo, Jpeg(JpegShape::YCbCr));
