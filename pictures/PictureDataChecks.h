@@ -18,7 +18,3 @@ QString BmpDataProblem(QIODevice& file);
 // code stream lays out must have data. (OpenJPEG leaves a missing tile as
 // noise; a code stream that ends early is its own to refuse.)
 QString Jpeg2000DataProblem(QIODevice& file);
-
-// JPEG: the end marker must follow the last scan. (Inside compressed data a
-// 0xFF byte is never followed by a marker code.)
-QString JpegDataProblem(QIODevice& file);

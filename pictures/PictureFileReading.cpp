@@ -7,9 +7,11 @@
 #include <QImageReader>
 
 #include "Jpeg2000Codec.h"
+#include "JpegReading.h"
 #include "PictureDataChecks.h"
 #include "PictureFileOpening.h"
 #include "PictureFormats.h"
+#include "PngReading.h"
 
 namespace {
 
@@ -37,8 +39,6 @@ QImage DecodeWithQt(QFile& file, const QByteArray& format)
     QImage image = reader.read();
     if (image.isNull())
         Refuse(reader.errorString());
-    // Qt's JPEG reader shows a file cut short with a grey remainder.
-    RefuseDamage(JpegDataProblem(file));
     if (ExceedsPictureLimit(image.width(), image.height()))
         Refuse(PictureTooLargeMessage(image.width(), image.height()));
     image.convertTo(QImage::Format_ARGB32);
@@ -57,6 +57,10 @@ QImage DecodePictureFile(const QString& path)
                    .arg(MaxPictureFileBytes)
                    .arg(MaxPicturePixels / 1'000'000));
     const QByteArray format = FormatOf(path);
+    if (IsJpeg(format))
+        return DecodeJpeg(file);
+    if (IsPng(format))
+        return DecodePng(file);
     return IsJpeg2000(format) ? DecodeJpeg2000(file, MaxPicturePixels) : DecodeWithQt(file, format);
 }
 

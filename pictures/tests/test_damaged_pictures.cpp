@@ -14,6 +14,7 @@
 #include "PicturesTestMain.h"
 #include "ImageCodecs.h"
 #include "Jpeg2000Codec.h"
+#include "JpegPngFiles.h"
 #include "TestFiles.h"
 
 namespace {
@@ -294,11 +295,11 @@ private slots:
             << "gap.jp2" << WithoutTilePart(CodeStreamOf(TiledJpeg2000(64, 48, 32, false)), 1)
             << "JPEG 2000: the file holds no data for part of the picture";
 
-        // Qt's own readers refuse these; they must go on doing so.
         const QByteArray png = Encoded(Picture(64, 48), "png");
         for (int percent : {50, 90})
-            QTest::addRow("png cut at %d %%", percent) << "cut.png" << Cut(png, percent) << QtCannotRead;
-        QTest::newRow("png without its last 20 bytes") << "cut.png" << png.left(png.size() - 20) << QtCannotRead;
+            QTest::addRow("png cut at %d %%", percent) << "cut.png" << Cut(png, percent) << CutShort;
+        QTest::newRow("png without its last 20 bytes") << "cut.png" << png.left(png.size() - 20) << CutShort;
+        // Qt's own readers refuse these; they must go on doing so.
         const QByteArray tif = Encoded(Picture(64, 48), "tif");
         for (int percent : {50, 90})
             QTest::addRow("tif cut at %d %%", percent) << "cut.tif" << Cut(tif, percent) << QtCannotRead;
@@ -322,6 +323,31 @@ private slots:
                      qPrintable(message));
         }
     }
+
+    // Camera JPEGs carry an EXIF thumbnail with its own end marker, ahead of
+    // the picture: cut anywhere in the picture, with or without an end
+    // marker put back, the file is refused all the same.
+    void cutCameraJpegIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        JpegShape shape;
+        shape.lumaHeightFactor = 1;
+        shape.restartRows = 2;
+        shape.exif = CameraExif(MakeJpeg(Picture(40, 30), JpegShape()), 1);
+        const QByteArray camera = MakeJpeg(Picture(160, 120), shape);
+        const qsizetype data = LastScanDataStart(camera);
+        const QString damaged = QStringLiteral("the JPEG data is damaged (Corrupt JPEG data");
+        for (int percent : {1, 50, 99}) {
+            const QByteArray cut = camera.left(data + (camera.size() - data) * percent / 100);
+            QTest::addRow("camera jpeg cut at %d %% of its picture", percent) << "cut.jpg" << cut << CutShort;
+            QTest::addRow("camera jpeg cut at %d %% of its picture, end marker put back", percent)
+                << "cut.jpg" << cut + "\xFF\xD9" << damaged;
+        }
+        QTest::newRow("camera jpeg cut in its thumbnail") << "cut.jpg" << camera.left(data / 2) << CutShort;
+    }
+    void cutCameraJpegIsRefused() { damagedFileIsRefused(); }
 
     // The checks refuse nothing whole: every BMP layout, run-length data with
     // moves and a row of pixels as they are, bytes after the data.

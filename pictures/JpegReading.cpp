@@ -1,0 +1,313 @@
+// JPEG files through libjpeg-turbo. The decoder stops through longjmp, as
+// libjpeg expects: everything that it skips is plain data, and the picture
+// and the reason are made outside the guarded calls.
+
+#include "JpegReading.h"
+
+#include <QtEndian>
+#include <array>
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+// After jpeglib.h: which warnings exist depends on its configuration.
+#include <jerror.h>
+
+#include "ImageCodecError.h"
+#include "PictureDataReading.h"
+
+namespace {
+
+// Why the decoder stopped.
+enum class JpegStop { None, LibraryError, Damage, CutShort, TooManyScans };
+
+// Everything that libjpeg's callbacks reach; plain data only.
+struct JpegReader {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    jpeg_source_mgr source{};
+    jpeg_progress_mgr progress{};
+    std::jmp_buf jump{};
+    QIODevice* device = nullptr;
+    std::array<JOCTET, 64 * 1024> buffer{};
+    JpegStop stop = JpegStop::None;
+    std::array<char, JMSG_LENGTH_MAX> message{};
+    int scansCounted = 0;
+    std::array<int, MAX_COMPONENTS> scansPerComponent{};
+};
+
+JpegReader& ReaderOf(j_common_ptr info)
+{
+    return *static_cast<JpegReader*>(info->client_data);
+}
+
+[[noreturn]] void Stop(j_common_ptr info, JpegStop stop)
+{
+    JpegReader& reader = ReaderOf(info);
+    reader.stop = stop;
+    if (stop == JpegStop::LibraryError || stop == JpegStop::Damage)
+        info->err->format_message(info, reader.message.data());
+    std::longjmp(reader.jump, 1);
+}
+
+void OnError(j_common_ptr info)
+{
+    Stop(info, JpegStop::LibraryError);
+}
+
+// The warnings that mean the compressed data is damaged: libjpeg would go on
+// and show the damaged part grey or smeared.
+bool MeansDamage(int code)
+{
+    switch (code) {
+    case JWRN_HIT_MARKER:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_JPEG_EOF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Level -1 is a warning; other levels are trace messages.
+void OnMessage(j_common_ptr info, int level)
+{
+    if (level < 0 && MeansDamage(info->err->msg_code))
+        Stop(info, JpegStop::Damage);
+}
+
+void OnOutputMessage(j_common_ptr) {}
+
+// The source reads the device in blocks. Its end before the end marker means
+// the file was cut short; libjpeg would make up an end marker and go on.
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr info)
+{
+    JpegReader& reader = ReaderOf(reinterpret_cast<j_common_ptr>(info));
+    const qint64 count = reader.device->read(reinterpret_cast<char*>(reader.buffer.data()), reader.buffer.size());
+    if (count <= 0)
+        Stop(reinterpret_cast<j_common_ptr>(info), JpegStop::CutShort);
+    reader.source.next_input_byte = reader.buffer.data();
+    reader.source.bytes_in_buffer = static_cast<size_t>(count);
+    return TRUE;
+}
+
+// Metadata that is not read (EXIF with its thumbnail, XMP, comments) is
+// skipped by seeking past it.
+void SkipInputData(j_decompress_ptr info, long count)
+{
+    JpegReader& reader = ReaderOf(reinterpret_cast<j_common_ptr>(info));
+    if (count <= 0)
+        return;
+    const auto skip = static_cast<size_t>(count);
+    if (skip <= reader.source.bytes_in_buffer) {
+        reader.source.next_input_byte += skip;
+        reader.source.bytes_in_buffer -= skip;
+        return;
+    }
+    const qint64 beyond = static_cast<qint64>(skip - reader.source.bytes_in_buffer);
+    reader.source.bytes_in_buffer = 0;
+    if (!reader.device->seek(reader.device->pos() + beyond))
+        Stop(reinterpret_cast<j_common_ptr>(info), JpegStop::CutShort);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+// Counts the scans that carry each channel, as each scan starts: the
+// progress hook runs before every row of every scan that is taken in.
+void CountScans(j_common_ptr common)
+{
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    JpegReader& reader = ReaderOf(common);
+    if (info->input_scan_number == reader.scansCounted)
+        return;
+    reader.scansCounted = info->input_scan_number;
+    for (int i = 0; i < info->comps_in_scan; ++i)
+        if (++reader.scansPerComponent[info->cur_comp_info[i]->component_index] > MaxJpegScansPerComponent)
+            Stop(common, JpegStop::TooManyScans);
+}
+
+// Runs libjpeg calls under its error exit; false when the decoder stopped.
+template <typename Steps>
+bool Guarded(JpegReader& reader, Steps&& steps)
+{
+    if (setjmp(reader.jump))
+        return false;
+    steps();
+    return true;
+}
+
+// Destroys the decoder however the decode ends.
+class DecoderGuard {
+public:
+    explicit DecoderGuard(jpeg_decompress_struct& info) : info_(info) {}
+    DecoderGuard(const DecoderGuard&) = delete;
+    DecoderGuard& operator=(const DecoderGuard&) = delete;
+    ~DecoderGuard() { jpeg_destroy_decompress(&info_); }
+
+private:
+    jpeg_decompress_struct& info_;
+};
+
+[[noreturn]] void Refuse(const QString& reason)
+{
+    throw ImageCodecError(reason);
+}
+
+[[noreturn]] void RefuseStopped(const JpegReader& reader)
+{
+    const QString message = QString::fromLatin1(reader.message.data());
+    switch (reader.stop) {
+    case JpegStop::CutShort:
+        Refuse(CutShortReason);
+    case JpegStop::Damage:
+        Refuse(QString("the JPEG data is damaged (%1)").arg(message));
+    case JpegStop::TooManyScans:
+        Refuse(QString("the JPEG data is split into more than %1 scans for one colour channel, more than a "
+                       "picture is ever stored in")
+                   .arg(MaxJpegScansPerComponent));
+    case JpegStop::LibraryError:
+    case JpegStop::None:
+        break;
+    }
+    const int code = reader.errors.msg_code;
+    if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
+        Refuse(QString("decoding the picture would take more than the %1 MB that a picture may take")
+                   .arg(MaxJpegWorkingBytes / 1'000'000));
+    Refuse(QString("the JPEG data cannot be decoded (%1)").arg(message));
+}
+
+// The memory that the coefficients of every block take when the file holds
+// more than one scan: libjpeg keeps them all until the last scan.
+std::int64_t CoefficientBytes(const jpeg_decompress_struct& info)
+{
+    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info)))
+        return 0;
+    std::int64_t bytes = 0;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& component = info.comp_info[i];
+        const auto roundUp = [](std::int64_t value, std::int64_t step) { return (value + step - 1) / step * step; };
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                 roundUp(component.height_in_blocks, component.v_samp_factor) * std::int64_t{sizeof(JBLOCK)};
+    }
+    return bytes;
+}
+
+// The budget, from the header alone.
+void CheckBudget(const jpeg_decompress_struct& info)
+{
+    const int channels = info.num_components;
+    if (channels != 1 && channels != 3 && channels != 4)
+        Refuse(QString("the JPEG data has %1 colour channels, where a picture has 1, 3 or 4").arg(channels));
+    if (ExceedsPictureLimit(info.image_width, info.image_height))
+        Refuse(PictureTooLargeMessage(info.image_width, info.image_height));
+    const std::int64_t working = CoefficientBytes(info);
+    if (working > MaxJpegWorkingBytes)
+        Refuse(QString("decoding the picture would take %1 MB, more than the %2 MB that a picture may take")
+                   .arg(working / 1'000'000)
+                   .arg(MaxJpegWorkingBytes / 1'000'000));
+}
+
+// libjpeg writes 32-bit pixels in the byte order of 0xAARRGGBB in memory.
+constexpr J_COLOR_SPACE ArgbColourSpace = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+
+// Reads every row straight into the picture.
+void ReadRows(jpeg_decompress_struct& info, QImage& image)
+{
+    std::array<JSAMPROW, 16> rows{};
+    while (info.output_scanline < info.output_height) {
+        const auto first = static_cast<int>(info.output_scanline);
+        const int count = std::min<int>(rows.size(), image.height() - first);
+        for (int i = 0; i < count; ++i)
+            rows[i] = image.scanLine(first + i);
+        jpeg_read_scanlines(&info, rows.data(), static_cast<JDIMENSION>(count));
+    }
+}
+
+// CMYK and YCCK (as Adobe writes them, inverted) become RGB through a row of
+// CMYK samples: each of C, M and Y scaled by K.
+void ReadCmykRows(jpeg_decompress_struct& info, QImage& image)
+{
+    JSAMPARRAY row =
+        info.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, 1);
+    while (info.output_scanline < info.output_height) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(info.output_scanline)));
+        jpeg_read_scanlines(&info, row, 1);
+        const JSAMPLE* in = row[0];
+        for (JDIMENSION x = 0; x < info.output_width; ++x, in += 4) {
+            const int k = in[3];
+            out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
+        }
+    }
+}
+
+// The resolution goes with the picture into a file it is saved as; JFIF
+// gives it in dots per inch (unit 1) or per centimetre (unit 2).
+void SetResolution(const jpeg_decompress_struct& info, QImage& image)
+{
+    const double centimetresPerUnit = info.density_unit == 1 ? 2.54 : info.density_unit == 2 ? 1 : 0;
+    if (centimetresPerUnit == 0)
+        return;
+    image.setDotsPerMeterX(static_cast<int>(100. * info.X_density / centimetresPerUnit));
+    image.setDotsPerMeterY(static_cast<int>(100. * info.Y_density / centimetresPerUnit));
+}
+
+}  // namespace
+
+bool IsJpeg(const QByteArray& format)
+{
+    return format == "jpg" || format == "jpeg";
+}
+
+QImage DecodeJpeg(QIODevice& device)
+{
+    JpegReader reader;
+    reader.device = &device;
+    if (!device.seek(0))
+        Refuse(CutShortReason);
+    jpeg_decompress_struct& info = reader.info;
+    info.err = jpeg_std_error(&reader.errors);
+    reader.errors.error_exit = OnError;
+    reader.errors.emit_message = OnMessage;
+    reader.errors.output_message = OnOutputMessage;
+    jpeg_create_decompress(&info);
+    const DecoderGuard destroy(info);
+    info.client_data = &reader;
+    reader.source.init_source = InitSource;
+    reader.source.fill_input_buffer = FillInputBuffer;
+    reader.source.skip_input_data = SkipInputData;
+    reader.source.resync_to_restart = jpeg_resync_to_restart;
+    reader.source.term_source = TermSource;
+    info.src = &reader.source;
+    reader.progress.progress_monitor = CountScans;
+    info.progress = &reader.progress;
+    info.mem->max_memory_to_use = MaxJpegWorkingBytes + JpegBufferBytes;
+
+    if (!Guarded(reader, [&] { jpeg_read_header(&info, TRUE); }))
+        RefuseStopped(reader);
+    CheckBudget(info);
+    const bool cmyk = info.num_components == 4;
+    info.out_color_space = cmyk ? JCS_CMYK : ArgbColourSpace;
+
+    QImage image(static_cast<int>(info.image_width), static_cast<int>(info.image_height), QImage::Format_ARGB32);
+    if (image.isNull())
+        Refuse("not enough memory for the picture");
+    const bool decoded = Guarded(reader, [&] {
+        jpeg_start_decompress(&info);
+        if (cmyk)
+            ReadCmykRows(info, image);
+        else
+            ReadRows(info, image);
+        jpeg_finish_decompress(&info);
+    });
+    if (!decoded)
+        RefuseStopped(reader);
+    SetResolution(info, image);
+    return image;
+}

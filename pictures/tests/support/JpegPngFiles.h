@@ -1,0 +1,77 @@
+#pragma once
+// JPEG and PNG files made for the tests through libjpeg-turbo and libpng,
+// shaped as cameras, phones and editors write them, and the pieces to craft
+// damaged or costly ones.
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <vector>
+
+// How a JPEG file is written.
+struct JpegShape {
+    enum Colour { Grey, YCbCr, Rgb, Cmyk, Ycck };
+    Colour colour = YCbCr;
+    // Sampling of the first channel against the others: 2x2 is 4:2:0, 2x1
+    // 4:2:2, 1x1 4:4:4.
+    int lumaWidthFactor = 2;
+    int lumaHeightFactor = 2;
+    int quality = 90;
+    bool progressive = false;  // libjpeg's own progression
+    bool optimiseCoding = false;
+    bool arithmeticCoding = false;
+    int restartRows = 0;  // a restart marker every that many rows of blocks
+    // A scan script of single-channel scans (channel, first and last
+    // coefficient, successive approximation high and low bits); replaces
+    // the progression above.
+    struct Scan {
+        int channel, first, last, high, low;
+    };
+    std::vector<Scan> scans;
+    QByteArray exif;  // APP1 content after "Exif\0\0"
+    QByteArray iccProfile;
+    int channels = 0;  // a number of channels of unknown colour instead of the above
+};
+
+// The JPEG file that libjpeg writes of `picture` (taken as opaque) in `shape`.
+QByteArray MakeJpeg(const QImage& picture, const JpegShape& shape);
+
+// EXIF data as a camera writes it: the orientation (not applied on opening)
+// and a JPEG thumbnail with its own markers and end marker.
+QByteArray CameraExif(const QByteArray& thumbnail, int orientation);
+
+// A scan script of `count` scans for a grey picture: the DC coefficients,
+// then single coefficients in order, refined bit by bit once each has been
+// sent at every step (a valid progression, however long).
+std::vector<JpegShape::Scan> LongGreyScanScript(int count);
+
+// Where the entropy-coded data of the last scan starts in a JPEG file.
+qsizetype LastScanDataStart(const QByteArray& jpeg);
+
+// A JPEG file whose frame header claims other sides.
+QByteArray WithJpegSides(QByteArray jpeg, int width, int height);
+
+// How a PNG file is written.
+struct PngShape {
+    int colourType = 2;  // libpng's PNG_COLOR_TYPE_*
+    int bitDepth = 8;
+    bool interlaced = false;
+    bool transparency = false;  // tRNS: alpha for palette entries, or one transparent colour
+    bool metadata = false;      // gAMA, cHRM, iCCP, tEXt, zTXt, iTXt, pHYs and a time
+};
+
+// The PNG file that libpng writes in `shape`, with samples that vary in
+// every channel across the picture.
+QByteArray MakePng(int width, int height, const PngShape& shape);
+
+// One chunk: length, type, data and CRC.
+QByteArray PngChunk(const char* type, const QByteArray& data);
+
+// The chunks of a PNG file after its signature, each whole.
+QList<QByteArray> PngChunks(const QByteArray& png);
+
+// A PNG file of these chunks.
+QByteArray PngOf(const QList<QByteArray>& chunks);
+
+// A deflate stream (zlib) of `bytes`.
+QByteArray Deflated(const QByteArray& bytes);

@@ -1,0 +1,445 @@
+// JPEG and PNG opening: files as cameras, phones, editors and this program
+// write them open with the very pixels of Qt's own readers; files crafted to
+// cost minutes or gigabytes, or damaged, are refused with the reason, and
+// every limit is held on both of its sides.
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <png.h>
+
+#include "ImageCodecs.h"
+#include "JpegPngFiles.h"
+#include "JpegReading.h"
+#include "PicturesTestMain.h"
+#include "PngReading.h"
+#include "TestFiles.h"
+#include "TestPicture.h"
+
+namespace {
+
+const QString CutShort = QStringLiteral("the file ends before the end of the picture data");
+const QString JpegDamaged = QStringLiteral("the JPEG data is damaged (Corrupt JPEG data");
+const QString TooManyScans = QStringLiteral("the JPEG data is split into more than 16 scans for one colour channel");
+
+// A photograph-like picture: smooth areas, edges and fine detail.
+QImage Photo(int width, int height)
+{
+    QImage image = SmoothPicture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((x / 5 + y / 7) % 4 == 0)
+                image.setPixel(x, y, qRgb((x * y) & 0xFF, (x * 3) & 0xFF, 255 - (y * 5 & 0xFF)));
+    return image;
+}
+
+JpegShape Jpeg(JpegShape::Colour colour, int widthFactor = 2, int heightFactor = 2)
+{
+    JpegShape shape;
+    shape.colour = colour;
+    shape.lumaWidthFactor = widthFactor;
+    shape.lumaHeightFactor = heightFactor;
+    return shape;
+}
+
+JpegShape Progressive(JpegShape shape)
+{
+    shape.progressive = true;
+    shape.optimiseCoding = true;
+    return shape;
+}
+
+// A grey JPEG whose scan script has `scans` scans.
+QByteArray GreyJpegOfScans(int scans, int side = 64)
+{
+    JpegShape shape = Jpeg(JpegShape::Grey);
+    shape.scans = LongGreyScanScript(scans);
+    return MakeJpeg(Photo(side, side), shape);
+}
+
+// A camera's file: 4:2:2, restart markers, EXIF with an upright orientation
+// of its own and a thumbnail that has its own end marker.
+QByteArray CameraJpeg()
+{
+    JpegShape thumbnailShape = Jpeg(JpegShape::YCbCr);
+    JpegShape shape = Jpeg(JpegShape::YCbCr, 2, 1);
+    shape.restartRows = 1;
+    shape.exif = CameraExif(MakeJpeg(Photo(32, 24), thumbnailShape), 6);
+    return MakeJpeg(Photo(160, 120), shape);
+}
+
+QByteArray QtWritten(const QImage& image, const char* format, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    writer.write(image);
+    return bytes;
+}
+
+QByteArray Png(int colourType, int bitDepth, bool transparency = false, bool interlaced = false, int side = 40)
+{
+    PngShape shape;
+    shape.colourType = colourType;
+    shape.bitDepth = bitDepth;
+    shape.transparency = transparency;
+    shape.interlaced = interlaced;
+    return MakePng(side, side * 3 / 4, shape);
+}
+
+// A small PNG with `chunks` inserted before its first IDAT chunk.
+QByteArray PngWithChunksBeforeData(const QList<QByteArray>& extra)
+{
+    QList<QByteArray> chunks = PngChunks(Png(PNG_COLOR_TYPE_RGB, 8, false, false, 8));
+    return PngOf(chunks.mid(0, 1) + extra + chunks.mid(1));
+}
+
+QList<QByteArray> TextChunks(int count)
+{
+    QList<QByteArray> chunks;
+    for (int i = 0; i < count; ++i)
+        chunks << PngChunk("tEXt", QByteArray("Comment\0", 8) + QByteArray::number(i));
+    return chunks;
+}
+
+// A small grey PNG whose compressed data is split into `count` IDAT chunks:
+// all of it in the first, the others empty.
+QByteArray PngOfIdatChunks(int count)
+{
+    QList<QByteArray> chunks = PngChunks(Png(PNG_COLOR_TYPE_GRAY, 8, false, false, 4));
+    const qsizetype end = chunks.size() - 1;
+    for (int i = 1; i < count; ++i)
+        chunks.insert(end, PngChunk("IDAT", {}));
+    return PngOf(chunks);
+}
+
+// The IDAT chunks that a 4 x 3 grey picture may have in a file of this size.
+qint64 IdatAllowance(const QByteArray& png)
+{
+    return PngSpareIdatChunks + 3 + png.size() / 1024 * PngIdatChunksPerKiB;
+}
+
+// A small PNG followed, after the end of its stream, by an IDAT chunk of
+// `junk` bytes. After the rows, what is left of the data is the first IDAT
+// chunk's CRC and the whole second chunk.
+QByteArray PngWithDataAfterRows(qint64 dataAfterRows)
+{
+    QList<QByteArray> chunks = PngChunks(Png(PNG_COLOR_TYPE_RGB, 8, false, false, 8));
+    const qint64 junk = dataAfterRows - 4 - 12;
+    chunks.insert(chunks.size() - 1, PngChunk("IDAT", QByteArray(junk, 'j')));
+    return PngOf(chunks);
+}
+
+// The IHDR chunk of an 8-bit RGBA picture.
+QByteArray PngHeader(quint32 width, quint32 height)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    header[8] = 8;
+    header[9] = 6;
+    return PngChunk("IHDR", header);
+}
+
+// An 8 x 8 RGBA PNG whose stream holds the rows of a picture `rows` high:
+// noise, which no compression shrinks.
+QByteArray PngWithStreamOfRows(int rows)
+{
+    QByteArray raw;
+    quint32 state = 7;
+    for (int y = 0; y < rows; ++y) {
+        raw.append('\0');
+        for (int i = 0; i < 32; ++i) {
+            state = state * 1103515245u + 12345u;
+            raw.append(static_cast<char>(state >> 24));
+        }
+    }
+    return PngOf({PngHeader(8, 8), PngChunk("IDAT", Deflated(raw)), PngChunk("IEND", {})});
+}
+
+// A small PNG with a metadata chunk of `length` bytes, or one that claims
+// `length` bytes and holds none.
+QByteArray PngWithTextOf(qint64 length, bool holdsThem)
+{
+    QByteArray chunk =
+        PngChunk("tEXt", holdsThem ? QByteArray("Comment\0", 8) + QByteArray(length - 8, 'x') : QByteArray());
+    qToBigEndian(static_cast<quint32>(length), chunk.data());
+    return PngWithChunksBeforeData({chunk});
+}
+
+// A JPEG whose last scan is cut at `percent` of its data, with the end marker
+// put back.
+QByteArray JpegCutWithEndMarker(const QByteArray& jpeg, int percent)
+{
+    const qsizetype start = LastScanDataStart(jpeg);
+    return jpeg.left(start + (jpeg.size() - 2 - start) * percent / 100) + "\xFF\xD9";
+}
+
+// A JPEG with zeros over `length` bytes of its last scan's data, from
+// `percent` of it on.
+QByteArray JpegWithZeros(QByteArray jpeg, int percent, int length)
+{
+    const qsizetype start = LastScanDataStart(jpeg);
+    const qsizetype at = start + (jpeg.size() - 2 - start) * percent / 100;
+    jpeg.replace(at, length, QByteArray(length, '\0'));
+    return jpeg;
+}
+
+QString WriteRowFile(const QTemporaryDir& dir)
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    const QString path = dir.filePath(name);
+    return WriteFileBytes(path, content) ? path : QString();
+}
+
+// The picture as the program opened it before: Qt's reader, then 32-bit ARGB.
+QImage ReadWithQt(const QString& path)
+{
+    QImageReader reader(path);
+    QImage image = reader.read();
+    image.convertTo(QImage::Format_ARGB32);
+    return image;
+}
+
+}  // namespace
+
+class TestJpegPngReading : public QObject {
+    Q_OBJECT
+private slots:
+    // Files as they come, and crafted files within every limit, open with
+    // the pixels of Qt's readers.
+    void opensAsQtReadsIt_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        const QImage photo = Photo(61, 47);
+
+        QTest::newRow("grey jpeg") << "grey.jpg" << MakeJpeg(photo, Jpeg(JpegShape::Grey));
+        QTest::newRow("jpeg 4:2:0") << "420.jpg" << MakeJpeg(photo, Jpeg(JpegShape::YCbCr, 2, 2));
+        QTest::newRow("jpeg 4:2:2") << "422.jpg" << MakeJpeg(photo, Jpeg(JpegShape::YCbCr, 2, 1));
+        QTest::newRow("jpeg 4:4:4") << "444.jpg" << MakeJpeg(photo, Jpeg(JpegShape::YCbCr, 1, 1));
+        QTest::newRow("jpeg stored as rgb") << "rgb.jpg" << MakeJpeg(photo, Jpeg(JpegShape::Rgb, 1, 1));
+        QTest::newRow("cmyk jpeg (adobe)") << "cmyk.jpg" << MakeJpeg(photo, Jpeg(JpegShape::Cmyk, 1, 1));
+        QTest::newRow("ycck jpeg (adobe)") << "ycck.jpg" << MakeJpeg(photo, Jpeg(JpegShape::Ycck));
+        QTest::newRow("progressive jpeg 4:2:0") << "prog.jpg" << MakeJpeg(photo, Progressive(Jpeg(JpegShape::YCbCr)));
+        QTest::newRow("progressive grey jpeg") << "prog.jpg" << MakeJpeg(photo, Progressive(Jpeg(JpegShape::Grey)));
+        QTest::newRow("progressive cmyk jpeg")
+            << "prog.jpg" << MakeJpeg(photo, Progressive(Jpeg(JpegShape::Cmyk, 1, 1)));
+        JpegShape arithmetic = Jpeg(JpegShape::YCbCr);
+        arithmetic.arithmeticCoding = true;
+        QTest::newRow("arithmetic-coded jpeg") << "arith.jpg" << MakeJpeg(photo, arithmetic);
+        QTest::newRow("camera jpeg: exif thumbnail, orientation, restart markers") << "camera.jpg" << CameraJpeg();
+        JpegShape profiled = Jpeg(JpegShape::YCbCr);
+        profiled.iccProfile = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+        QTest::newRow("jpeg with an icc profile") << "icc.jpg" << MakeJpeg(photo, profiled);
+        QTest::newRow("jpeg of this program (quality 100)") << "own.jpg" << QtWritten(photo, "jpg", 100);
+        QTest::newRow("jpeg of quality 5") << "low.jpg" << QtWritten(photo, "jpg", 5);
+        QTest::newRow("jpeg with bytes after its end")
+            << "trailer.jpg" << MakeJpeg(photo, Jpeg(JpegShape::YCbCr)) + QByteArray("maker notes \xFF\xD8\xFF", 15);
+        QTest::newRow("jpeg of 1 x 1") << "dot.jpg" << MakeJpeg(Photo(1, 1), Jpeg(JpegShape::YCbCr));
+        QTest::newRow("jpeg of 16 scans (the limit)") << "scans.jpg" << GreyJpegOfScans(MaxJpegScansPerComponent);
+
+        const struct {
+            const char* name;
+            int colourType, bitDepth;
+            bool transparency;
+        } pngs[] = {{"grey 1", PNG_COLOR_TYPE_GRAY, 1, false},
+                    {"grey 2", PNG_COLOR_TYPE_GRAY, 2, false},
+                    {"grey 4", PNG_COLOR_TYPE_GRAY, 4, false},
+                    {"grey 8", PNG_COLOR_TYPE_GRAY, 8, false},
+                    {"grey 16", PNG_COLOR_TYPE_GRAY, 16, false},
+                    {"grey 1, transparent grey", PNG_COLOR_TYPE_GRAY, 1, true},
+                    {"grey 2, transparent grey", PNG_COLOR_TYPE_GRAY, 2, true},
+                    {"grey 8, transparent grey", PNG_COLOR_TYPE_GRAY, 8, true},
+                    {"grey 16, transparent grey", PNG_COLOR_TYPE_GRAY, 16, true},
+                    {"grey and alpha 8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false},
+                    {"grey and alpha 16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false},
+                    {"palette 1", PNG_COLOR_TYPE_PALETTE, 1, false},
+                    {"palette 2 with alpha", PNG_COLOR_TYPE_PALETTE, 2, true},
+                    {"palette 4 with alpha", PNG_COLOR_TYPE_PALETTE, 4, true},
+                    {"palette 8", PNG_COLOR_TYPE_PALETTE, 8, false},
+                    {"palette 8 with alpha", PNG_COLOR_TYPE_PALETTE, 8, true},
+                    {"rgb 8", PNG_COLOR_TYPE_RGB, 8, false},
+                    {"rgb 8, transparent colour", PNG_COLOR_TYPE_RGB, 8, true},
+                    {"rgb 16", PNG_COLOR_TYPE_RGB, 16, false},
+                    {"rgba 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false},
+                    {"rgba 16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false}};
+        for (const auto& png : pngs) {
+            QTest::addRow("png %s", png.name) << "p.png" << Png(png.colourType, png.bitDepth, png.transparency);
+            QTest::addRow("interlaced png %s", png.name)
+                << "i.png" << Png(png.colourType, png.bitDepth, png.transparency, true);
+        }
+        PngShape every16;
+        every16.colourType = PNG_COLOR_TYPE_GRAY;
+        every16.bitDepth = 16;
+        QTest::newRow("png of every 16-bit grey") << "all.png" << MakePng(256, 256, every16);
+        every16.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+        QTest::newRow("png of every 16-bit value with every alpha") << "all.png" << MakePng(256, 256, every16);
+        PngShape described;
+        described.metadata = true;
+        QTest::newRow("png with gAMA, cHRM, iCCP, text, pHYs, tIME") << "meta.png" << MakePng(40, 30, described);
+        described.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+        described.interlaced = true;
+        QTest::newRow("interlaced rgba png with metadata") << "meta.png" << MakePng(40, 30, described);
+        QTest::newRow("png of this program") << "own.png" << QtWritten(photo, "png", 80);
+        QTest::newRow("translucent png of this program")
+            << "own.png" << QtWritten(SmoothPicture(40, 30, true), "png", 80);
+        const QByteArray rgb = Png(PNG_COLOR_TYPE_RGB, 8);
+        QTest::newRow("png without the CRC of IEND") << "nocrc.png" << rgb.left(rgb.size() - 4);
+        QTest::newRow("png of 1 x 1") << "dot.png" << MakePng(1, 1, PngShape());
+        QTest::newRow("png with 1000 metadata chunks (the limit)")
+            << "meta.png" << PngWithChunksBeforeData(TextChunks(MaxPngAncillaryChunks));
+        QTest::newRow("png with a metadata chunk of 8,000,000 bytes (the limit)")
+            << "big.png" << PngWithTextOf(MaxPngAncillaryChunkBytes, true);
+        const QByteArray split = PngOfIdatChunks(static_cast<int>(IdatAllowance(PngOfIdatChunks(60))));
+        QTest::newRow("png split into as many IDAT chunks as allowed") << "split.png" << split;
+        QTest::newRow("png with 4 KiB of data after its rows (the limit)")
+            << "after.png" << PngWithDataAfterRows(MaxPngDataAfterRows);
+    }
+    void opensAsQtReadsIt()
+    {
+        QTemporaryDir dir;
+        const QString path = WriteRowFile(dir);
+        QVERIFY(!path.isEmpty());
+        const QImage expected = ReadWithQt(path);
+        QVERIFY2(!expected.isNull(), "Qt's reader cannot read the file");
+        const QImage loaded = LoadImageFile(path);
+        QCOMPARE(loaded.format(), QImage::Format_ARGB32);
+        QCOMPARE(loaded.size(), expected.size());
+        QCOMPARE(loaded.dotsPerMeterX(), expected.dotsPerMeterX());
+        QCOMPARE(loaded.dotsPerMeterY(), expected.dotsPerMeterY());
+        for (int y = 0; y < loaded.height(); ++y)
+            for (int x = 0; x < loaded.width(); ++x)
+                if (loaded.pixel(x, y) != expected.pixel(x, y))
+                    QFAIL(qPrintable(QString("pixel (%1, %2) is %3, Qt's reader gives %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(loaded.pixel(x, y), 8, 16, QChar('0'))
+                                         .arg(expected.pixel(x, y), 8, 16, QChar('0'))));
+    }
+
+    // Files that would cost far more than their picture, or that are
+    // damaged, are refused with the reason, just past each limit.
+    void craftedFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        const QImage photo = Photo(128, 96);
+
+        QTest::newRow("jpeg of 17 scans for one channel")
+            << "scans.jpg" << GreyJpegOfScans(MaxJpegScansPerComponent + 1) << TooManyScans;
+        QTest::newRow("jpeg of 694 scans, refined bit by bit") << "scans.jpg" << GreyJpegOfScans(694) << TooManyScans;
+        const QByteArray baseline = MakeJpeg(photo, Jpeg(JpegShape::YCbCr));
+        QTest::newRow("jpeg with a hole of zeros") << "hole.jpg" << JpegWithZeros(baseline, 40, 64) << JpegDamaged;
+        JpegShape restarts = Jpeg(JpegShape::YCbCr);
+        restarts.restartRows = 1;
+        QTest::newRow("jpeg with restart markers and a hole of zeros")
+            << "hole.jpg" << JpegWithZeros(MakeJpeg(photo, restarts), 50, 200) << JpegDamaged;
+        for (int percent : {10, 60, 95})
+            QTest::addRow("jpeg cut at %d %% of its data, end marker put back", percent)
+                << "cut.jpg" << JpegCutWithEndMarker(baseline, percent) << JpegDamaged;
+        const QByteArray progressive = MakeJpeg(photo, Progressive(Jpeg(JpegShape::YCbCr)));
+        QTest::newRow("progressive jpeg cut in its last scan, end marker put back")
+            << "cut.jpg" << JpegCutWithEndMarker(progressive, 50) << JpegDamaged;
+        QTest::newRow("progressive jpeg cut in its last scan")
+            << "cut.jpg" << progressive.left(LastScanDataStart(progressive) + 40) << CutShort;
+        QTest::newRow("jpeg with bytes between two markers")
+            << "extra.jpg" << QByteArray(baseline).insert(20, "junk") << JpegDamaged;
+        JpegShape five;
+        five.channels = 5;
+        for (int channel = 0; channel < 5; ++channel)  // more than one scan may carry
+            five.scans.push_back({channel, 0, 63, 0, 0});
+        QTest::newRow("jpeg of 5 channels")
+            << "five.jpg" << MakeJpeg(Photo(16, 16), five) << "the JPEG data has 5 colour channels";
+        JpegShape two;
+        two.channels = 2;
+        QTest::newRow("jpeg of 2 channels")
+            << "two.jpg" << MakeJpeg(Photo(16, 16), two) << "the JPEG data has 2 colour channels";
+        const QByteArray small = MakeJpeg(Photo(64, 64), Jpeg(JpegShape::YCbCr));
+        QTest::newRow("jpeg claiming 10000 x 10001")
+            << "claim.jpg" << WithJpegSides(small, 10000, 10001)
+            << "The picture is too large to open: 10000 x 10001 pixels is more than 100 megapixels.";
+        QTest::newRow("jpeg claiming 10000 x 10000 (the limit), its data far too short")
+            << "claim.jpg" << WithJpegSides(small, 10000, 10000) << JpegDamaged;
+        const QByteArray cmyk = MakeJpeg(Photo(64, 64), Progressive(Jpeg(JpegShape::Cmyk, 1, 1)));
+        QTest::newRow("progressive cmyk jpeg claiming 10001 x 9999")
+            << "claim.jpg" << WithJpegSides(cmyk, 10001, 9999)
+            << "decoding the picture would take 800 MB, more than the 800 MB that a picture may take";
+        QTest::newRow("progressive cmyk jpeg claiming 10000 x 10000 (the limit), its data far too short")
+            << "claim.jpg" << WithJpegSides(cmyk, 10000, 10000) << JpegDamaged;
+        QTest::newRow("jpeg claiming 65535 x 1") << "wide.jpg" << WithJpegSides(small, 65535, 1)
+                                                 << "the JPEG data cannot be decoded (Maximum supported image "
+                                                    "dimension is 65500 pixels)";
+
+        QTest::newRow("png with 4 KiB and 1 byte of data after its rows")
+            << "after.png" << PngWithDataAfterRows(MaxPngDataAfterRows + 1)
+            << "the compressed picture data goes on for 4097 bytes after the picture's last row";
+        QTest::newRow("8 x 8 png whose stream holds 20000 rows")
+            << "stream.png" << PngWithStreamOfRows(20000) << "the compressed picture data goes on for";
+        QTest::newRow("png with 1001 metadata chunks")
+            << "meta.png" << PngWithChunksBeforeData(TextChunks(MaxPngAncillaryChunks + 1))
+            << "the file holds more than 1000 chunks of metadata";
+        QTest::newRow("png with a metadata chunk of 8,000,001 bytes")
+            << "big.png" << PngWithTextOf(MaxPngAncillaryChunkBytes + 1, true)
+            << "the file holds a tEXt chunk of 8000001 bytes, more than the 8000000 that metadata may take";
+        QTest::newRow("png with a chunk that claims 2 GB and holds nothing")
+            << "claim.png" << PngWithTextOf(0x7FFFFFFF, false) << CutShort;
+        QTest::newRow("png with a chunk that claims more than a chunk can hold")
+            << "claim.png" << PngWithTextOf(0x80000000, false) << "the PNG data is damaged (a chunk claims 2147483648";
+        const QByteArray split = PngOfIdatChunks(static_cast<int>(IdatAllowance(PngOfIdatChunks(60))) + 1);
+        QTest::newRow("png split into one IDAT chunk more than allowed")
+            << "split.png" << split << "the PNG data is split into more than";
+        QTest::newRow("png split into 100000 IDAT chunks")
+            << "split.png" << PngOfIdatChunks(100000) << "the PNG data is split into more than";
+        const QByteArray rgb = Png(PNG_COLOR_TYPE_RGB, 8);
+        QTest::newRow("png without IEND") << "cut.png" << rgb.left(rgb.size() - 12) << CutShort;
+        QTest::newRow("png without the end of its IDAT chunk") << "cut.png" << rgb.left(rgb.size() - 17) << CutShort;
+        QList<QByteArray> wide = PngChunks(Png(PNG_COLOR_TYPE_RGB_ALPHA, 8));
+        wide[0] = PngHeader(MaxPngSide + 1, 1);
+        QTest::newRow("png claiming 1000001 x 1")
+            << "wide.png" << PngOf(wide)
+            << "the PNG data cannot be decoded (Invalid IHDR data: Image width exceeds user limit";
+    }
+    void craftedFileIsRefused()
+    {
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = WriteRowFile(dir);
+        QVERIFY(!path.isEmpty());
+        try {
+            const QImage loaded = LoadImageFile(path);
+            QFAIL(qPrintable(QString("loaded as a %1 x %2 picture").arg(loaded.width()).arg(loaded.height())));
+        } catch (const ImageCodecError& error) {
+            const QString message = QString::fromStdString(error.what());
+            QVERIFY2(message.startsWith(QString("Cannot read the picture \"%1\": %2").arg(path, reason)),
+                     qPrintable(message));
+        }
+    }
+
+    // The checks are made on the device alone, so any device (a fuzzer's
+    // buffer) drives them, and they leave its position alone.
+    void walkOverChunksKeepsThePosition()
+    {
+        QByteArray bytes = PngWithChunksBeforeData(TextChunks(3));
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QVERIFY(buffer.seek(5));
+        const PngChunkWalk walk = WalkPngChunks(buffer);
+        QVERIFY2(walk.problem.isEmpty(), qPrintable(walk.problem));
+        QCOMPARE(buffer.pos(), qint64(5));
+        QCOMPARE(walk.idatEnd, bytes.size() - 12);
+        QCOMPARE(DecodePng(buffer).size(), QSize(8, 6));
+    }
+};
+
+QM_PICTURES_TEST_MAIN(TestJpegPngReading)
+#include "test_jpeg_png_reading.moc"
