@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QLocale>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -16,24 +15,15 @@ namespace {
 // Points the process's local time at a fixed zone for one test.
 class LocalTimeZone {
 public:
-    explicit LocalTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    explicit LocalTimeZone(const char* zone) : zone_("TZ", QByteArray(zone)) { tzset(); }
     ~LocalTimeZone()
     {
-        if (old_.empty())
-            unsetenv("TZ");
-        else
-            setenv("TZ", old_.c_str(), 1);
+        zone_.restore();
         tzset();
     }
 
 private:
-    std::string old_;
+    ScopedEnvironmentVariable zone_;
 };
 
 class DefaultLocale {
@@ -74,9 +64,11 @@ TEST_F(IniFileValues, TextComesBackAsWrittenUpToTheFirstNul)
         {QStringLiteral("  spaces kept  "), QStringLiteral("  spaces kept  ")},
         {QString::fromUtf8("Grüße, 日本, 😀 & <tags>"), QString::fromUtf8("Grüße, 日本, 😀 & <tags>")},
         {utf16(u"before\u0000after"sv), QStringLiteral("before")},
-        // Characters XML cannot carry as such are kept too.
+        // Characters XML cannot carry as such are kept too; a carriage
+        // return alone is one of them (XML reads it as a line feed).
         {QString::fromUtf16(u"tab\tCR\rLF\ncontrol\u0001\uFFFF"),
          QString::fromUtf16(u"tab\tCR\rLF\ncontrol\u0001\uFFFF")},
+        {QStringLiteral("line\r\nbreak\r"), QStringLiteral("line\r\nbreak\r")},
         // An unpaired surrogate has no UTF-8 form: it becomes U+FFFD, the rest stays.
         {QString::fromUtf16(u"a\xD800z"), QString::fromUtf16(u"a\uFFFDz")},
     };
@@ -118,6 +110,33 @@ TEST_F(IniFileValues, NumbersComeBackExactly)
     EXPECT_TRUE(store_->ReadBool(QStringLiteral("Bool"), QStringLiteral("on"), false));
     EXPECT_FALSE(store_->ReadBool(QStringLiteral("Bool"), QStringLiteral("off"), true));
     EXPECT_TRUE(std::isnan(store_->ReadFloat(QStringLiteral("Real"), QStringLiteral("nan"), 7.0)));
+}
+
+// An integer read answers only what fits in 32 bits: a stored 64-bit
+// integer or a real beyond that range gives the default, never a wrapped value.
+TEST_F(IniFileValues, IntegerReadsAnswerOnlyWhatFitsIn32Bits)
+{
+    const struct {
+        const char* stored;  // as the file holds it
+        qint32 read;
+    } cases[] = {
+        {"<integer>2147483647</integer>", 2147483647},
+        {"<integer>2147483648</integer>", 7},
+        {"<integer>-2147483648</integer>", -2147483647 - 1},
+        {"<integer>-2147483649</integer>", 7},
+        {"<integer>4294967297</integer>", 7},  // 2^32 + 1 would wrap to 1
+        {"<real>2147483647.9</real>", 2147483647},
+        {"<real>2147483648</real>", 7},
+        {"<real>-2147483648.9</real>", -2147483647 - 1},
+        {"<real>-2147483649</real>", 7},
+    };
+    QByteArray file = "<plist version=\"1.0\"><dict><key>N</key><dict>";
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        file += "<key>" + QByteArray::number(i) + "</key>" + cases[i].stored;
+    writeFile(file + "</dict></dict></plist>");
+    restart();
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(store_->ReadInteger(QStringLiteral("N"), QString::number(i), 7), cases[i].read) << cases[i].stored;
 }
 
 // Reads of another kind than the one stored: the numeric kinds convert into

@@ -1,0 +1,120 @@
+// Preloaded (LD_PRELOAD) into settings_probe by the tests alone, to see and
+// steer what the settings store asks of the system at moments a test cannot
+// reach otherwise. Each behaviour has a variable of its own:
+//   SETTINGS_INTERPOSER_LOG=FILE  appends a line to FILE for each flush
+//       ("sync PATH", fsync or fdatasync) and each rename ("rename FROM TO"),
+//       in the order they happen
+//   SETTINGS_INTERPOSER_KILL_AFTER_CREATING=TEXT  the process kills itself
+//       as soon as it has created a file whose path holds TEXT
+//   SETTINGS_INTERPOSER_OPEN=PATH with SETTINGS_INTERPOSER_OPEN_INSTEAD=OTHER
+//       an open of exactly PATH opens OTHER, as if PATH had been replaced
+//       between a look at it and its opening
+#include <climits>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+template <class Function>
+Function Next(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// Written with system calls alone: the functions above may be the ones interposed.
+void Log(const char* kind, const char* first, const char* second = nullptr)
+{
+    const char* file = getenv("SETTINGS_INTERPOSER_LOG");
+    if (!file)
+        return;
+    char line[2 * PATH_MAX + 32];
+    const int length = snprintf(line, sizeof line, "%s %s%s%s\n", kind, first, second ? " " : "", second ? second : "");
+    const long fd = syscall(SYS_openat, AT_FDCWD, file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    syscall(SYS_write, fd, line, length < int(sizeof line) ? length : int(sizeof line) - 1);
+    syscall(SYS_close, fd);
+}
+
+void LogFlush(int fd)
+{
+    char link[64], path[PATH_MAX] = {};
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    if (readlink(link, path, sizeof path - 1) < 0)
+        strcpy(path, "?");
+    Log("sync", path);
+}
+
+using OpenFunction = int (*)(const char*, int, ...);
+
+int Open(OpenFunction real, const char* path, int flags, mode_t mode)
+{
+    const char* replaced = getenv("SETTINGS_INTERPOSER_OPEN");
+    const char* instead = getenv("SETTINGS_INTERPOSER_OPEN_INSTEAD");
+    if (replaced && instead && strcmp(path, replaced) == 0)
+        path = instead;
+    const int fd = real(path, flags, mode);
+    const char* fatal = getenv("SETTINGS_INTERPOSER_KILL_AFTER_CREATING");
+    if (fd >= 0 && (flags & O_CREAT) && fatal && strstr(path, fatal))
+        raise(SIGKILL);
+    return fd;
+}
+
+mode_t ModeArgument(int flags, va_list arguments)
+{
+    return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(arguments, int)) : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...)
+{
+    static const auto real = Next<OpenFunction>("open");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeArgument(flags, arguments);
+    va_end(arguments);
+    return Open(real, path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...)
+{
+    static const auto real = Next<OpenFunction>("open64");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeArgument(flags, arguments);
+    va_end(arguments);
+    return Open(real, path, flags, mode);
+}
+
+int fsync(int fd)
+{
+    static const auto real = Next<int (*)(int)>("fsync");
+    LogFlush(fd);
+    return real(fd);
+}
+
+int fdatasync(int fd)
+{
+    static const auto real = Next<int (*)(int)>("fdatasync");
+    LogFlush(fd);
+    return real(fd);
+}
+
+int rename(const char* from, const char* to)
+{
+    static const auto real = Next<int (*)(const char*, const char*)>("rename");
+    Log("rename", from, to);
+    return real(from, to);
+}
+
+}  // extern "C"
