@@ -16,6 +16,13 @@ inline void PrintTo(const QString& text, std::ostream* out)
     *out << '"' << text.toStdString() << '"';
 }
 
+// As text, and only the start of a large file.
+inline void PrintTo(const QByteArray& bytes, std::ostream* out)
+{
+    *out << '"' << bytes.left(300).toStdString() << (bytes.size() > 300 ? "\"... (" : "\" (") << bytes.size()
+         << " bytes)";
+}
+
 // Every unit of a literal written with `sv`, U+0000 included: without a
 // length, QString::fromUtf16 stops at the first U+0000.
 inline QString utf16(std::u16string_view units)

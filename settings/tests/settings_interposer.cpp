@@ -6,6 +6,10 @@
 //       in the order they happen
 //   SETTINGS_INTERPOSER_KILL_AFTER_CREATING=TEXT  the process kills itself
 //       as soon as it has created a file whose path holds TEXT
+//   SETTINGS_INTERPOSER_REMOVE_BEFORE_LOCKING=TEXT  the first time a file
+//       whose path holds TEXT is to be locked (waiting for the lock), its
+//       name is removed first and "removed PATH" logged, as another start
+//       would remove a temporary file it found unlocked
 //   SETTINGS_INTERPOSER_OPEN=PATH with SETTINGS_INTERPOSER_OPEN_INSTEAD=OTHER
 //       an open of exactly PATH opens OTHER, as if PATH had been replaced
 //       between a look at it and its opening
@@ -17,6 +21,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -43,14 +48,16 @@ void Log(const char* kind, const char* first, const char* second = nullptr)
     syscall(SYS_close, fd);
 }
 
-void LogFlush(int fd)
-{
-    char link[64], path[PATH_MAX] = {};
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    if (readlink(link, path, sizeof path - 1) < 0)
-        strcpy(path, "?");
-    Log("sync", path);
-}
+struct PathOf {
+    explicit PathOf(int fd)
+    {
+        char link[64];
+        snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        if (readlink(link, path, sizeof path - 1) < 0)
+            strcpy(path, "?");
+    }
+    char path[PATH_MAX] = {};
+};
 
 using OpenFunction = int (*)(const char*, int, ...);
 
@@ -99,15 +106,30 @@ int open64(const char* path, int flags, ...)
 int fsync(int fd)
 {
     static const auto real = Next<int (*)(int)>("fsync");
-    LogFlush(fd);
+    Log("sync", PathOf(fd).path);
     return real(fd);
 }
 
 int fdatasync(int fd)
 {
     static const auto real = Next<int (*)(int)>("fdatasync");
-    LogFlush(fd);
+    Log("sync", PathOf(fd).path);
     return real(fd);
+}
+
+int flock(int fd, int operation)
+{
+    static const auto real = Next<int (*)(int, int)>("flock");
+    static bool removed = false;
+    const char* doomed = getenv("SETTINGS_INTERPOSER_REMOVE_BEFORE_LOCKING");
+    if (doomed && !removed && operation == LOCK_EX) {
+        const PathOf file(fd);
+        if (strstr(file.path, doomed) && unlink(file.path) == 0) {
+            removed = true;
+            Log("removed", file.path);
+        }
+    }
+    return real(fd, operation);
 }
 
 int rename(const char* from, const char* to)

@@ -45,8 +45,9 @@ TDateTime dateTime(int day, int h, int m, double s)
     return day + (h * 3600 + m * 60 + s) / 86400.0;
 }
 
-// 25 December 2021.
+// 25 December 2021 and 15 June 1950.
 constexpr int Christmas2021 = 44555;
+constexpr int June15Of1950 = 18429;
 
 using IniFileValues = PreferencesFixture;
 using namespace std::string_view_literals;
@@ -69,6 +70,9 @@ TEST_F(IniFileValues, TextComesBackAsWrittenUpToTheFirstNul)
         {QString::fromUtf16(u"tab\tCR\rLF\ncontrol\u0001\uFFFF"),
          QString::fromUtf16(u"tab\tCR\rLF\ncontrol\u0001\uFFFF")},
         {QStringLiteral("line\r\nbreak\r"), QStringLiteral("line\r\nbreak\r")},
+        // The last control character and the first non-character that XML lacks.
+        {QString::fromUtf16(u"\u001F"), QString::fromUtf16(u"\u001F")},
+        {QString(QChar(0xFFFE)), QString(QChar(0xFFFE))},  // (fromUtf16 takes it for a byte-order mark)
         // An unpaired surrogate has no UTF-8 form: it becomes U+FFFD, the rest stays.
         {QString::fromUtf16(u"a\xD800z"), QString::fromUtf16(u"a\uFFFDz")},
     };
@@ -183,6 +187,9 @@ TEST_F(IniFileValues, DateTimeComesBackToTheWholeSecondInTheLocalZone)
     const TDateTime summerNoon = dateTime(Christmas2021 - 193, 12, 34, 56.789);  // 15 June 2021
     store_->WriteDateTime(S, QStringLiteral("summer"), summerNoon);
     store_->WriteDateTime(S, QStringLiteral("winter"), dateTime(Christmas2021, 23, 59, 59.999));
+    // Before 1970 a point in time counts back from the epoch; the fraction
+    // of a second is still dropped, not rounded up.
+    store_->WriteDateTime(S, QStringLiteral("1950"), dateTime(June15Of1950, 12, 34, 56.999));
     // Before 30 December 1899 the day is negative and the time still counts forward.
     store_->WriteDateTime(S, QStringLiteral("old"), -1.25);
     // The file holds the point in time: 12:34:56 in Berlin's summer is 10:34:56 UTC.
@@ -190,6 +197,7 @@ TEST_F(IniFileValues, DateTimeComesBackToTheWholeSecondInTheLocalZone)
     restart();
     EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("summer"), 0), dateTime(Christmas2021 - 193, 12, 34, 56));
     EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("winter"), 0), dateTime(Christmas2021, 23, 59, 59));
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("1950"), 0), dateTime(June15Of1950, 12, 34, 56));
     EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("old"), 0), -1.25);
     EXPECT_EQ(store_->ReadDate(S, QStringLiteral("summer"), 0), Christmas2021 - 193);
     // The time part of a whole date-time keeps the precision that the sum left it.

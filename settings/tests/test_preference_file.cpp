@@ -74,6 +74,7 @@ TEST_F(PreferenceFile, IsAnXmlPropertyList)
     store_->WriteBool(QString(), QStringLiteral("flag"), false);
     store_->WriteFloat(QString(), QStringLiteral("ratio"), 0.1);
     store_->WriteString(QString(), QStringLiteral("odd"), QString::fromUtf16(u"\u0001"));
+    store_->WriteString(QString(), QStringLiteral("nonchar"), QString(QChar(0xFFFE)));
     EXPECT_EQ(
         fileBytes().toStdString(),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -89,6 +90,8 @@ TEST_F(PreferenceFile, IsAnXmlPropertyList)
         "\t\t</dict>\n"
         "\t\t<key>flag</key>\n"
         "\t\t<false/>\n"
+        "\t\t<key>nonchar</key>\n"
+        "\t\t<string utf16=\"FFFE\"/>\n"
         "\t\t<key>odd</key>\n"
         "\t\t<string utf16=\"0001\"/>\n"
         "\t\t<key>ratio</key>\n"
@@ -449,6 +452,23 @@ TEST_F(PreferenceFile, SaveFlushesTheTemporaryFileBeforeItTakesTheName)
     EXPECT_EQ(renames, 2) << lines.join(u'\n').toStdString();
 }
 
+// Should another start remove a save's new temporary file between its
+// creation and its lock (taking it for one a killed save left behind), the
+// save notices and writes through another.
+TEST_F(PreferenceFile, SaveWhoseTemporaryFileIsRemovedBeforeItIsLockedTakesAnother)
+{
+    const QString log = configHome_.path() + QStringLiteral("/calls.log");
+    runProbe({QStringLiteral("write"), QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("saved")},
+             interposed({QStringLiteral("SETTINGS_INTERPOSER_LOG=") + log,
+                         QStringLiteral("SETTINGS_INTERPOSER_REMOVE_BEFORE_LOCKING=.saving-")}));
+    QFile calls(log);
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(calls.readAll().startsWith("removed ")) << "no temporary file was removed before its lock";
+    restart();
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("saved"));
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("preferences.plist")});
+}
+
 // A temporary file never shows the preferences to other users, not even
 // before it takes the old file's permissions, nor when a kill leaves it.
 TEST_F(PreferenceFile, TemporaryFileIsPrivateFromItsCreation)
@@ -501,25 +521,29 @@ TEST_F(PreferenceFile, FileLiesUnderTheConfigHomeOrElseUnderDotConfig)
     QDir::setCurrent(oldWorkingFolder);
 }
 
-// A save replaces the file a link names, not the link, and keeps its permissions.
+// A save replaces the file a chain of links names, not a link, and keeps its
+// permissions.
 TEST_F(PreferenceFile, SaveKeepsALinkAndThePermissionsOfTheFile)
 {
     const QString elsewhere = configHome_.path() + QStringLiteral("/kept-elsewhere.plist");
+    const QString hop = configHome_.path() + QStringLiteral("/hop.plist");
     store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("before"));
     ASSERT_TRUE(QFile::rename(filePath(), elsewhere));
-    ASSERT_TRUE(QFile::link(elsewhere, filePath()));
+    ASSERT_TRUE(QFile::link(elsewhere, hop));
+    ASSERT_TRUE(QFile::link(hop, filePath()));
     ASSERT_EQ(chmod(QFile::encodeName(elsewhere).constData(), 0640), 0);
     restart();
 
     store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("after"));
-    EXPECT_EQ(QFileInfo(filePath()).symLinkTarget(), elsewhere);
+    EXPECT_EQ(QFile::symLinkTarget(filePath()), hop);
+    EXPECT_EQ(QFile::symLinkTarget(hop), elsewhere);
     struct stat saved {};
     ASSERT_EQ(stat(QFile::encodeName(elsewhere).constData(), &saved), 0);
     EXPECT_EQ(saved.st_mode & 0777, 0640u);
     restart();
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("after"));
-    EXPECT_EQ(QDir(configHome_.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("kept-elsewhere.plist")});
+    EXPECT_EQ(QDir(configHome_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({QStringLiteral("hop.plist"), QStringLiteral("kept-elsewhere.plist")}));
 }
 
 TEST_F(PreferenceFile, ValueWrittenByOneProcessIsReadByTheNext)
