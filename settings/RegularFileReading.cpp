@@ -1,8 +1,6 @@
 #include "RegularFileReading.h"
 
 #include <QFile>
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,23 +11,6 @@ RegularFileRead Refused()
 {
     return {RegularFileRead::Outcome::Refused, {}};
 }
-
-// Closes a file descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
-    }
-    int Get() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
 
 }  // namespace
 
@@ -46,28 +27,19 @@ RegularFileRead ReadRegularFile(const QString& path, qsizetype maxBytes)
     // Should the path have been replaced meanwhile, a non-blocking open does
     // not wait for a named pipe's writer, and the kind is checked again on
     // what was opened. For a regular file the flag changes nothing.
-    const Descriptor file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
         return Refused();
-    // The file may have grown since: read at most one byte beyond the bound,
-    // which tells a file too large.
-    const qsizetype limit = maxBytes + 1;
-    QByteArray bytes(std::clamp<qsizetype>(info.st_size + 1, 1, limit), Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (bytes.size() == limit)
-                return Refused();
-            bytes.resize(limit);
-        }
-        const ssize_t got = ::read(file.Get(), bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got > 0)
-            filled += got;
-        else if (got == 0)
-            break;
-        else if (errno != EINTR)
-            return Refused();
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return Refused();
     }
-    bytes.truncate(filled);
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+        return Refused();
+    // The file may have grown since: one byte beyond the bound tells.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes)
+        return Refused();
     return {RegularFileRead::Outcome::Read, bytes};
 }

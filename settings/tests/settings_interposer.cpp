@@ -4,6 +4,8 @@
 //   SETTINGS_INTERPOSER_LOG=FILE  appends a line to FILE for each flush
 //       ("sync PATH", fsync or fdatasync) and each rename ("rename FROM TO"),
 //       in the order they happen
+//   SETTINGS_INTERPOSER_LOG_READS_OF=TEXT  with the log, also a line
+//       "read COUNT PATH" for each read from a file whose path holds TEXT
 //   SETTINGS_INTERPOSER_KILL_AFTER_CREATING=TEXT  the process kills itself
 //       as soon as it has created a file whose path holds TEXT
 //   SETTINGS_INTERPOSER_REMOVE_BEFORE_LOCKING=TEXT  the first time a file
@@ -59,24 +61,20 @@ struct PathOf {
     char path[PATH_MAX] = {};
 };
 
-using OpenFunction = int (*)(const char*, int, ...);
-
-int Open(OpenFunction real, const char* path, int flags, mode_t mode)
+// Opens through the next definition of `realName`, the mode taken from
+// `arguments` when the flags call for one.
+int Open(const char* realName, const char* path, int flags, va_list arguments)
 {
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(arguments, int)) : 0;
     const char* replaced = getenv("SETTINGS_INTERPOSER_OPEN");
     const char* instead = getenv("SETTINGS_INTERPOSER_OPEN_INSTEAD");
     if (replaced && instead && strcmp(path, replaced) == 0)
         path = instead;
-    const int fd = real(path, flags, mode);
+    const int fd = Next<int (*)(const char*, int, ...)>(realName)(path, flags, mode);
     const char* fatal = getenv("SETTINGS_INTERPOSER_KILL_AFTER_CREATING");
     if (fd >= 0 && (flags & O_CREAT) && fatal && strstr(path, fatal))
         raise(SIGKILL);
     return fd;
-}
-
-mode_t ModeArgument(int flags, va_list arguments)
-{
-    return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(arguments, int)) : 0;
 }
 
 }  // namespace
@@ -85,22 +83,20 @@ extern "C" {
 
 int open(const char* path, int flags, ...)
 {
-    static const auto real = Next<OpenFunction>("open");
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = ModeArgument(flags, arguments);
+    const int fd = Open("open", path, flags, arguments);
     va_end(arguments);
-    return Open(real, path, flags, mode);
+    return fd;
 }
 
 int open64(const char* path, int flags, ...)
 {
-    static const auto real = Next<OpenFunction>("open64");
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = ModeArgument(flags, arguments);
+    const int fd = Open("open64", path, flags, arguments);
     va_end(arguments);
-    return Open(real, path, flags, mode);
+    return fd;
 }
 
 int fsync(int fd)
@@ -130,6 +126,22 @@ int flock(int fd, int operation)
         }
     }
     return real(fd, operation);
+}
+
+ssize_t read(int fd, void* buffer, size_t count)
+{
+    static const auto real = Next<ssize_t (*)(int, void*, size_t)>("read");
+    const ssize_t got = real(fd, buffer, count);
+    const char* watched = getenv("SETTINGS_INTERPOSER_LOG_READS_OF");
+    if (watched && got > 0) {
+        const PathOf file(fd);
+        if (strstr(file.path, watched)) {
+            char number[32];
+            snprintf(number, sizeof number, "%zd", got);
+            Log("read", number, file.path);
+        }
+    }
+    return got;
 }
 
 int rename(const char* from, const char* to)

@@ -135,11 +135,21 @@ TEST_F(PreferenceFileKinds, FileUpToTheBoundIsReadAndOneByteMoreIsSetAside)
 
 // The file is looked at before it is opened; should the path lead elsewhere
 // once opened (replaced in between), what was opened is checked again and
-// read no further than the bound. A second process sees the detour through
-// the test's interposer library.
+// read no further than one byte past the bound. A second process takes the
+// detour, and counts what it reads, through the test's interposer library.
 TEST_F(PreferenceFileKinds, WhatIsOpenedIsCheckedAgainAfterTheLook)
 {
     const QByteArray opened = validFile(300, "opened instead");
+    const auto fileOf = [](const QByteArray& bytes, qint64 sparseSize = 0) {
+        return [=](const QString& path) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+            if (sparseSize > 0) {
+                ASSERT_TRUE(file.resize(sparseSize));
+            }
+        };
+    };
     const struct {
         const char* what;
         QString instead;
@@ -149,36 +159,46 @@ TEST_F(PreferenceFileKinds, WhatIsOpenedIsCheckedAgainAfterTheLook)
     } cases[] = {
         {"a regular file, read as such",
          folder() + QStringLiteral("/other.plist"),
-         [&](const QString& path) {
-             QFile file(path);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write(opened);
-         },
+         fileOf(opened),
          {},
          "opened instead"},
         {"a named pipe without a writer", folder() + QStringLiteral("/pipe"), makeFifo, {}, "<missing>"},
         {"a pipe holding a whole file", QStringLiteral("/proc/self/fd/0"), [](const QString&) {}, opened, "<missing>"},
         {"a file one byte above the bound",
          folder() + QStringLiteral("/large.plist"),
-         [](const QString& path) {
-             QFile file(path);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write(validFile(PreferenceDomain::MaxFileBytes + 1, "opened instead"));
-         },
+         fileOf(validFile(PreferenceDomain::MaxFileBytes + 1, "opened instead")),
+         {},
+         "<missing>"},
+        {"a sparse file of 1 GiB",
+         folder() + QStringLiteral("/huge.plist"),
+         fileOf(opened, qint64(1) << 30),
          {},
          "<missing>"},
     };
+    const QString log = configHome_.path() + QStringLiteral("/calls.log");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(folder()).removeRecursively();
+        QFile::remove(log);
         writeFile(validFile(300, "looked at"));
         c.make(c.instead);
         if (HasFatalFailure())
             return;
         const QByteArray output = runProbe({QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")},
                                            interposed({QStringLiteral("SETTINGS_INTERPOSER_OPEN=") + filePath(),
-                                                       QStringLiteral("SETTINGS_INTERPOSER_OPEN_INSTEAD=") + c.instead},
+                                                       QStringLiteral("SETTINGS_INTERPOSER_OPEN_INSTEAD=") + c.instead,
+                                                       QStringLiteral("SETTINGS_INTERPOSER_LOG=") + log,
+                                                       QStringLiteral("SETTINGS_INTERPOSER_LOG_READS_OF=") + c.instead},
                                                       c.input));
         EXPECT_EQ(output, c.read);
+        QFile calls(log);
+        qint64 bytesRead = 0;
+        if (calls.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : calls.readAll().split('\n')) {
+                if (line.startsWith("read "))
+                    bytesRead += line.split(' ')[1].toLongLong();
+            }
+        }
+        EXPECT_LE(bytesRead, PreferenceDomain::MaxFileBytes + 1) << "read beyond the bound";
     }
 }
