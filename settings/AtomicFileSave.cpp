@@ -123,15 +123,20 @@ void removeAbandonedTemporaries(const QString& path)
     for (const QString& name : candidates) {
         if (!pattern.match(name).hasMatch())
             continue;
-        // Only regular files: this program never makes links or anything else there.
+        // Only regular files, which this program makes there: anything else
+        // (a link, a named pipe, a device) is neither opened nor removed.
         const QByteArray entry = QFile::encodeName(folder.filePath(name));
-        const int fd = ::open(entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat seen {};
+        if (::lstat(entry.constData(), &seen) != 0 || !S_ISREG(seen.st_mode))
+            continue;
+        const int fd = ::open(entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat info {};
-        // A file whose lock is held belongs to a save under way. A removal
-        // that fails leaves a stray file that harms nothing, so a start goes on.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flockRetrying(fd, LOCK_EX | LOCK_NB) == 0)
+        struct stat opened {};
+        // What was opened must be what was looked at. A file whose lock is
+        // held belongs to a save under way. A removal that fails leaves a
+        // stray file that harms nothing, so a start goes on.
+        if (::fstat(fd, &opened) == 0 && sameFile(seen, opened) && flockRetrying(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlink(entry.constData());
         ::close(fd);
     }

@@ -4,9 +4,34 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "AtomicFileSave.h"
 #include "PropertyList.h"
+#include "RegularFileReading.h"
+
+namespace {
+
+// Renames the entry at `from` itself (a link stays a link, its target
+// untouched) and never over an existing entry. Answers 0 or the error.
+int RenameWithoutReplacing(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    // A file system that cannot refuse to replace: look before renaming.
+    struct stat existing {};
+    if (::lstat(target.constData(), &existing) == 0)
+        return EEXIST;
+    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
+}
+
+}  // namespace
 
 PreferenceDomain& PreferenceDomain::standard()
 {
@@ -65,10 +90,10 @@ QVariantMap PreferenceDomain::dictionaryRepresentation() const
 bool PreferenceDomain::synchronize()
 {
     std::lock_guard guard(lock_);
-    // Values nested deeper than the reader accepts are not written: the
-    // file would be set aside as damaged at the next start.
+    // What the reader would refuse is not written: the file would be set
+    // aside as damaged at the next start.
     const std::optional<QByteArray> bytes = PropertyList::serialize(values_);
-    if (!bytes)
+    if (!bytes || bytes->size() > MaxFileBytes)
         return false;
     if (damagedFileInPlace_ && !moveDamagedFileAsideLocked())
         return false;
@@ -89,17 +114,13 @@ void PreferenceDomain::loadLocked()
     values_.clear();
     damagedFileInPlace_ = false;
     AtomicFileSave::removeAbandonedTemporaries(path_);
-    const QFileInfo info(path_);
-    if (!info.exists() && !info.isSymLink())
+    const RegularFileRead file = ReadRegularFile(path_, MaxFileBytes);
+    if (file.outcome == RegularFileRead::Outcome::Missing)
         return;
-    QFile file(path_);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError) {
-            if (std::optional<QVariantMap> values = PropertyList::parse(bytes)) {
-                values_ = std::move(*values);
-                return;
-            }
+    if (file.outcome == RegularFileRead::Outcome::Read) {
+        if (std::optional<QVariantMap> values = PropertyList::parse(file.bytes)) {
+            values_ = std::move(*values);
+            return;
         }
     }
     damagedFileInPlace_ = true;
@@ -113,15 +134,14 @@ bool PreferenceDomain::moveDamagedFileAsideLocked()
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int attempt = 1; attempt <= DamagedNameChoices; ++attempt) {
         const QString suffix = attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt);
-        const QString target = stem + suffix + QStringLiteral(".plist");
-        // QFile::rename never replaces an existing file.
-        if (QFileInfo::exists(target))
-            continue;
-        if (QFile::rename(path_, target)) {
+        const int error = RenameWithoutReplacing(path_, stem + suffix + QStringLiteral(".plist"));
+        // A file that has gone meanwhile needs setting aside no more.
+        if (error == 0 || error == ENOENT) {
             damagedFileInPlace_ = false;
             return true;
         }
-        break;
+        if (error != EEXIST)
+            break;
     }
     return false;
 }

@@ -20,13 +20,22 @@ public:
     void removeObjectForKey(const QString& key);
     QVariantMap dictionaryRepresentation() const;
     // Writes every value to the file; answers whether that succeeded. Values
-    // nested deeper than the file format allows are refused, and the file
-    // is left as it was.
+    // that the reader would refuse (nested deeper than the file format
+    // allows, or a file above MaxFileBytes) are not written, and the file is
+    // left as it was.
     bool synchronize();
 
-    // A file that cannot be read is renamed to
+    // The largest preferences file that is read. The program stores one
+    // address from the update list, which is at most 64 KiB; escaped for XML
+    // (five bytes for "&") that is under 330 KiB. A larger file was not
+    // written by this program and would only cost time and memory at start.
+    static constexpr qsizetype MaxFileBytes = 1024 * 1024;
+
+    // A file that cannot be read (also anything that is not a regular file,
+    // or a file above MaxFileBytes) is renamed, unread, to
     // preferences.damaged-YYYYMMDD-HHMMSS.plist, or with "-2" up to "-N" before
-    // ".plist" when that name is taken, N being this number.
+    // ".plist" when that name is taken, N being this number. A link is
+    // renamed itself, not the file it names.
     static constexpr int DamagedNameChoices = 100;
 
     // Drops the values in memory and reads the file again from where the

@@ -102,10 +102,17 @@ TEST_F(IniFileSections, NamesAreComparedExactly)
     store_->WriteString(QStringLiteral("url"), QStringLiteral("info"), QStringLiteral("lower"));
     const QString combining = QString::fromUtf16(u"e\u0301");  // not the same units as U+00E9
     store_->WriteString(QString::fromUtf16(u"\u00E9"), QStringLiteral("k"), QStringLiteral("composed"));
-    // Every UTF-16 unit of a name counts, even those XML cannot carry.
+    // Every UTF-16 unit of a name counts, even those XML cannot carry: lone
+    // surrogates at both ends of their range among them.
     const QString odd = utf16(u"\xDC00\u0000\u0001 x"sv);
     store_->WriteString(odd, odd, QStringLiteral("odd"));
+    const QString loneSurrogates[] = {utf16(u"\xD800"sv), utf16(u"\xDFFF"sv)};
+    for (const QString& name : loneSurrogates)
+        store_->WriteString(QStringLiteral("Lone"), name, name);
     restart();
+    for (const QString& name : loneSurrogates)
+        EXPECT_TRUE(store_->ValueExists(QStringLiteral("Lone"), name)) << int(name.front().unicode());
+    store_->EraseSection(QStringLiteral("Lone"));
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("upper"));
     EXPECT_EQ(store_->ReadString(QStringLiteral("url"), QStringLiteral("info"), QString()), QStringLiteral("lower"));
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("info"), QStringLiteral("none")),

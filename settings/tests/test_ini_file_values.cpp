@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QLocale>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -16,24 +15,15 @@ namespace {
 // Points the process's local time at a fixed zone for one test.
 class LocalTimeZone {
 public:
-    explicit LocalTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    explicit LocalTimeZone(const char* zone) : zone_("TZ", QByteArray(zone)) { tzset(); }
     ~LocalTimeZone()
     {
-        if (old_.empty())
-            unsetenv("TZ");
-        else
-            setenv("TZ", old_.c_str(), 1);
+        zone_.restore();
         tzset();
     }
 
 private:
-    std::string old_;
+    ScopedEnvironmentVariable zone_;
 };
 
 class DefaultLocale {
@@ -55,8 +45,9 @@ TDateTime dateTime(int day, int h, int m, double s)
     return day + (h * 3600 + m * 60 + s) / 86400.0;
 }
 
-// 25 December 2021.
+// 25 December 2021 and 15 June 1950.
 constexpr int Christmas2021 = 44555;
+constexpr int June15Of1950 = 18429;
 
 using IniFileValues = PreferencesFixture;
 using namespace std::string_view_literals;
@@ -74,9 +65,14 @@ TEST_F(IniFileValues, TextComesBackAsWrittenUpToTheFirstNul)
         {QStringLiteral("  spaces kept  "), QStringLiteral("  spaces kept  ")},
         {QString::fromUtf8("Grüße, 日本, 😀 & <tags>"), QString::fromUtf8("Grüße, 日本, 😀 & <tags>")},
         {utf16(u"before\u0000after"sv), QStringLiteral("before")},
-        // Characters XML cannot carry as such are kept too.
+        // Characters XML cannot carry as such are kept too; a carriage
+        // return alone is one of them (XML reads it as a line feed).
         {QString::fromUtf16(u"tab\tCR\rLF\ncontrol\u0001\uFFFF"),
          QString::fromUtf16(u"tab\tCR\rLF\ncontrol\u0001\uFFFF")},
+        {QStringLiteral("line\r\nbreak\r"), QStringLiteral("line\r\nbreak\r")},
+        // The last control character and the first non-character that XML lacks.
+        {QString::fromUtf16(u"\u001F"), QString::fromUtf16(u"\u001F")},
+        {QString(QChar(0xFFFE)), QString(QChar(0xFFFE))},  // (fromUtf16 takes it for a byte-order mark)
         // An unpaired surrogate has no UTF-8 form: it becomes U+FFFD, the rest stays.
         {QString::fromUtf16(u"a\xD800z"), QString::fromUtf16(u"a\uFFFDz")},
     };
@@ -118,6 +114,33 @@ TEST_F(IniFileValues, NumbersComeBackExactly)
     EXPECT_TRUE(store_->ReadBool(QStringLiteral("Bool"), QStringLiteral("on"), false));
     EXPECT_FALSE(store_->ReadBool(QStringLiteral("Bool"), QStringLiteral("off"), true));
     EXPECT_TRUE(std::isnan(store_->ReadFloat(QStringLiteral("Real"), QStringLiteral("nan"), 7.0)));
+}
+
+// An integer read answers only what fits in 32 bits: a stored 64-bit
+// integer or a real beyond that range gives the default, never a wrapped value.
+TEST_F(IniFileValues, IntegerReadsAnswerOnlyWhatFitsIn32Bits)
+{
+    const struct {
+        const char* stored;  // as the file holds it
+        qint32 read;
+    } cases[] = {
+        {"<integer>2147483647</integer>", 2147483647},
+        {"<integer>2147483648</integer>", 7},
+        {"<integer>-2147483648</integer>", -2147483647 - 1},
+        {"<integer>-2147483649</integer>", 7},
+        {"<integer>4294967297</integer>", 7},  // 2^32 + 1 would wrap to 1
+        {"<real>2147483647.9</real>", 2147483647},
+        {"<real>2147483648</real>", 7},
+        {"<real>-2147483648.9</real>", -2147483647 - 1},
+        {"<real>-2147483649</real>", 7},
+    };
+    QByteArray file = "<plist version=\"1.0\"><dict><key>N</key><dict>";
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        file += "<key>" + QByteArray::number(i) + "</key>" + cases[i].stored;
+    writeFile(file + "</dict></dict></plist>");
+    restart();
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(store_->ReadInteger(QStringLiteral("N"), QString::number(i), 7), cases[i].read) << cases[i].stored;
 }
 
 // Reads of another kind than the one stored: the numeric kinds convert into
@@ -164,6 +187,9 @@ TEST_F(IniFileValues, DateTimeComesBackToTheWholeSecondInTheLocalZone)
     const TDateTime summerNoon = dateTime(Christmas2021 - 193, 12, 34, 56.789);  // 15 June 2021
     store_->WriteDateTime(S, QStringLiteral("summer"), summerNoon);
     store_->WriteDateTime(S, QStringLiteral("winter"), dateTime(Christmas2021, 23, 59, 59.999));
+    // Before 1970 a point in time counts back from the epoch; the fraction
+    // of a second is still dropped, not rounded up.
+    store_->WriteDateTime(S, QStringLiteral("1950"), dateTime(June15Of1950, 12, 34, 56.999));
     // Before 30 December 1899 the day is negative and the time still counts forward.
     store_->WriteDateTime(S, QStringLiteral("old"), -1.25);
     // The file holds the point in time: 12:34:56 in Berlin's summer is 10:34:56 UTC.
@@ -171,6 +197,7 @@ TEST_F(IniFileValues, DateTimeComesBackToTheWholeSecondInTheLocalZone)
     restart();
     EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("summer"), 0), dateTime(Christmas2021 - 193, 12, 34, 56));
     EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("winter"), 0), dateTime(Christmas2021, 23, 59, 59));
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("1950"), 0), dateTime(June15Of1950, 12, 34, 56));
     EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("old"), 0), -1.25);
     EXPECT_EQ(store_->ReadDate(S, QStringLiteral("summer"), 0), Christmas2021 - 193);
     // The time part of a whole date-time keeps the precision that the sum left it.

@@ -1,99 +1,22 @@
 // The preferences file: its format, damaged and hostile files, nesting
 // limits, failing saves, saves cut short by a kill and what they leave
 // behind, and values shared between processes.
+#include <QDateTime>
 #include <csignal>
 #include <random>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "FileWatching.h"
 #include "PreferencesFixture.h"
+#include "Probe.h"
 #include "PropertyList.h"
-
-extern char** environ;
 
 namespace {
 
 using PreferenceFile = PreferencesFixture;
-
-// A running settings_probe whose standard output the test reads.
-class Probe {
-public:
-    explicit Probe(const QStringList& args)
-    {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        std::vector<QByteArray> storage{QByteArray(SETTINGS_PROBE)};
-        for (const QString& arg : args)
-            storage.push_back(arg.toUtf8());
-        std::vector<char*> argv;
-        for (QByteArray& arg : storage)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const int spawned = posix_spawn(&pid_, SETTINGS_PROBE, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeEnds[1]);
-        output_ = pipeEnds[0];
-        if (spawned != 0)
-            throw std::runtime_error("posix_spawn");
-    }
-    ~Probe()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        close(output_);
-    }
-
-    // Reads until the probe closes its output or the text holds `until`.
-    QByteArray read(const QByteArray& until = QByteArray())
-    {
-        QByteArray text;
-        char buffer[4096];
-        while (until.isEmpty() || !text.contains(until)) {
-            const ssize_t n = ::read(output_, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            text.append(buffer, n);
-        }
-        return text;
-    }
-
-    int wait()
-    {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    void killNow()
-    {
-        kill(pid_, SIGKILL);
-        wait();
-    }
-
-private:
-    pid_t pid_ = -1;
-    int output_ = -1;
-};
-
-QByteArray runProbe(const QStringList& args)
-{
-    Probe probe(args);
-    const QByteArray output = probe.read();
-    EXPECT_EQ(probe.wait(), 0) << args.join(' ').toStdString();
-    return output;
-}
 
 // Limits the size of files this process may write, as a full disk would.
 class FileSizeLimit {
@@ -151,6 +74,7 @@ TEST_F(PreferenceFile, IsAnXmlPropertyList)
     store_->WriteBool(QString(), QStringLiteral("flag"), false);
     store_->WriteFloat(QString(), QStringLiteral("ratio"), 0.1);
     store_->WriteString(QString(), QStringLiteral("odd"), QString::fromUtf16(u"\u0001"));
+    store_->WriteString(QString(), QStringLiteral("nonchar"), QString(QChar(0xFFFE)));
     EXPECT_EQ(
         fileBytes().toStdString(),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -166,6 +90,8 @@ TEST_F(PreferenceFile, IsAnXmlPropertyList)
         "\t\t</dict>\n"
         "\t\t<key>flag</key>\n"
         "\t\t<false/>\n"
+        "\t\t<key>nonchar</key>\n"
+        "\t\t<string utf16=\"FFFE\"/>\n"
         "\t\t<key>odd</key>\n"
         "\t\t<string utf16=\"0001\"/>\n"
         "\t\t<key>ratio</key>\n"
@@ -189,7 +115,22 @@ TEST_F(PreferenceFile, DamagedFileIsKeptAsideAndTheNextSaveWritesAValidOne)
         "<plist><dict><key>k</key><date>2021-02-30T00:00:00Z</date></dict></plist>",
         "<plist><dict><key>k</key><true/><key>k</key><false/></dict></plist>",  // key twice
         "<plist><dict><key>k</key></dict></plist>",                             // key without value
+        "<plist><dict><string>x</string></dict></plist>",                       // value without key
         "<plist><dict/></plist><plist><dict/></plist>",
+        "<plist><dict/><dict/></plist>",  // more inside the root after its dictionary
+        "<plist><dict/><string>x</string></plist>",
+        // Text in hexadecimal: never together with text, only whole
+        // four-digit units, only on keys and text.
+        "<plist><dict><key>k</key><string utf16=\"0041\">B</string></dict></plist>",
+        "<plist><dict><key>k</key><string utf16=\"004\"/></dict></plist>",
+        "<plist><dict><key>k</key><string utf16=\"00G1\"/></dict></plist>",
+        "<plist><dict><key>k</key><integer utf16=\"0031\">5</integer></dict></plist>",
+        "<plist><dict><key>k</key><true>yes</true></dict></plist>",
+        "<plist><dict><key>k</key><integer>9223372036854775808</integer></dict></plist>",  // beyond 64 bits
+        "<plist><dict><key>k</key><real>1.5x</real></dict></plist>",
+        "<plist><dict><key>k</key><date>2021-02-28T24:00:00Z</date></dict></plist>",
+        "<plist><dict><key>k</key><date>2021-02-28T23:60:00Z</date></dict></plist>",
+        "<plist><dict><key>k</key><date>2021-02-28T23:59:60Z</date></dict></plist>",
         // Hostile files: deep nesting, which a recursive reader would not
         // survive, ten megabytes of junk, and binary data.
         nestedFile(20000),
@@ -248,25 +189,60 @@ TEST_F(PreferenceFile, NestingUpToTheLimitIsReadAndADeeperValueIsNotWritten)
     EXPECT_FALSE(PreferenceDomain::standard().objectForKey(QStringLiteral("k")).isValid());
 }
 
-// When the damaged file cannot be set aside at start, no save may replace it
-// until a later save has set it aside.
-TEST_F(PreferenceFile, DamagedFileThatCannotBeSetAsideAtStartIsSetAsideByTheNextSave)
+// Nor is a file written that is larger than the reader takes.
+TEST_F(PreferenceFile, FileUpToTheSizeBoundIsWrittenAndALargerOneIsNot)
 {
-    const QByteArray damaged = "damaged";
-    writeFile(damaged);
-    // Every name the file could be given in the next few seconds is taken.
+    store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("kept"));
+    const auto fileSizeWith = [](qsizetype padding) {
+        QVariantMap values = PreferenceDomain::standard().dictionaryRepresentation();
+        values.insert(QStringLiteral("pad"), QString(padding, u'x'));
+        return PropertyList::serialize(values)->size();
+    };
+    const qsizetype fitting = PreferenceDomain::MaxFileBytes - fileSizeWith(1) + 1;
+    ASSERT_EQ(fileSizeWith(fitting), PreferenceDomain::MaxFileBytes);
+    store_->WriteString(QString(), QStringLiteral("pad"), QString(fitting, u'x'));
+    const QByteArray saved = fileBytes();
+    EXPECT_EQ(saved.size(), PreferenceDomain::MaxFileBytes);
+
+    EXPECT_THROW(store_->WriteString(QString(), QStringLiteral("pad"), QString(fitting + 1, u'x')),
+                 EPreferencesSaveError);
+    EXPECT_EQ(store_->ReadString(QString(), QStringLiteral("pad"), QString()).size(), fitting + 1);
+    EXPECT_EQ(fileBytes(), saved);
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("preferences.plist")});
+    restart();
+    EXPECT_EQ(store_->ReadString(QString(), QStringLiteral("pad"), QString()).size(), fitting);
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("kept"));
+}
+
+namespace {
+
+// Takes every name a damaged file could be given in the next few seconds.
+QStringList blockDamagedFileNames(const QString& folder)
+{
     QStringList blockers;
     const QDateTime now = QDateTime::currentDateTime();
     for (int second = 0; second < 5; ++second) {
-        const QString stem = folder() + QStringLiteral("/preferences.damaged-") +
+        const QString stem = folder + QStringLiteral("/preferences.damaged-") +
                              now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss"));
         for (int choice = 1; choice <= PreferenceDomain::DamagedNameChoices; ++choice)
             blockers << stem + (choice == 1 ? QString() : QStringLiteral("-%1").arg(choice)) + QStringLiteral(".plist");
     }
     for (const QString& blocker : blockers) {
         QFile file(blocker);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << blocker.toStdString();
     }
+    return blockers;
+}
+
+}  // namespace
+
+// When the damaged file cannot be set aside at start, no save may replace it
+// until a later save has set it aside, under the last name it may take.
+TEST_F(PreferenceFile, DamagedFileThatCannotBeSetAsideAtStartIsSetAsideByTheNextSave)
+{
+    const QByteArray damaged = "damaged";
+    writeFile(damaged);
+    const QStringList blockers = blockDamagedFileNames(folder());
     restart();
     ASSERT_EQ(fileBytes(), damaged) << "the file was set aside: the start fell outside the blocked seconds";
     EXPECT_TRUE(PreferenceDomain::standard().dictionaryRepresentation().isEmpty());
@@ -274,18 +250,35 @@ TEST_F(PreferenceFile, DamagedFileThatCannotBeSetAsideAtStartIsSetAsideByTheNext
                  EPreferencesSaveError);
     EXPECT_EQ(fileBytes(), damaged);
 
-    for (const QString& blocker : blockers)
-        ASSERT_TRUE(QFile::remove(blocker));
+    const QString lastChoice = QStringLiteral("-%1.plist").arg(PreferenceDomain::DamagedNameChoices);
+    for (const QString& blocker : blockers) {
+        if (blocker.endsWith(lastChoice)) {
+            ASSERT_TRUE(QFile::remove(blocker));
+        }
+    }
     store_->UpdateFile();
     QStringList entries = folderEntries();
-    ASSERT_EQ(entries.size(), 2) << entries.join(u' ').toStdString();
-    entries.removeOne(QStringLiteral("preferences.plist"));
-    ASSERT_TRUE(entries[0].startsWith(QStringLiteral("preferences.damaged-"))) << entries[0].toStdString();
+    ASSERT_TRUE(entries.contains(QStringLiteral("preferences.plist")));
+    entries = entries.filter(lastChoice);
+    ASSERT_EQ(entries.size(), 1) << entries.join(u' ').toStdString();
     QFile kept(folder() + u'/' + entries[0]);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), damaged);
     restart();
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("kept"));
+}
+
+// A damaged file that is gone needs setting aside no more: saves go on.
+TEST_F(PreferenceFile, DamagedFileRemovedAfterTheStartNoLongerStopsSaves)
+{
+    writeFile("damaged");
+    blockDamagedFileNames(folder());
+    restart();
+    ASSERT_TRUE(QFile::exists(filePath())) << "the file was set aside: the start fell outside the blocked seconds";
+    ASSERT_TRUE(QFile::remove(filePath()));
+    store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("saved"));
+    restart();
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("saved"));
 }
 
 TEST_F(PreferenceFile, SecondDamagedFileDoesNotReplaceTheFirst)
@@ -383,6 +376,16 @@ TEST_F(PreferenceFile, StartRemovesOnlyTheTemporaryFilesOfKilledSaves)
     ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("preferences.plist.saving-Folder")));
     // The same name one folder up is not beside the preferences.
     plant(configHome_.path() + QStringLiteral("/preferences.plist.saving-Ab12Cd"));
+    // What is not a regular file is neither opened nor removed, nor what a link names.
+    const QString pipe = folder() + QStringLiteral("/preferences.plist.saving-Pipe00");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString linked = configHome_.path() + QStringLiteral("/linked.plist");
+    plant(linked);
+    ASSERT_TRUE(QFile::link(linked, folder() + QStringLiteral("/preferences.plist.saving-Link00")));
+    ASSERT_TRUE(QFile::link(pipe, folder() + QStringLiteral("/preferences.plist.saving-Link01")));
+    FileAccessWatch watch;
+    watch.add(pipe);
+    watch.add(linked);
 
     QFile underWay(folder() + QStringLiteral("/preferences.plist.saving-Locked"));
     ASSERT_TRUE(underWay.open(QIODevice::ReadOnly));
@@ -390,32 +393,157 @@ TEST_F(PreferenceFile, StartRemovesOnlyTheTemporaryFilesOfKilledSaves)
     restart();
 
     QStringList expected = others;
-    expected << QStringLiteral("preferences.plist") << QStringLiteral("preferences.plist.saving-Folder");
+    expected << QStringLiteral("preferences.plist") << QStringLiteral("preferences.plist.saving-Folder")
+             << QStringLiteral("preferences.plist.saving-Pipe00") << QStringLiteral("preferences.plist.saving-Link00")
+             << QStringLiteral("preferences.plist.saving-Link01");
     expected.sort();
     EXPECT_EQ(folderEntries(), expected);
+    EXPECT_EQ(watch.touched(), QStringList()) << "opened at start";
+    EXPECT_TRUE(QFile::exists(linked));
     EXPECT_TRUE(QFile::exists(configHome_.path() + QStringLiteral("/preferences.plist.saving-Ab12Cd")));
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("kept"));
 }
 
-// A save replaces the file a link names, not the link, and keeps its permissions.
+// Should a temporary file's name lead to something else once opened (it was
+// replaced between the look and the opening), the start neither waits on it
+// nor removes the name.
+TEST_F(PreferenceFile, StartKeepsATemporaryFileWhoseOpeningFindsSomethingElse)
+{
+    store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("kept"));
+    const QString temporary = folder() + QStringLiteral("/preferences.plist.saving-Ab12Cd");
+    ASSERT_TRUE(QFile(temporary).open(QIODevice::WriteOnly));
+    const QString pipe = folder() + QStringLiteral("/pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QStringList read = {QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")};
+    EXPECT_EQ(runProbe(read, interposed({QStringLiteral("SETTINGS_INTERPOSER_OPEN=") + temporary,
+                                         QStringLiteral("SETTINGS_INTERPOSER_OPEN_INSTEAD=") + pipe})),
+              "kept");
+    EXPECT_TRUE(QFile::exists(temporary));
+    EXPECT_TRUE(QFileInfo(pipe).exists());
+    // Opened as itself, the same file is removed.
+    EXPECT_EQ(runProbe(read), "kept");
+    EXPECT_FALSE(QFile::exists(temporary));
+}
+
+// The temporary file reaches the disk before it takes the file's name;
+// otherwise a crash could leave a named but empty file.
+TEST_F(PreferenceFile, SaveFlushesTheTemporaryFileBeforeItTakesTheName)
+{
+    const QString log = configHome_.path() + QStringLiteral("/calls.log");
+    for (const QString& value : {QStringLiteral("new file"), QStringLiteral("replaced file")}) {
+        runProbe({QStringLiteral("write"), QStringLiteral("URL"), QStringLiteral("INFO"), value},
+                 interposed({QStringLiteral("SETTINGS_INTERPOSER_LOG=") + log}));
+    }
+    QFile calls(log);
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly)) << "nothing was logged: the interposer was not loaded";
+    const QStringList lines = QString::fromUtf8(calls.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    int renames = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringList words = lines[i].split(u' ');
+        if (words.size() != 3 || words[0] != QLatin1String("rename") || words[2] != filePath())
+            continue;
+        ++renames;
+        const QString temporaryName = u'/' + QFileInfo(words[1]).fileName();
+        bool flushed = false;
+        for (qsizetype j = 0; j < i; ++j)
+            flushed = flushed || (lines[j].startsWith(QLatin1String("sync ")) && lines[j].endsWith(temporaryName));
+        EXPECT_TRUE(flushed) << "renamed without a flush first: " << lines[i].toStdString();
+    }
+    EXPECT_EQ(renames, 2) << lines.join(u'\n').toStdString();
+}
+
+// Should another start remove a save's new temporary file between its
+// creation and its lock (taking it for one a killed save left behind), the
+// save notices and writes through another.
+TEST_F(PreferenceFile, SaveWhoseTemporaryFileIsRemovedBeforeItIsLockedTakesAnother)
+{
+    const QString log = configHome_.path() + QStringLiteral("/calls.log");
+    runProbe({QStringLiteral("write"), QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("saved")},
+             interposed({QStringLiteral("SETTINGS_INTERPOSER_LOG=") + log,
+                         QStringLiteral("SETTINGS_INTERPOSER_REMOVE_BEFORE_LOCKING=.saving-")}));
+    QFile calls(log);
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(calls.readAll().startsWith("removed ")) << "no temporary file was removed before its lock";
+    restart();
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("saved"));
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("preferences.plist")});
+}
+
+// A temporary file never shows the preferences to other users, not even
+// before it takes the old file's permissions, nor when a kill leaves it.
+TEST_F(PreferenceFile, TemporaryFileIsPrivateFromItsCreation)
+{
+    store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("old"));
+    ASSERT_EQ(chmod(QFile::encodeName(filePath()).constData(), 0644), 0);
+    const QByteArray old = fileBytes();
+    // The usual mask, which lets others read what is created for them to read.
+    const mode_t oldMask = umask(022);
+    Probe probe({QStringLiteral("write"), QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("new")},
+                interposed({QStringLiteral("SETTINGS_INTERPOSER_KILL_AFTER_CREATING=.saving-")}));
+    umask(oldMask);
+    probe.read(QByteArray(), std::chrono::seconds(10));
+    ASSERT_EQ(probe.wait(), -1) << "the probe was not killed: the interposer was not loaded";
+    EXPECT_EQ(fileBytes(), old);
+    const QStringList left = folderEntries().filter(QStringLiteral(".saving-"));
+    ASSERT_EQ(left.size(), 1) << folderEntries().join(u' ').toStdString();
+    struct stat info {};
+    ASSERT_EQ(stat(QFile::encodeName(folder() + u'/' + left[0]).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "created with mode " << std::oct << (info.st_mode & 0777);
+    restart();
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("preferences.plist")});
+}
+
+// The folder follows the XDG rules: $XDG_CONFIG_HOME when it is an absolute
+// path, ~/.config when it is unset, empty or relative.
+TEST_F(PreferenceFile, FileLiesUnderTheConfigHomeOrElseUnderDotConfig)
+{
+    QTemporaryDir home, workingFolder;
+    ScopedEnvironmentVariable homeVariable("HOME", home.path().toUtf8());
+    const QString oldWorkingFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(workingFolder.path()));
+    const QString underHome = home.path() + QStringLiteral("/.config/quillmarrow/preferences.plist");
+    const struct {
+        std::optional<QByteArray> configHome;
+        QString file;
+    } cases[] = {
+        {std::nullopt, underHome},           {QByteArray(""), underHome},
+        {QByteArray("config"), underHome},   {QByteArray("./config"), underHome},
+        {QByteArray("~/config"), underHome}, {configHome_.path().toUtf8(), filePath()},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.configHome ? '"' + c.configHome->toStdString() + '"' : "unset";
+        ScopedEnvironmentVariable configHome("XDG_CONFIG_HOME", c.configHome);
+        restart();
+        store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("here"));
+        EXPECT_TRUE(QFile::remove(c.file)) << "XDG_CONFIG_HOME " << shown << ": no " << c.file.toStdString();
+        EXPECT_TRUE(QDir(workingFolder.path()).isEmpty()) << "XDG_CONFIG_HOME " << shown << ": written relative";
+    }
+    QDir::setCurrent(oldWorkingFolder);
+}
+
+// A save replaces the file a chain of links names, not a link, and keeps its
+// permissions.
 TEST_F(PreferenceFile, SaveKeepsALinkAndThePermissionsOfTheFile)
 {
     const QString elsewhere = configHome_.path() + QStringLiteral("/kept-elsewhere.plist");
+    const QString hop = configHome_.path() + QStringLiteral("/hop.plist");
     store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("before"));
     ASSERT_TRUE(QFile::rename(filePath(), elsewhere));
-    ASSERT_TRUE(QFile::link(elsewhere, filePath()));
+    ASSERT_TRUE(QFile::link(elsewhere, hop));
+    ASSERT_TRUE(QFile::link(hop, filePath()));
     ASSERT_EQ(chmod(QFile::encodeName(elsewhere).constData(), 0640), 0);
     restart();
 
     store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("after"));
-    EXPECT_EQ(QFileInfo(filePath()).symLinkTarget(), elsewhere);
+    EXPECT_EQ(QFile::symLinkTarget(filePath()), hop);
+    EXPECT_EQ(QFile::symLinkTarget(hop), elsewhere);
     struct stat saved {};
     ASSERT_EQ(stat(QFile::encodeName(elsewhere).constData(), &saved), 0);
     EXPECT_EQ(saved.st_mode & 0777, 0640u);
     restart();
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("after"));
-    EXPECT_EQ(QDir(configHome_.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("kept-elsewhere.plist")});
+    EXPECT_EQ(QDir(configHome_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({QStringLiteral("hop.plist"), QStringLiteral("kept-elsewhere.plist")}));
 }
 
 TEST_F(PreferenceFile, ValueWrittenByOneProcessIsReadByTheNext)
