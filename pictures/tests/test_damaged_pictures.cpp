@@ -22,6 +22,7 @@ const QString CutShort = QStringLiteral("the file ends before the end of the pic
 const QString DamagedRuns = QStringLiteral("the compressed picture data is damaged");
 const QString QtCannotRead = QStringLiteral("Unable to read image data");
 const QString Jpeg2000Refusal = QStringLiteral("JPEG 2000: the picture data cannot be decoded");
+const QString Jpeg2000CutShort = "JPEG 2000: " + CutShort;
 
 // Distinct colours, so that a wrong row would show.
 QImage Picture(int width, int height)
@@ -287,9 +288,9 @@ private slots:
         QTest::newRow("jp2 claiming 10000 x 10000 in its one tile")
             << "claim.jp2" << WithJpeg2000Sides(jp2, 10000, 10000, true) << Jpeg2000Refusal;
         for (int percent : {50, 90, 99})
-            QTest::addRow("jp2 cut at %d %%", percent) << "cut.jp2" << Cut(jp2, percent) << Jpeg2000Refusal;
-        QTest::newRow("jp2 without its end mark") << "cut.jp2" << jp2.left(jp2.size() - 2) << Jpeg2000Refusal;
-        QTest::newRow("bare code stream cut at 80 %") << "cut.jp2" << Cut(CodeStreamOf(jp2), 80) << Jpeg2000Refusal;
+            QTest::addRow("jp2 cut at %d %%", percent) << "cut.jp2" << Cut(jp2, percent) << Jpeg2000CutShort;
+        QTest::newRow("jp2 without its end mark") << "cut.jp2" << jp2.left(jp2.size() - 2) << Jpeg2000CutShort;
+        QTest::newRow("bare code stream cut at 80 %") << "cut.jp2" << Cut(CodeStreamOf(jp2), 80) << Jpeg2000CutShort;
         QTest::newRow("code stream without its second tile")
             << "gap.jp2" << WithoutTilePart(CodeStreamOf(TiledJpeg2000(64, 48, 32, false)), 1)
             << "JPEG 2000: the file holds no data for part of the picture";
@@ -299,13 +300,15 @@ private slots:
         for (int percent : {50, 90})
             QTest::addRow("png cut at %d %%", percent) << "cut.png" << Cut(png, percent) << QtCannotRead;
         QTest::newRow("png without its last 20 bytes") << "cut.png" << png.left(png.size() - 20) << QtCannotRead;
+        // Qt's writer puts the directory last: a cut file has none.
         const QByteArray tif = Encoded(Picture(64, 48), "tif");
         for (int percent : {50, 90})
-            QTest::addRow("tif cut at %d %%", percent) << "cut.tif" << Cut(tif, percent) << QtCannotRead;
+            QTest::addRow("tif cut at %d %%", percent)
+                << "cut.tif" << Cut(tif, percent) << "TIFF: not a readable TIFF file";
         const QByteArray tifDirectoryFirst = TiffWithDirectoryFirst(64, 48);
         for (int percent : {60, 99})
             QTest::addRow("tif with its directory first, cut at %d %%", percent)
-                << "cut.tif" << Cut(tifDirectoryFirst, percent) << QtCannotRead;
+                << "cut.tif" << Cut(tifDirectoryFirst, percent) << "TIFF: " + CutShort;
     }
     void damagedFileIsRefused()
     {
