@@ -3,8 +3,9 @@
 // Format_ARGB32. Pixels come out as Qt's TIFF reader gives them, except where
 // that reader loses them: unassociated 8-bit alpha keeps its colours (Qt's
 // reader premultiplies it through libtiff and divides it out again), grey
-// with alpha keeps its alpha, and 16-bit and alpha pictures stored in
-// separate planes are read in all their planes.
+// with alpha keeps its alpha, and pictures stored in separate planes are read
+// in all their planes (Qt's reader reads the first plane of 16-bit colour,
+// and libtiff's RGBA interface that it uses fails on 8-bit planes in tiles).
 
 #include <QIODevice>
 #include <QImage>

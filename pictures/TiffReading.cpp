@@ -26,11 +26,11 @@ const QString UndecodableData = QStringLiteral("the picture data cannot be decod
 // How the samples become pixels: as Qt's reader does, in the QImage format
 // that it picks, apart from the kinds whose pixels it loses.
 enum class TiffPixels {
-    Direct,        // samples as they are in `format` (grey, palette, 16-bit colour)
-    Rgb48,         // 16-bit colour without alpha, widened to Format_RGBX64
-    StraightRgba,  // 8-bit colour with unassociated alpha, as Format_RGBA8888
-    GreyAlpha,     // grey and alpha at 8 or 16 bits, widened to 64-bit colour
-    ThroughRgba,   // libtiff's RGBA interface, for everything else
+    Direct,       // samples as they are in `format` (grey, palette, 16-bit colour)
+    Rgb48,        // 16-bit colour without alpha, widened to Format_RGBX64
+    Rgba8,        // 8-bit colour in the Format_RGBA8888 family
+    GreyAlpha,    // grey and alpha at 8 or 16 bits, widened to 64-bit colour
+    ThroughRgba,  // libtiff's RGBA interface, for everything else
 };
 
 struct TiffReading {
@@ -55,6 +55,9 @@ TiffReading ReadingFor(const TiffShape& shape)
         return {TiffPixels::GreyAlpha, associated ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64};
     if (photometric == PHOTOMETRIC_RGB && bits == 16 && samples == 3)
         return {TiffPixels::Rgb48, QImage::Format_RGBX64};
+    // libtiff's RGBA interface fails on 8-bit planes in tiles.
+    if (photometric == PHOTOMETRIC_RGB && bits == 8 && shape.Planes() > 1 && samples == 3)
+        return {TiffPixels::Rgba8, QImage::Format_RGBX8888};
     if (samples < 4)
         return {TiffPixels::ThroughRgba, QImage::Format_RGB32};
     // Alpha whose kind is not given is taken as it stands.
@@ -62,9 +65,9 @@ TiffReading ReadingFor(const TiffShape& shape)
                                shape.firstExtraSample != EXTRASAMPLE_UNASSALPHA;
     if (photometric == PHOTOMETRIC_RGB && bits == 16)
         return {TiffPixels::Direct, premultiplied ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64};
-    if (photometric == PHOTOMETRIC_RGB && bits == 8 && shape.firstExtraSample == EXTRASAMPLE_UNASSALPHA &&
-        shape.hasExtraSamples)
-        return {TiffPixels::StraightRgba, QImage::Format_RGBA8888};
+    const bool unassociated = shape.hasExtraSamples && shape.firstExtraSample == EXTRASAMPLE_UNASSALPHA;
+    if (photometric == PHOTOMETRIC_RGB && bits == 8 && (unassociated || shape.Planes() > 1))
+        return {TiffPixels::Rgba8, premultiplied ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888};
     return {TiffPixels::ThroughRgba, premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32};
 }
 
@@ -159,10 +162,12 @@ void ComposeRow(const SampleBand& band, const TiffReading& reading, const TiffSh
             wide[4 * x + 3] = 0xFFFF;
         }
         break;
-    case TiffPixels::StraightRgba:
-        for (std::uint32_t x = 0; x < width; ++x)
-            for (int s = 0; s < 4; ++s)
+    case TiffPixels::Rgba8:
+        for (std::uint32_t x = 0; x < width; ++x) {
+            for (int s = 0; s < 3; ++s)
                 out[4 * x + s] = band.At<std::uint8_t>(row, x, s);
+            out[4 * x + 3] = shape.samplesPerPixel == 4 ? band.At<std::uint8_t>(row, x, 3) : 0xFF;
+        }
         break;
     case TiffPixels::GreyAlpha:
         for (std::uint32_t x = 0; x < width; ++x) {
