@@ -80,9 +80,10 @@ QString TiffShapeProblem(const TiffShape& shape, std::int64_t maxPixels)
     const std::uint64_t pictureBytes =
         (std::uint64_t{shape.width} * shape.samplesPerPixel * shape.bitsPerSample + 7) / 8 * shape.height;
     if (shape.chunkBytes > (2 * pictureBytes + ChunkSlackBytes) / shape.chunks)
-        return QString("its %1 strips or tiles decode to %2 bytes each, far more than the %3 of the picture")
-            .arg(shape.chunks)
+        return QString("its strips or tiles decode to %1 bytes each (%2 of them), far more than the %3 of the "
+                       "whole picture")
             .arg(shape.chunkBytes)
+            .arg(shape.chunks)
             .arg(pictureBytes);
     return {};
 }
