@@ -107,6 +107,16 @@ QByteArray DamagedJpegTiff()
     return bytes;
 }
 
+// The current data row's non-empty `content` written under its `name`; empty
+// when it could not be.
+QString WriteRowFile(const QTemporaryDir& dir)
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    const QString path = dir.filePath(name);
+    return !content.isEmpty() && WriteFileBytes(path, content) ? path : QString();
+}
+
 QString Refusal(const QString& path, const QString& reason)
 {
     return QString("Cannot read the picture \"%1\": %2").arg(path, reason);
@@ -191,13 +201,10 @@ private slots:
     }
     void craftedFileIsRefused()
     {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, content);
         QFETCH(QString, reason);
-        QVERIFY(!content.isEmpty());
         QTemporaryDir dir;
-        const QString path = dir.filePath(name);
-        QVERIFY(WriteFileBytes(path, content));
+        const QString path = WriteRowFile(dir);
+        QVERIFY(!path.isEmpty());
         try {
             const QImage loaded = LoadImageFile(path);
             QFAIL(qPrintable(QString("loaded as a %1 x %2 picture").arg(loaded.width()).arg(loaded.height())));
@@ -270,13 +277,10 @@ private slots:
     }
     void realFileOpens()
     {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, content);
         QFETCH(QImage, picture);
-        QVERIFY(!content.isEmpty());
         QTemporaryDir dir;
-        const QString path = dir.filePath(name);
-        QVERIFY(WriteFileBytes(path, content));
+        const QString path = WriteRowFile(dir);
+        QVERIFY(!path.isEmpty());
         QCOMPARE(LoadImageFile(path), picture);
     }
 };
