@@ -138,6 +138,78 @@ QImage ToArgb32(const opj_image_t& image, int width, int height)
     return result;
 }
 
+// A decoder that has read the main header of the code stream on `device`.
+struct Jpeg2000Decoder {
+    std::string reason;  // OpenJPEG's last error
+    Jpeg2000CodecPtr codec;
+    Jpeg2000StreamPtr stream;
+    Jpeg2000ImagePtr image;
+};
+
+void OpenDecoder(QIODevice& device, const Jpeg2000Layout& layout, int threads, Jpeg2000Decoder& decoder)
+{
+    if (!device.seek(0))
+        FailJpeg2000("the file cannot be read", "");
+    decoder.codec =
+        MakeJpeg2000Codec(opj_create_decompress(IsCodeStream(device) ? OPJ_CODEC_J2K : OPJ_CODEC_JP2), decoder.reason);
+    decoder.stream = MakeJpeg2000Stream(device, true);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    // Without strict mode OpenJPEG decodes a code stream that ends early and
+    // leaves the missing part as noise.
+    if (!opj_setup_decoder(decoder.codec.get(), &parameters) ||
+        !opj_decoder_set_strict_mode(decoder.codec.get(), OPJ_TRUE) ||
+        !opj_codec_set_threads(decoder.codec.get(), threads))
+        FailJpeg2000("the decoder could not be set up", decoder.reason);
+    opj_image_t* rawImage = nullptr;
+    const bool headerRead = opj_read_header(decoder.stream.get(), decoder.codec.get(), &rawImage);
+    decoder.image.reset(rawImage);
+    if (!headerRead || !decoder.image)
+        FailJpeg2000("not a readable JPEG 2000 file", decoder.reason);
+    if (!HeaderAgrees(decoder.codec.get(), *decoder.image, layout))
+        FailJpeg2000("the code stream's header cannot be read consistently", "");
+    if (decoder.image->color_space == OPJ_CLRSPC_SYCC || decoder.image->color_space == OPJ_CLRSPC_EYCC ||
+        decoder.image->color_space == OPJ_CLRSPC_CMYK)
+        FailJpeg2000("this colour space is not supported", "");
+}
+
+// Decodes what the decoder's area holds (all of the picture unless an area
+// was set) into 32-bit pixels.
+QImage DecodeArea(Jpeg2000Decoder& decoder, int width, int height)
+{
+    opj_image_t& image = *decoder.image;
+    if (!opj_decode(decoder.codec.get(), decoder.stream.get(), &image) ||
+        !opj_end_decompress(decoder.codec.get(), decoder.stream.get()))
+        FailJpeg2000("the picture data cannot be decoded", decoder.reason);
+    if (image.numcomps == 0 || image.numcomps > OPJ_UINT32(MaxJpeg2000Components))
+        FailJpeg2000("a colour component is missing or malformed", decoder.reason);
+    for (OPJ_UINT32 i = 0; i < image.numcomps; ++i) {
+        const opj_image_comp_t& comp = image.comps[i];
+        if (!comp.data || comp.w == 0 || comp.h == 0 || comp.dx == 0 || comp.dy == 0 || comp.prec == 0 ||
+            comp.prec > OPJ_UINT32(MaxJpeg2000Precision))
+            FailJpeg2000("a colour component is missing or malformed", decoder.reason);
+    }
+    return ToArgb32(image, width, height);
+}
+
+// Above 100 megapixels only an encoded picture is taken, and its two bottom
+// rows tell whether it is one: they are decoded first, so that a large
+// picture that is not one costs no more than its corner.
+void RefuseUnlessEncoded(QIODevice& device, const Jpeg2000Layout& layout)
+{
+    if (!ExceedsPictureLimit(layout.Width(), layout.Height()))
+        return;
+    Jpeg2000Decoder decoder;
+    OpenDecoder(device, layout, 1, decoder);
+    const auto columns = OPJ_INT32(std::min<std::int64_t>(layout.Width(), 240));
+    if (!opj_set_decode_area(decoder.codec.get(), decoder.image.get(), OPJ_INT32(layout.left),
+                             OPJ_INT32(layout.bottom) - 2, OPJ_INT32(layout.left) + columns, OPJ_INT32(layout.bottom)))
+        FailJpeg2000("the picture data cannot be decoded", decoder.reason);
+    const QImage bottomRows = DecodeArea(decoder, columns, 2);
+    if (const QString problem = PictureSizeProblem(layout.Width(), layout.Height(), bottomRows); !problem.isEmpty())
+        throw ImageCodecError(problem);
+}
+
 }  // namespace
 
 QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels)
@@ -155,38 +227,8 @@ QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels)
     const QString workProblem = Jpeg2000LayoutProblem(layout);
     if (!workProblem.isEmpty())
         FailJpeg2000(workProblem, "");
-
-    std::string reason;
-    Jpeg2000CodecPtr codec =
-        MakeJpeg2000Codec(opj_create_decompress(IsCodeStream(device) ? OPJ_CODEC_J2K : OPJ_CODEC_JP2), reason);
-    Jpeg2000StreamPtr stream = MakeJpeg2000Stream(device, true);
-    opj_dparameters_t parameters;
-    opj_set_default_decoder_parameters(&parameters);
-    // Without strict mode OpenJPEG decodes a code stream that ends early and
-    // leaves the missing part as noise.
-    if (!opj_setup_decoder(codec.get(), &parameters) || !opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE) ||
-        !opj_codec_set_threads(codec.get(), DecodingThreads(layout)))
-        FailJpeg2000("the decoder could not be set up", reason);
-
-    opj_image_t* rawImage = nullptr;
-    const bool headerRead = opj_read_header(stream.get(), codec.get(), &rawImage);
-    Jpeg2000ImagePtr image(rawImage);
-    if (!headerRead || !image)
-        FailJpeg2000("not a readable JPEG 2000 file", reason);
-    if (!HeaderAgrees(codec.get(), *image, layout))
-        FailJpeg2000("the code stream's header cannot be read consistently", "");
-    if (image->color_space == OPJ_CLRSPC_SYCC || image->color_space == OPJ_CLRSPC_EYCC ||
-        image->color_space == OPJ_CLRSPC_CMYK)
-        FailJpeg2000("this colour space is not supported", "");
-    if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
-        FailJpeg2000("the picture data cannot be decoded", reason);
-    if (image->numcomps == 0 || image->numcomps > OPJ_UINT32(MaxJpeg2000Components))
-        FailJpeg2000("a colour component is missing or malformed", reason);
-    for (OPJ_UINT32 i = 0; i < image->numcomps; ++i) {
-        const opj_image_comp_t& comp = image->comps[i];
-        if (!comp.data || comp.w == 0 || comp.h == 0 || comp.dx == 0 || comp.dy == 0 || comp.prec == 0 ||
-            comp.prec > OPJ_UINT32(MaxJpeg2000Precision))
-            FailJpeg2000("a colour component is missing or malformed", reason);
-    }
-    return ToArgb32(*image, int(layout.Width()), int(layout.Height()));
+    RefuseUnlessEncoded(device, layout);
+    Jpeg2000Decoder decoder;
+    OpenDecoder(device, layout, DecodingThreads(layout), decoder);
+    return DecodeArea(decoder, int(layout.Width()), int(layout.Height()));
 }

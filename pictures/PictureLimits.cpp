@@ -1,7 +1,11 @@
 #include "PictureLimits.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "QImagePicture.h"
 #include "ScramblingRun.h"
+#include "SparsePicture.h"
 
 bool ExceedsPictureLimit(qint64 width, qint64 height, qint64 maxPixels)
 {
@@ -30,4 +34,19 @@ QString PictureSizeProblem(const QImage& picture)
             return {};
     }
     return PictureTooLargeMessage(width, height);
+}
+
+QString PictureSizeProblem(qint64 width, qint64 height, const QImage& bottomRows)
+{
+    if (!ExceedsPictureLimit(width, height) || ExceedsPictureLimit(width, height, MaxEncodedPicturePixels))
+        return ExceedsPictureLimit(width, height) ? PictureTooLargeMessage(width, height) : QString();
+    QImage picture = SparsePicture(int(width), int(height));
+    const QImage rows = bottomRows.convertToFormat(QImage::Format_ARGB32);
+    if (picture.isNull() || rows.height() < 2)
+        return PictureTooLargeMessage(width, height);
+    const int columns = std::min(int(width), rows.width());
+    for (int r = 0; r < 2; ++r)
+        std::memcpy(picture.scanLine(int(height) - 2 + r), rows.constScanLine(rows.height() - 2 + r),
+                    std::size_t(columns) * sizeof(QRgb));
+    return PictureSizeProblem(picture);
 }

@@ -47,3 +47,9 @@ QString PictureTooLargeMessage(qint64 width, qint64 height);
 // MaxEncodedPicturePixels with a valid header whose recorded picture is at
 // most MaxPicturePixels. Otherwise PictureTooLargeMessage.
 QString PictureSizeProblem(const QImage& picture);
+
+// PictureSizeProblem for a picture of width x height of which only the two
+// bottom rows are known, from its left edge on (at least the 240 columns that
+// the header test reads, where the picture has them): a large picture can be
+// refused before the rest of it is decoded.
+QString PictureSizeProblem(qint64 width, qint64 height, const QImage& bottomRows);

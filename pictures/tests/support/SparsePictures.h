@@ -1,15 +1,12 @@
 #pragma once
-// Pictures at the size bounds for the tests, without the memory: the pixels
-// of a sparse picture take room only where they are written, and read as
-// transparent black elsewhere.
+// Pictures at the size bounds for the tests, without the memory: a sparse
+// picture (SparsePicture.h) with the header of an encoded picture.
 
 #include <QImage>
 
 #include <cstdint>
 
-// A Format_ARGB32 picture over an anonymous mapping; null when the mapping
-// cannot be made.
-QImage SparsePicture(int width, int height);
+#include "SparsePicture.h"
 
 // Draws in the two bottom rows of the picture, in the 240 columns that the
 // header test reads, the header of an encoding of a picture of
