@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "EncodedJpeg2000.h"
 #include "ImageCodecs.h"
 #include "ImageScrambling.h"
 #include "PicturesTestMain.h"
@@ -161,6 +162,38 @@ private slots:
         TScramblingResult decoding = RunScrambling(QImagePicture(reopened), u"large", OpDecode, options);
         QCOMPARE(decoding.EsitoCodifica, ResultSuccess);
         QVERIFY(ResultPicture(decoding) == photo);
+    }
+
+    // A JPEG 2000 picture above 100 megapixels is judged by its two bottom
+    // rows before the rest of it is decoded: without a header it is refused,
+    // with one it opens.
+    void largeJpeg2000IsJudgedByItsBottomRows_data()
+    {
+        QTest::addColumn<bool>("encoded");
+        QTest::newRow("with a header") << true;
+        QTest::newRow("without") << false;
+    }
+    void largeJpeg2000IsJudgedByItsBottomRows()
+    {
+        QFETCH(bool, encoded);
+        QImage picture = SparsePicture(10000, 10002);
+        QVERIFY(!picture.isNull());
+        if (encoded)
+            DrawHeader(picture, 10000, 10000, 1, FormatRelease);
+        Jpeg2000Choices grey;
+        grey.components = 1;
+        grey.tileSide = 2048;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("large.jp2");
+        QVERIFY(WriteFileBytes(path, EncodedJpeg2000(picture, grey)));
+        try {
+            const QImage opened = LoadImageFile(path);
+            QVERIFY2(encoded, "a large picture without a header opened");
+            QCOMPARE(DecodedSize(QImagePicture(opened)), QSize(10000, 10000));
+        } catch (const ImageCodecError& error) {
+            QVERIFY2(!encoded, error.what());
+            QVERIFY2(QString::fromStdString(error.what()).endsWith(PictureTooLargeMessage(10000, 10002)), error.what());
+        }
     }
 
     // A plain picture in a file: 100 megapixels open, one row more does not.
