@@ -14,6 +14,7 @@
 #include "ImageScrambling.h"
 #include "MessageBoxes.h"
 #include "OptionValues.h"
+#include "PictureLimits.h"
 #include "PicturePaths.h"
 #include "QImagePicture.h"
 #include "TImageViewer.h"
@@ -99,6 +100,11 @@ void TZazavAredideForm::MenuPasteClick()
     const QImage pasted = content && content->hasImage() ? qvariant_cast<QImage>(content->imageData()) : QImage();
     if (pasted.isNull()) {
         MostraMessaggio(QStringLiteral("No image to paste."));
+        return;
+    }
+    // A pasted picture is held to the bound of an opened one.
+    if (const QString problem = PictureSizeProblem(pasted); !problem.isEmpty()) {
+        ErrorBox(this, problem);
         return;
     }
     ReplaceLocked = true;

@@ -205,7 +205,7 @@ void CheckBudget(const jpeg_decompress_struct& info)
     const int channels = info.num_components;
     if (channels != 1 && channels != 3 && channels != 4)
         Refuse(QString("the JPEG data has %1 colour channels, where a picture has 1, 3 or 4").arg(channels));
-    if (ExceedsPictureLimit(info.image_width, info.image_height))
+    if (ExceedsPictureLimit(info.image_width, info.image_height, MaxEncodedPicturePixels))
         Refuse(PictureTooLargeMessage(info.image_width, info.image_height));
     const std::int64_t working = CoefficientBytes(info);
     if (working > MaxJpegWorkingBytes)

@@ -17,11 +17,11 @@
 // a file of thousands of tiny scans would take minutes.
 inline constexpr int MaxJpegScansPerComponent = 16;
 
-// The most memory that libjpeg may take for one picture: the bound that a
-// picture of the largest accepted size has at 16 bits for each of four
-// channels. A progressive or multi-scan file keeps every coefficient of every
-// channel until its last scan: 2 bytes for each channel of each pixel.
-inline constexpr std::int64_t MaxJpegWorkingBytes = MaxPicturePixels * MaxDecodedBytesPerPixel;
+// The most memory that libjpeg may take for one picture: the bound for the
+// decoded data of any picture that opens. A progressive or multi-scan file
+// keeps every coefficient of every channel until its last scan: 2 bytes for
+// each channel of each pixel.
+inline constexpr std::int64_t MaxJpegWorkingBytes = MaxDecodedPictureBytes;
 // What libjpeg takes besides the coefficients: its tables and a few rows of
 // samples, at most 65500 pixels wide.
 inline constexpr std::int64_t JpegBufferBytes = 64'000'000;

@@ -1,5 +1,6 @@
 // Opening picture files: the file is checked to be one, its picture's size
-// is judged from its header, and its data is checked to be whole.
+// and the work it asks for are judged from its header before it is decoded,
+// and its data is checked to be whole.
 
 #include "ImageCodecs.h"
 
@@ -12,6 +13,7 @@
 #include "PictureFileOpening.h"
 #include "PictureFormats.h"
 #include "PngReading.h"
+#include "TiffCodec.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ namespace {
     throw ImageCodecError(reason);
 }
 
-void RefuseDamage(const QString& problem)
+void RefuseProblem(const QString& problem)
 {
     if (!problem.isEmpty())
         Refuse(problem);
@@ -31,20 +33,34 @@ QImage DecodeWithQt(QFile& file, const QByteArray& format)
 {
     QImageReader reader(&file, format);
     const QSize size = reader.size();
-    if (size.isValid() && ExceedsPictureLimit(size.width(), size.height()))
+    if (size.isValid() && ExceedsPictureLimit(size.width(), size.height(), MaxEncodedPicturePixels))
         Refuse(PictureTooLargeMessage(size.width(), size.height()));
     // Qt's BMP reader shows missing rows as black: the data is checked first,
     // so a small file that claims a large picture costs no memory.
-    RefuseDamage(BmpDataProblem(file));
+    RefuseProblem(BmpDataProblem(file));
     QImage image = reader.read();
     if (image.isNull())
         Refuse(reader.errorString());
-    if (ExceedsPictureLimit(image.width(), image.height()))
-        Refuse(PictureTooLargeMessage(image.width(), image.height()));
     image.convertTo(QImage::Format_ARGB32);
     if (image.isNull())
         Refuse("not enough memory for the picture");
     return image;
+}
+
+// Every reader refuses a picture above the bound for encoded pictures before
+// decoding it; whether a picture above 100 megapixels is one is known only
+// once it is decoded.
+QImage DecodeByFormat(QFile& file, const QByteArray& format)
+{
+    if (IsJpeg(format))
+        return DecodeJpeg(file);
+    if (IsPng(format))
+        return DecodePng(file);
+    if (IsJpeg2000(format))
+        return DecodeJpeg2000(file, MaxEncodedPicturePixels);
+    if (format == "tif")
+        return DecodeTiff(file, MaxEncodedPicturePixels);
+    return DecodeWithQt(file, format);
 }
 
 QImage DecodePictureFile(const QString& path)
@@ -56,21 +72,18 @@ QImage DecodePictureFile(const QString& path)
                    .arg(file.size())
                    .arg(MaxPictureFileBytes)
                    .arg(MaxPicturePixels / 1'000'000));
-    const QByteArray format = FormatOf(path);
-    if (IsJpeg(format))
-        return DecodeJpeg(file);
-    if (IsPng(format))
-        return DecodePng(file);
-    return IsJpeg2000(format) ? DecodeJpeg2000(file, MaxPicturePixels) : DecodeWithQt(file, format);
+    QImage image = DecodeByFormat(file, FormatOf(path));
+    RefuseProblem(PictureSizeProblem(image));
+    return image;
 }
 
 }  // namespace
 
 void InitImageCodecs()
 {
-    // Room for the largest accepted picture even when a codec decodes it at
+    // Room for the largest picture that opens even when a codec decodes it at
     // 16 bits per channel before it is turned into 32-bit ARGB.
-    QImageReader::setAllocationLimit(static_cast<int>(MaxPicturePixels * MaxDecodedBytesPerPixel / (1024 * 1024)) + 1);
+    QImageReader::setAllocationLimit(static_cast<int>(MaxDecodedPictureBytes / (1024 * 1024)) + 1);
 }
 
 QImage LoadImageFile(const QString& path)

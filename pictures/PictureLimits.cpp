@@ -1,14 +1,52 @@
 #include "PictureLimits.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "QImagePicture.h"
+#include "ScramblingRun.h"
+#include "SparsePicture.h"
+
 bool ExceedsPictureLimit(qint64 width, qint64 height, qint64 maxPixels)
 {
     return width * height > maxPixels;
 }
 
-QString PictureTooLargeMessage(qint64 width, qint64 height, qint64 maxPixels)
+QString PictureTooLargeMessage(qint64 width, qint64 height)
 {
     return QString("The picture is too large to open: %1 x %2 pixels is more than %3 megapixels.")
         .arg(width)
         .arg(height)
-        .arg(maxPixels / 1'000'000);
+        .arg(MaxPicturePixels / 1'000'000);
+}
+
+QString PictureSizeProblem(const QImage& picture)
+{
+    const qint64 width = picture.width();
+    const qint64 height = picture.height();
+    if (!ExceedsPictureLimit(width, height))
+        return {};
+    if (!ExceedsPictureLimit(width, height, MaxEncodedPicturePixels)) {
+        // The header test reads the two bottom rows; the header's grid must
+        // fit this picture, which ties its size to the recorded one.
+        const QSize recorded = DecodedSize(QImagePicture(picture));
+        if (recorded.isValid() && !ExceedsPictureLimit(recorded.width(), recorded.height()))
+            return {};
+    }
+    return PictureTooLargeMessage(width, height);
+}
+
+QString PictureSizeProblem(qint64 width, qint64 height, const QImage& bottomRows)
+{
+    if (!ExceedsPictureLimit(width, height) || ExceedsPictureLimit(width, height, MaxEncodedPicturePixels))
+        return ExceedsPictureLimit(width, height) ? PictureTooLargeMessage(width, height) : QString();
+    QImage picture = SparsePicture(int(width), int(height));
+    const QImage rows = bottomRows.convertToFormat(QImage::Format_ARGB32);
+    if (picture.isNull() || rows.height() < 2)
+        return PictureTooLargeMessage(width, height);
+    const int columns = std::min(int(width), rows.width());
+    for (int r = 0; r < 2; ++r)
+        std::memcpy(picture.scanLine(int(height) - 2 + r), rows.constScanLine(rows.height() - 2 + r),
+                    std::size_t(columns) * sizeof(QRgb));
+    return PictureSizeProblem(picture);
 }

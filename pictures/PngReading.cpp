@@ -239,13 +239,13 @@ RowLayout ChooseLayout(png_structp png, png_infop info)
 // to the bound for every picture.
 void CheckBudget(quint32 width, quint32 height, const QImage::Format format)
 {
-    if (ExceedsPictureLimit(width, height))
+    if (ExceedsPictureLimit(width, height, MaxEncodedPicturePixels))
         Refuse(PictureTooLargeMessage(width, height));
     const qint64 decodedBytes = qint64(width) * height * QImage::toPixelFormat(format).bitsPerPixel() / 8;
-    if (decodedBytes > MaxPicturePixels * MaxDecodedBytesPerPixel)
+    if (decodedBytes > MaxDecodedPictureBytes)
         Refuse(QString("decoding the picture would take %1 MB, more than the %2 MB that a picture may take")
                    .arg(decodedBytes / 1'000'000)
-                   .arg(MaxPicturePixels * MaxDecodedBytesPerPixel / 1'000'000));
+                   .arg(MaxDecodedPictureBytes / 1'000'000));
 }
 
 void ReadRows(png_structp png, QImage& image, int passes)

@@ -29,7 +29,9 @@
 
 #include <QLabel>
 #include <QtTest>
+#include "PictureLimits.h"
 #include "ScramblingRun.h"
+#include "SparsePictures.h"
 #include "SpecialFiles.h"
 
 namespace {
@@ -329,6 +331,52 @@ private slots:
         QVERIFY(f.form->MenuSaveAs->isEnabled());
         QVERIFY(f.form->SB_Replace->isHidden());
         QCOMPARE(f.form->SB_Clear->x(), f.form->SB_SaveAs->x() + f.form->SB_SaveAs->width() + 2);
+    }
+
+    // A pasted picture is held to the bound of an opened one: 100
+    // megapixels, or a larger encoded picture whose header records at most
+    // that. A refused paste shows why and changes nothing.
+    void pasteAtTheSizeBound_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("encoded");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("plain, 100 megapixels") << QSize(10000, 10000) << false << true;
+        QTest::newRow("plain, one row more") << QSize(10000, 10001) << false << false;
+        QTest::newRow("encoded 12000 x 8300") << QSize(12450, 8302) << true << true;
+        QTest::newRow("larger than any encoded picture") << QSize(15000, 15000) << true << false;
+    }
+    void pasteAtTheSizeBound()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, encoded);
+        QFETCH(bool, taken);
+        MainWindowFixture f;
+        CurrentFileExt = ".png";
+        QImage picture = SparsePicture(size.width(), size.height());
+        QVERIFY(!picture.isNull());
+        if (encoded)
+            DrawHeader(picture, 12000, 8300, 2075, FormatRelease);
+        QGuiApplication::clipboard()->setImage(picture);
+        ModalAnswerer answers;
+        if (!taken)
+            answers.ThenBox(QMessageBox::Ok);
+        f.form->MenuPasteClick();
+        QVERIFY(answers.AllAnswered());
+        if (taken) {
+            QCOMPARE(f.form->Img1->Bitmap().size(), size);
+            QCOMPARE(PictureIsEncoded, encoded);
+            QCOMPARE(CurrentFileName, QString("\\ImgPaste.jpg"));
+        } else {
+            QCOMPARE(answers.Boxes().at(0).icon, QMessageBox::Critical);
+            QCOMPARE(answers.Boxes().at(0).text, PictureTooLargeMessage(size.width(), size.height()));
+            QVERIFY(InEmptyViewState(*f.form));
+            QVERIFY(!ReplaceLocked);
+            QVERIFY(CurrentFileName.isEmpty());
+        }
+        QCOMPARE(CurrentFileExt, QString(".png"));
+        QGuiApplication::clipboard()->clear();
+        f.form->Img1->SetBitmap(QImage());
     }
 
     void dropOnShownPictureChangesNothing()

@@ -395,8 +395,9 @@ void RunsTest::decodingRefusesAResultBeyondTheLimit()
     const QImage picture = SparsePictureBeyondTheLimit();
     QVERIFY(!picture.isNull());
     QCOMPARE(DecodedSize(QImagePicture(picture)), QSize(10000, 10001));
-    // Pasted pictures have no size limit, so this is how it could arrive;
-    // the view is hidden so that painting does not touch the whole block.
+    // Opening and pasting refuse such a picture; put straight into the view,
+    // it shows that decoding refuses it too. The view is hidden so that
+    // painting does not touch the whole block.
     form_->Img1->setVisible(false);
     form_->Img1->SetBitmap(picture);
     CurrentFileName = QStringLiteral("\\ImgPaste.jpg");

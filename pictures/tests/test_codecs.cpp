@@ -278,19 +278,21 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ImageCodecError, LoadImageFile(dir.filePath("folder.png")));
     }
 
-    // Pictures up to 100 megapixels fit within the allocation limit; a larger
-    // one is refused from its header alone, before anything is decoded.
+    // The largest picture that opens fits within the allocation limit even at
+    // 16 bits per channel; a picture larger than any encoded one is refused
+    // from its header alone, before anything is decoded.
     void sizeLimit()
     {
-        QVERIFY(qint64(QImageReader::allocationLimit()) * 1024 * 1024 >= MaxPicturePixels * 4);
+        QVERIFY(qint64(QImageReader::allocationLimit()) * 1024 * 1024 >= MaxEncodedPicturePixels * 8);
         QTemporaryDir dir;
         const QString path = dir.filePath("huge.bmp");
-        QVERIFY(WriteFileBytes(path, BmpHeaderOnly(20000, 5001)));
+        QVERIFY(WriteFileBytes(path, BmpHeaderOnly(15000, 15000)));
         try {
             LoadImageFile(path);
             QFAIL("the load should have failed");
         } catch (const ImageCodecError& error) {
-            QVERIFY2(QString::fromStdString(error.what()).contains("too large to open: 20000 x 5001 pixels"),
+            QVERIFY2(QString::fromStdString(error.what())
+                         .endsWith("too large to open: 15000 x 15000 pixels is more than 100 megapixels."),
                      error.what());
         }
         const QByteArray jp2 = EncodeJpeg2000(SmoothPicture(30, 20));

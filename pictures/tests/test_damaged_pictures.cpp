@@ -9,20 +9,21 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include <openjpeg.h>
-
 #include "PicturesTestMain.h"
 #include "ImageCodecs.h"
+#include "CraftedJpeg2000.h"
+#include "EncodedJpeg2000.h"
 #include "Jpeg2000Codec.h"
 #include "JpegPngFiles.h"
+#include "PictureDataChecks.h"
 #include "TestFiles.h"
 
 namespace {
 
 const QString CutShort = QStringLiteral("the file ends before the end of the picture data");
 const QString DamagedRuns = QStringLiteral("the compressed picture data is damaged");
-const QString QtCannotRead = QStringLiteral("Unable to read image data");
 const QString Jpeg2000Refusal = QStringLiteral("JPEG 2000: the picture data cannot be decoded");
+const QString Jpeg2000CutShort = "JPEG 2000: " + CutShort;
 
 // Distinct colours, so that a wrong row would show.
 QImage Picture(int width, int height)
@@ -185,42 +186,17 @@ QByteArray WithJpeg2000Sides(QByteArray jp2, quint32 width, quint32 height, bool
     return jp2;
 }
 
-// A grey JP2 file cut into square tiles, as other writers make them; with
-// `partsByResolution` each tile comes in one tile-part per resolution.
+// A grey JP2 file cut into square tiles of 3 resolutions, as other writers
+// make them; with `partsByResolution` each tile comes in one tile-part per
+// resolution.
 QByteArray TiledJpeg2000(int width, int height, int tileSide, bool partsByResolution)
 {
-    QTemporaryDir dir;
-    const QByteArray path = QFile::encodeName(dir.filePath("tiled.jp2"));
-    opj_image_cmptparm_t component{};
-    component.dx = component.dy = 1;
-    component.w = static_cast<OPJ_UINT32>(width);
-    component.h = static_cast<OPJ_UINT32>(height);
-    component.prec = 8;
-    opj_image_t* image = opj_image_create(1, &component, OPJ_CLRSPC_GRAY);
-    image->x1 = component.w;
-    image->y1 = component.h;
-    for (int i = 0; i < width * height; ++i)
-        image->comps[0].data[i] = (i * 7) & 0xFF;
-    opj_cparameters_t parameters;
-    opj_set_default_encoder_parameters(&parameters);
-    parameters.tcp_numlayers = 1;
-    parameters.tcp_rates[0] = 0;
-    parameters.cp_disto_alloc = 1;
-    parameters.numresolution = 3;
-    parameters.tile_size_on = OPJ_TRUE;
-    parameters.cp_tdx = parameters.cp_tdy = tileSide;
-    if (partsByResolution) {
-        parameters.tp_on = 1;
-        parameters.tp_flag = 'R';
-    }
-    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
-    opj_stream_t* stream = opj_stream_create_default_file_stream(path.constData(), OPJ_FALSE);
-    const bool written = opj_setup_encoder(codec, &parameters, image) && opj_start_compress(codec, image, stream) &&
-                         opj_encode(codec, stream) && opj_end_compress(codec, stream);
-    opj_stream_destroy(stream);
-    opj_destroy_codec(codec);
-    opj_image_destroy(image);
-    return written ? FileBytes(QFile::decodeName(path)) : QByteArray();
+    Jpeg2000Choices choices;
+    choices.components = 1;
+    choices.tileSide = tileSide;
+    choices.partsByResolution = partsByResolution;
+    choices.resolutions = 3;
+    return EncodedJpeg2000(Picture(width, height), choices);
 }
 
 // A code stream without the tile-part that starts at the `index`th SOT mark.
@@ -288,9 +264,9 @@ private slots:
         QTest::newRow("jp2 claiming 10000 x 10000 in its one tile")
             << "claim.jp2" << WithJpeg2000Sides(jp2, 10000, 10000, true) << Jpeg2000Refusal;
         for (int percent : {50, 90, 99})
-            QTest::addRow("jp2 cut at %d %%", percent) << "cut.jp2" << Cut(jp2, percent) << Jpeg2000Refusal;
-        QTest::newRow("jp2 without its end mark") << "cut.jp2" << jp2.left(jp2.size() - 2) << Jpeg2000Refusal;
-        QTest::newRow("bare code stream cut at 80 %") << "cut.jp2" << Cut(CodeStreamOf(jp2), 80) << Jpeg2000Refusal;
+            QTest::addRow("jp2 cut at %d %%", percent) << "cut.jp2" << Cut(jp2, percent) << Jpeg2000CutShort;
+        QTest::newRow("jp2 without its end mark") << "cut.jp2" << jp2.left(jp2.size() - 2) << Jpeg2000CutShort;
+        QTest::newRow("bare code stream cut at 80 %") << "cut.jp2" << Cut(CodeStreamOf(jp2), 80) << Jpeg2000CutShort;
         QTest::newRow("code stream without its second tile")
             << "gap.jp2" << WithoutTilePart(CodeStreamOf(TiledJpeg2000(64, 48, 32, false)), 1)
             << "JPEG 2000: the file holds no data for part of the picture";
@@ -299,14 +275,15 @@ private slots:
         for (int percent : {50, 90})
             QTest::addRow("png cut at %d %%", percent) << "cut.png" << Cut(png, percent) << CutShort;
         QTest::newRow("png without its last 20 bytes") << "cut.png" << png.left(png.size() - 20) << CutShort;
-        // Qt's own readers refuse these; they must go on doing so.
+        // Qt's writer puts the directory last: a cut file has none.
         const QByteArray tif = Encoded(Picture(64, 48), "tif");
         for (int percent : {50, 90})
-            QTest::addRow("tif cut at %d %%", percent) << "cut.tif" << Cut(tif, percent) << QtCannotRead;
+            QTest::addRow("tif cut at %d %%", percent)
+                << "cut.tif" << Cut(tif, percent) << "TIFF: not a readable TIFF file";
         const QByteArray tifDirectoryFirst = TiffWithDirectoryFirst(64, 48);
         for (int percent : {60, 99})
             QTest::addRow("tif with its directory first, cut at %d %%", percent)
-                << "cut.tif" << Cut(tifDirectoryFirst, percent) << QtCannotRead;
+                << "cut.tif" << Cut(tifDirectoryFirst, percent) << "TIFF: " + CutShort;
     }
     void damagedFileIsRefused()
     {
@@ -348,6 +325,47 @@ private slots:
         QTest::newRow("camera jpeg cut in its thumbnail") << "cut.jpg" << camera.left(data / 2) << CutShort;
     }
     void cutCameraJpegIsRefused() { damagedFileIsRefused(); }
+
+    // Damage that only one check of the data stands against: each of these
+    // fails when its check is taken away.
+    void guardedDamageIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        // Rows of 63 pixels at 24 bits are padded from 189 to 192 bytes: the
+        // padding of 100 rows is more than one row.
+        const QByteArray padded = Encoded(Picture(63, 100), "bmp");
+        QTest::newRow("bmp of padded rows without its last row")
+            << "cut.bmp" << padded.left(padded.size() - 192) << CutShort;
+        QByteArray beyond;
+        for (int y = 0; y < 30; ++y)
+            beyond.append(QByteArray("\x28\x07\x00\x00", 4));  // a row: 40 pixels of one value, its end
+        beyond.append(QByteArray("\x05\x07\x00\x01", 4));      // a run past the last row, the end of the picture
+        QTest::newRow("rle8 bmp whose runs go past its last row")
+            << "beyond.bmp" << Bmp(40, 30, 8, 1, beyond) << DamagedRuns;
+        CraftedJpeg2000 tiles;
+        tiles.width = 96;
+        tiles.height = 64;
+        tiles.tileWidth = tiles.tileHeight = 32;
+        tiles.firstTileIndex = 6;
+        QTest::newRow("jp2 whose tile-part names the tile after the last")
+            << "index.jp2" << tiles.CodeStream() << "JPEG 2000: a tile-part names tile 6, but the picture has 6 tiles";
+    }
+    void guardedDamageIsRefused() { damagedFileIsRefused(); }
+
+    // A SIZ segment that lays out more tiles than a tile-part can name.
+    void jpeg2000GridBeyondTileNames()
+    {
+        QByteArray stream = CodeStreamOf(EncodeJpeg2000(Picture(640, 480)));
+        const qsizetype siz = stream.indexOf("\xFF\x51");
+        qToBigEndian(quint32(1), stream.data() + siz + 22);  // tiles of 1 x 1
+        qToBigEndian(quint32(1), stream.data() + siz + 26);
+        QBuffer file(&stream);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(Jpeg2000DataProblem(file),
+                 QString("the code stream lays out 307200 tiles, more than the 65535 that its tile-parts can name"));
+    }
 
     // The checks refuse nothing whole: every BMP layout, run-length data with
     // moves and a row of pixels as they are, bytes after the data.

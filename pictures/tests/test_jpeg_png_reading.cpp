@@ -365,15 +365,17 @@ private slots:
         QTest::newRow("jpeg of 2 channels")
             << "two.jpg" << MakeJpeg(Photo(16, 16), two) << "the JPEG data has 2 colour channels";
         const QByteArray small = MakeJpeg(Photo(64, 64), Jpeg(JpegShape::YCbCr));
-        QTest::newRow("jpeg claiming 10000 x 10001")
-            << "claim.jpg" << WithJpegSides(small, 10000, 10001)
-            << "The picture is too large to open: 10000 x 10001 pixels is more than 100 megapixels.";
-        QTest::newRow("jpeg claiming 10000 x 10000 (the limit), its data far too short")
-            << "claim.jpg" << WithJpegSides(small, 10000, 10000) << JpegDamaged;
+        // Above 100 megapixels only an encoded picture opens, which is known
+        // once it is decoded; above the largest encoded picture nothing does.
+        QTest::newRow("jpeg claiming 14998 x 14999")
+            << "claim.jpg" << WithJpegSides(small, 14998, 14999)
+            << "The picture is too large to open: 14998 x 14999 pixels is more than 100 megapixels.";
+        QTest::newRow("jpeg claiming 14997 x 14999 (the bound for encoded pictures), its data far too short")
+            << "claim.jpg" << WithJpegSides(small, 14997, 14999) << JpegDamaged;
         const QByteArray cmyk = MakeJpeg(Photo(64, 64), Progressive(Jpeg(JpegShape::Cmyk, 1, 1)));
-        QTest::newRow("progressive cmyk jpeg claiming 10001 x 9999")
-            << "claim.jpg" << WithJpegSides(cmyk, 10001, 9999)
-            << "decoding the picture would take 800 MB, more than the 800 MB that a picture may take";
+        QTest::newRow("progressive cmyk jpeg claiming 14997 x 14999")
+            << "claim.jpg" << WithJpegSides(cmyk, 14997, 14999)
+            << "decoding the picture would take 1800 MB, more than the 1799 MB that a picture may take";
         QTest::newRow("progressive cmyk jpeg claiming 10000 x 10000 (the limit), its data far too short")
             << "claim.jpg" << WithJpegSides(cmyk, 10000, 10000) << JpegDamaged;
         QTest::newRow("jpeg claiming 65535 x 1") << "wide.jpg" << WithJpegSides(small, 65535, 1)

@@ -1,0 +1,105 @@
+#include "TiffSupport.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "PictureLimits.h"
+
+namespace {
+
+QIODevice& DeviceOf(thandle_t handle)
+{
+    return *static_cast<QIODevice*>(handle);
+}
+
+tmsize_t ReadBytes(thandle_t handle, void* buffer, tmsize_t size)
+{
+    return DeviceOf(handle).read(static_cast<char*>(buffer), size);
+}
+
+tmsize_t WriteNothing(thandle_t, void*, tmsize_t)
+{
+    return -1;
+}
+
+toff_t SeekTo(thandle_t handle, toff_t offset, int whence)
+{
+    QIODevice& device = DeviceOf(handle);
+    qint64 base = 0;
+    if (whence == SEEK_CUR)
+        base = device.pos();
+    else if (whence == SEEK_END)
+        base = device.size();
+    const qint64 target = base + static_cast<qint64>(offset);
+    return target >= 0 && device.seek(target) ? static_cast<toff_t>(target) : static_cast<toff_t>(-1);
+}
+
+int CloseNothing(thandle_t)
+{
+    return 0;
+}
+
+toff_t SizeOf(thandle_t handle)
+{
+    return static_cast<toff_t>(DeviceOf(handle).size());
+}
+
+// No mapping: libtiff reads through the device.
+int MapNothing(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void UnmapNothing(thandle_t, void*, toff_t) {}
+
+// The name that libtiff puts before some of its messages.
+const char* const TiffName = "picture";
+
+QString Formatted(const char* format, va_list arguments)
+{
+    QString message = QString::vasprintf(format, arguments).trimmed();
+    if (message.startsWith(QLatin1String(TiffName) + QLatin1String(": ")))
+        message.remove(0, int(std::strlen(TiffName)) + 2);
+    return message;
+}
+
+int KeepError(TIFF*, void* user, const char*, const char* format, va_list arguments)
+{
+    auto* messages = static_cast<TiffMessages*>(user);
+    if (messages->error.isEmpty())
+        messages->error = Formatted(format, arguments);
+    return 1;
+}
+
+// libtiff warns of much that does no harm (unknown tags, odd directories);
+// only the JPEG codec's warnings while decoding mean that pixels are missing.
+int KeepDataWarning(TIFF*, void* user, const char* module, const char* format, va_list arguments)
+{
+    auto* messages = static_cast<TiffMessages*>(user);
+    const bool jpeg = module && (std::strncmp(module, "JPEG", 4) == 0 || std::strncmp(module, "OJPEG", 5) == 0);
+    if (messages->decoding && jpeg && messages->dataWarning.isEmpty())
+        messages->dataWarning = Formatted(format, arguments);
+    return 1;
+}
+
+struct OptionsDeleter {
+    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
+}  // namespace
+
+TiffPtr OpenTiff(QIODevice& device, TiffMessages& messages)
+{
+    if (!device.seek(0))
+        return nullptr;
+    const std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MaxDecodedPictureBytes);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), KeepDataWarning, &messages);
+    // "O": the strip and tile offsets are read when they are needed, not all
+    // at once, so that their number can be judged first.
+    return TiffPtr(TIFFClientOpenExt(TiffName, "rO", &device, ReadBytes, WriteNothing, SeekTo, CloseNothing, SizeOf,
+                                     MapNothing, UnmapNothing, options.get()));
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Opening a TIFF file through libtiff over a Qt device, with handlers of
+// this handle's own that keep libtiff's messages instead of printing them,
+// and the tags that say how the first picture is laid out.
+
+#include <QIODevice>
+#include <QString>
+
+#include <tiffio.h>
+
+#include <cstdint>
+#include <memory>
+
+// What libtiff said while a handle was open.
+struct TiffMessages {
+    QString error;  // the first error
+    // Set while pixels are decoded: a warning of the JPEG codec then means
+    // damaged data (libjpeg fills what it cannot decode with grey).
+    bool decoding = false;
+    QString dataWarning;  // the first such warning
+};
+
+struct TiffCloser {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+
+// Opens the TIFF file that `device` holds, from its start; null when libtiff
+// cannot read its header or first directory (the reason is in `messages`).
+// `messages` must outlive the handle. No single allocation of libtiff may
+// exceed what the largest picture that opens decodes to.
+TiffPtr OpenTiff(QIODevice& device, TiffMessages& messages);
+
+// The tags of the first picture that its reading depends on.
+struct TiffShape {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t samplesPerPixel = 1;
+    std::uint16_t bitsPerSample = 1;
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    std::uint16_t photometric = 0;
+    bool hasPhotometric = false;
+    std::uint16_t planarConfig = PLANARCONFIG_CONTIG;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    // The kind of the first extra sample; absent without the tag.
+    bool hasExtraSamples = false;
+    std::uint16_t firstExtraSample = EXTRASAMPLE_UNSPECIFIED;
+    bool tiled = false;
+    std::uint32_t tileWidth = 0;
+    std::uint32_t tileHeight = 0;
+    std::uint32_t rowsPerStrip = 0;  // at most the height
+    std::uint64_t chunks = 0;        // strips or tiles, every plane counted
+    std::uint64_t chunkBytes = 0;    // one strip or tile, decoded
+
+    int Planes() const { return planarConfig == PLANARCONFIG_SEPARATE ? samplesPerPixel : 1; }
+};
+
+TiffShape ReadTiffShape(TIFF* tiff);
+
+// The reason for refusing a TIFF picture whose shape asks for more work or
+// memory than a picture that opens needs; empty when it does not.
+QString TiffShapeProblem(const TiffShape& shape, std::int64_t maxPixels);
+
+// The reason for refusing a TIFF picture some of whose strips or tiles have
+// no data or lie past the end of the file of `fileSize` bytes; empty when
+// all of them are there.
+QString TiffChunkProblem(TIFF* tiff, const TiffShape& shape, std::uint64_t fileSize);

@@ -1,0 +1,23 @@
+#pragma once
+// JPEG 2000 files as other encoders make them, written through OpenJPEG's
+// encoder losslessly with the coding choices that real files show: tiles,
+// tile-parts by resolution, resolutions, code-block and precinct sizes, grey,
+// colour and alpha, 8 or 16 bits.
+
+#include <QByteArray>
+#include <QImage>
+
+struct Jpeg2000Choices {
+    int components = 3;  // 1 grey, 3 colour, 4 colour and alpha
+    int precision = 8;   // 8, or 16 with each 8-bit value repeated in the low byte
+    int tileSide = 0;    // 0: one tile
+    bool partsByResolution = false;
+    int resolutions = 6;
+    int blockSide = 64;
+    int precinctSide = 0;  // 0: none given
+    bool codeStreamOnly = false;
+};
+
+// The file of the picture's pixels (grey from the red channel); empty when
+// OpenJPEG refused the choices.
+QByteArray EncodedJpeg2000(const QImage& picture, const Jpeg2000Choices& choices);

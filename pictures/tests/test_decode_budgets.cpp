@@ -1,0 +1,289 @@
+// Pictures from strangers: a small file that asks for more work or memory
+// than a picture that opens needs is refused from its header, with the
+// reason, before anything is decoded; files as real encoders make them still
+// open, with every pixel.
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include "CraftedJpeg2000.h"
+#include "EncodedJpeg2000.h"
+#include "ImageCodecs.h"
+#include "MadeTiff.h"
+#include "PictureDataChecks.h"
+#include "PicturesTestMain.h"
+#include "TestFiles.h"
+#include "TestPicture.h"
+
+namespace {
+
+CraftedJpeg2000 Crafted(std::uint32_t width, std::uint32_t height, int components = 1)
+{
+    CraftedJpeg2000 crafted;
+    crafted.width = width;
+    crafted.height = height;
+    crafted.components = components;
+    return crafted;
+}
+
+CraftedJpeg2000 WithBlocks(CraftedJpeg2000 crafted, int widthExp, int heightExp)
+{
+    crafted.blockWidthExp = widthExp;
+    crafted.blockHeightExp = heightExp;
+    return crafted;
+}
+
+CraftedJpeg2000 WithTiles(CraftedJpeg2000 crafted, std::uint32_t side, int levels)
+{
+    crafted.tileWidth = crafted.tileHeight = side;
+    crafted.levels = levels;
+    return crafted;
+}
+
+CraftedJpeg2000 WithPrecision(CraftedJpeg2000 crafted, int precision)
+{
+    crafted.precision = precision;
+    return crafted;
+}
+
+CraftedJpeg2000 WithPrecincts(CraftedJpeg2000 crafted, int exponent)
+{
+    crafted.precinctExp = exponent;
+    return crafted;
+}
+
+// A TIFF file of one directory whose entries are given as they are: tag,
+// type (3 short, 4 long), count and value. Arrays it names need not be there.
+QByteArray HandMadeTiff(QList<std::array<quint32, 4>> entries)
+{
+    std::sort(entries.begin(), entries.end());
+    QByteArray bytes("II*\0\x08\0\0\0", 8);
+    char raw[4];
+    qToLittleEndian(quint16(entries.size()), raw);
+    bytes.append(raw, 2);
+    for (const auto& [tag, type, count, value] : entries) {
+        qToLittleEndian(quint16(tag), raw);
+        bytes.append(raw, 2);
+        qToLittleEndian(quint16(type), raw);
+        bytes.append(raw, 2);
+        qToLittleEndian(count, raw);
+        bytes.append(raw, 4);
+        qToLittleEndian(type == 3 ? value & 0xFFFF : value, raw);
+        bytes.append(raw, 4);
+    }
+    return bytes + QByteArray(4 + 16, '\0');
+}
+
+// A grey picture of one strip per row: width x rows.
+QByteArray TiffOfRows(quint32 width, quint32 rows)
+{
+    return HandMadeTiff({{256, 4, 1, width},
+                         {257, 4, 1, rows},
+                         {258, 3, 1, 8},
+                         {259, 3, 1, 1},
+                         {262, 3, 1, 1},
+                         {273, 4, rows, 4096},
+                         {277, 3, 1, 1},
+                         {278, 4, 1, 1},
+                         {279, 4, rows, 8192}});
+}
+
+// A JPEG-compressed colour TIFF whose first strip has damaged bytes in the
+// middle of its coded data.
+QByteArray DamagedJpegTiff()
+{
+    MadeTiff tiff;
+    tiff.width = 64;
+    tiff.height = 64;
+    tiff.rowsPerStrip = 64;
+    tiff.compression = COMPRESSION_JPEG;
+    QByteArray bytes = tiff.Bytes();
+    // The coded data follow the last marker segment (SOS) of the strip.
+    const qsizetype scan = bytes.indexOf("\xFF\xDA");
+    for (qsizetype at = scan + 40; at < scan + 120; at += 3)
+        bytes[at] = char(0xFF ^ bytes[at]);
+    return bytes;
+}
+
+// The current data row's non-empty `content` written under its `name`; empty
+// when it could not be.
+QString WriteRowFile(const QTemporaryDir& dir)
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    const QString path = dir.filePath(name);
+    return !content.isEmpty() && WriteFileBytes(path, content) ? path : QString();
+}
+
+QString Refusal(const QString& path, const QString& reason)
+{
+    return QString("Cannot read the picture \"%1\": %2").arg(path, reason);
+}
+
+const QString TooLarge =
+    QStringLiteral("The picture is too large to open: %1 x %2 pixels is more than 100 megapixels.");
+
+}  // namespace
+
+class TestDecodeBudgets : public QObject {
+    Q_OBJECT
+private slots:
+    void craftedFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        const QString components = QStringLiteral("JPEG 2000: the picture has %1 colour components, more than the 4 "
+                                                  "that are taken");
+        const QString blocks =
+            QStringLiteral("JPEG 2000: it is coded in blocks of %1 pixels, smaller than the 32 x 32 that are taken");
+        // clang-format off
+        QTest::newRow("jp2, 10000 x 10000 in 64 components") << "c64.jp2"
+            << Crafted(10000, 10000, 64).CodeStream() << components.arg(64);
+        QTest::newRow("jp2, 256 components in tiles") << "c256.jp2"
+            << WithTiles(Crafted(2000, 2000, 256), 500, 5).CodeStream() << components.arg(256);
+        QTest::newRow("jp2, 16 components at 100 megapixels") << "c16.jp2"
+            << Crafted(10000, 10000, 16).CodeStream() << components.arg(16);
+        QTest::newRow("jp2, 5 components") << "c5.jp2" << Crafted(64, 48, 5).CodeStream() << components.arg(5);
+        QTest::newRow("jp2, a palette of 5 channels") << "p5.jp2"
+            << Jp2File(Crafted(64, 48).CodeStream(), 64, 48, 1, 5) << components.arg(5);
+        QTest::newRow("jp2, 17 bits") << "b17.jp2" << WithPrecision(Crafted(64, 48), 17).CodeStream()
+            << "JPEG 2000: its colour components have 17 bits, more than the 16 that are taken";
+        QTest::newRow("jp2, a palette of 24 bits") << "p24.jp2"
+            << Jp2File(Crafted(64, 48).CodeStream(), 64, 48, 1, 3, 24)
+            << "JPEG 2000: its colour components have 24 bits, more than the 16 that are taken";
+        QTest::newRow("jp2, 4 x 4 code-blocks at 100 megapixels") << "b4.jp2"
+            << WithBlocks(Crafted(10000, 10000), 2, 2).CodeStream() << blocks.arg("4 x 4");
+        QTest::newRow("jp2, 32 x 16 code-blocks") << "b32.jp2"
+            << WithBlocks(Crafted(640, 480), 5, 4).CodeStream() << blocks.arg("32 x 16");
+        QTest::newRow("jp2, precincts that cut code-blocks to 16 x 16") << "p5.jp2"
+            << WithPrecincts(Crafted(640, 480), 5).CodeStream() << blocks.arg("16 x 16");
+        CraftedJpeg2000 tileCoding = WithTiles(Crafted(640, 480), 128, 5);
+        tileCoding.tileBlockExp = 2;
+        QTest::newRow("jp2, a tile-part that codes its tile in 4 x 4 blocks") << "t4.jp2"
+            << tileCoding.CodeStream() << blocks.arg("4 x 4");
+        // 171 x 256 tiles of 3 resolutions: 131,328 parts.
+        QTest::newRow("jp2, too many tile resolutions") << "tiles.jp2"
+            << WithTiles(Crafted(684, 1024), 4, 2).CodeStream()
+            << "JPEG 2000: its tiles, colour components and resolutions make 131328 parts to decode, more than "
+               "the 131072 that are taken";
+        QTest::newRow("jp2, above the bound") << "huge.jp2" << Crafted(14998, 14999).CodeStream()
+            << TooLarge.arg(14998).arg(14999);
+
+        QTest::newRow("tif, 5 samples") << "s5.tif"
+            << HandMadeTiff({{256, 4, 1, 16}, {257, 4, 1, 16}, {258, 3, 1, 8}, {262, 3, 1, 2}, {273, 4, 1, 200},
+                             {277, 3, 1, 5}, {278, 4, 1, 16}, {279, 4, 1, 1280}, {338, 3, 1, 2}})
+            << "TIFF: its pixels have 5 samples, more than the 4 that are taken";
+        QTest::newRow("tif, 32 bits") << "b32.tif"
+            << HandMadeTiff({{256, 4, 1, 16}, {257, 4, 1, 16}, {258, 3, 1, 32}, {262, 3, 1, 1}, {273, 4, 1, 200},
+                             {277, 3, 1, 1}, {278, 4, 1, 16}, {279, 4, 1, 1024}})
+            << "TIFF: its samples have 32 bits, more than the 16 that are taken";
+        QTest::newRow("tif, floating-point samples") << "float.tif"
+            << HandMadeTiff({{256, 4, 1, 16}, {257, 4, 1, 16}, {258, 3, 1, 16}, {262, 3, 1, 1}, {273, 4, 1, 200},
+                             {277, 3, 1, 1}, {278, 4, 1, 16}, {279, 4, 1, 512}, {339, 3, 1, 3}})
+            << "TIFF: its samples are floating-point numbers, which are not taken";
+        QTest::newRow("tif, 2^20 + 1 strips") << "rows.tif" << TiffOfRows(1, (1 << 20) + 1)
+            << "TIFF: the picture is cut into 1048577 strips or tiles, more than the 1048576 that are taken";
+        QTest::newRow("tif, a tile far larger than its picture") << "tile.tif"
+            << HandMadeTiff({{256, 4, 1, 16}, {257, 4, 1, 16}, {258, 3, 1, 8}, {262, 3, 1, 1}, {277, 3, 1, 1},
+                             {322, 4, 1, 65536}, {323, 4, 1, 65536}, {324, 4, 1, 200}, {325, 4, 1, 1}})
+            << "TIFF: its strips or tiles decode to 4294967296 bytes each (1 of them), far more than the 256 of the "
+               "whole picture";
+        QTest::newRow("tif, above the bound") << "huge.tif"
+            << HandMadeTiff({{256, 4, 1, 15000}, {257, 4, 1, 15000}, {258, 3, 1, 8}, {262, 3, 1, 1},
+                             {273, 4, 1, 200}, {277, 3, 1, 1}, {278, 4, 1, 15000}, {279, 4, 1, 225000000}})
+            << TooLarge.arg(15000).arg(15000);
+        QTest::newRow("tif, damaged JPEG data") << "jpeg.tif" << DamagedJpegTiff()
+            << "TIFF: the picture data cannot be decoded (Corrupt JPEG data";
+        // clang-format on
+    }
+    void craftedFileIsRefused()
+    {
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = WriteRowFile(dir);
+        QVERIFY(!path.isEmpty());
+        try {
+            const QImage loaded = LoadImageFile(path);
+            QFAIL(qPrintable(QString("loaded as a %1 x %2 picture").arg(loaded.width()).arg(loaded.height())));
+        } catch (const ImageCodecError& error) {
+            const QString message = QString::fromStdString(error.what());
+            QVERIFY2(message.startsWith(Refusal(path, reason)), qPrintable(message));
+        }
+    }
+
+    // The other side of each bound: at the bound, a file is not refused for it.
+    void atTheBound_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("tiff");
+        // clang-format off
+        QTest::newRow("jp2, 4 components") << Crafted(64, 48, 4).CodeStream() << false;
+        QTest::newRow("jp2, a palette of 4 channels") << Jp2File(Crafted(64, 48).CodeStream(), 64, 48, 1, 4) << false;
+        QTest::newRow("jp2, 16 bits") << WithPrecision(Crafted(64, 48), 16).CodeStream() << false;
+        QTest::newRow("jp2, 32 x 32 code-blocks") << WithBlocks(Crafted(640, 480), 5, 5).CodeStream() << false;
+        QTest::newRow("jp2, 64 x 16 code-blocks") << WithBlocks(Crafted(640, 480), 6, 4).CodeStream() << false;
+        QTest::newRow("jp2, precincts that cut code-blocks to 32 x 32")
+            << WithPrecincts(Crafted(640, 480), 6).CodeStream() << false;
+        // 170 x 257 tiles of 3 resolutions: 131,070 parts.
+        QTest::newRow("jp2, tile resolutions within the budget")
+            << WithTiles(Crafted(680, 1028), 4, 2).CodeStream() << false;
+        QTest::newRow("jp2, the bound") << Crafted(14997, 14999).CodeStream() << false;
+        QTest::newRow("tif, 2^20 strips") << TiffOfRows(1, 1 << 20) << true;
+        QTest::newRow("tif, the bound")
+            << HandMadeTiff({{256, 4, 1, 14997}, {257, 4, 1, 14999}, {258, 3, 1, 8}, {262, 3, 1, 1},
+                             {273, 4, 1, 200}, {277, 3, 1, 1}, {278, 4, 1, 14999}, {279, 4, 1, 224940003}})
+            << true;
+        // clang-format on
+    }
+    void atTheBound()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, tiff);
+        QBuffer file(&content);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString problem =
+            tiff ? TiffWorkProblem(file, MaxEncodedPicturePixels) : Jpeg2000WorkProblem(file, MaxEncodedPicturePixels);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(file.pos(), qint64(0));
+    }
+
+    // Files as real encoders make them open, with every pixel.
+    void realFileOpens_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QImage>("picture");
+        const QImage colour = TestPicture(300, 200);
+        const QImage translucent = SmoothPicture(300, 200, true);
+        const QImage grey = colour.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
+        auto jp2 = [](const QImage& picture, Jpeg2000Choices choices) { return EncodedJpeg2000(picture, choices); };
+        // clang-format off
+        QTest::newRow("jp2, one tile, 6 resolutions") << "one.jp2" << jp2(colour, {}) << colour;
+        QTest::newRow("jp2, tiles of 64, 6 resolutions") << "tiles.jp2" << jp2(colour, {3, 8, 64}) << colour;
+        QTest::newRow("jp2, tiles in tile-parts by resolution") << "parts.jp2"
+            << jp2(colour, {3, 8, 96, true}) << colour;
+        QTest::newRow("jp2, 32 x 32 code-blocks and precincts") << "cinema.jp2"
+            << jp2(colour, {3, 8, 0, false, 6, 32, 2048}) << colour;
+        QTest::newRow("jp2, colour and alpha in tiles") << "alpha.jp2"
+            << jp2(translucent, {4, 8, 128}) << translucent;
+        QTest::newRow("jp2, grey") << "grey.jp2" << jp2(grey, {1}) << grey;
+        QTest::newRow("jp2, 16 bits") << "deep.jp2" << jp2(colour, {3, 16, 0, false, 5}) << colour;
+        QTest::newRow("bare code stream, tiles") << "bare.jp2"
+            << jp2(colour, {3, 8, 100, false, 6, 64, 0, true}) << colour;
+        // clang-format on
+    }
+    void realFileOpens()
+    {
+        QFETCH(QImage, picture);
+        QTemporaryDir dir;
+        const QString path = WriteRowFile(dir);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(LoadImageFile(path), picture);
+    }
+};
+
+QM_PICTURES_TEST_MAIN(TestDecodeBudgets)
+#include "test_decode_budgets.moc"
