@@ -169,7 +169,7 @@ QString TZazavAredideForm::SaveFolder() const
 
 void TZazavAredideForm::SavePicture(const QImage& picture, const QString& path)
 {
-    SavingFeedback feedback(*this, *Lb_ImgInfo, path);
+    SavingFeedback feedback(*this, *Img1, *Lb_ImgInfo, path);
     SaveImageFile(picture, path, [&feedback](int percent) { feedback.Show(percent); });
 }
 

@@ -4,7 +4,7 @@
 
 #include "PicturePaths.h"
 
-SavingFeedback::SavingFeedback(QWidget& window, QLabel& statusLine, const QString& path)
+SavingFeedback::SavingFeedback(QWidget& window, QWidget& view, QLabel& statusLine, const QString& path)
     : statusLine_(statusLine), previousText_(statusLine.text()),
       saving_(QStringLiteral("Saving %1 …").arg(ExtractFileName(path)))
 {
@@ -13,6 +13,7 @@ SavingFeedback::SavingFeedback(QWidget& window, QLabel& statusLine, const QStrin
     // Nothing else is painted until the save is over: the dialog that has
     // just closed would stay on the window.
     window.repaint();
+    view.repaint();
 }
 
 SavingFeedback::~SavingFeedback()

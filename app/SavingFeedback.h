@@ -11,8 +11,9 @@
 class SavingFeedback {
 public:
     // Sets the busy cursor and "Saving <file name> …" in the status line, and
-    // paints the whole window at once.
-    SavingFeedback(QWidget& window, QLabel& statusLine, const QString& path);
+    // paints the whole window at once, `view` (the content of a scroll area,
+    // which a repaint of the window leaves out) included.
+    SavingFeedback(QWidget& window, QWidget& view, QLabel& statusLine, const QString& path);
     // Puts the status line's text and the cursor back, however the save ended.
     ~SavingFeedback();
     SavingFeedback(const SavingFeedback&) = delete;
