@@ -22,9 +22,9 @@
 namespace {
 
 // The side of a tile. Measured on a 24-megapixel photograph: tiles of 512
-// take twice the time (each tile has work that only one core does), tiles
-// of 2048 are no faster and take more memory; the file is the same size to
-// within 0.1 %.
+// take nearly twice the time (each tile has work that only one core does),
+// tiles of 2048 are hardly faster and hold four times the samples; the file
+// is the same size to within 0.1 %.
 constexpr int TileSide = 1024;
 
 // The samples of one tile as opj_write_tile takes them: a byte a sample,
@@ -53,7 +53,7 @@ void PackTile(const QImage& picture, const QRect& tile, int components, std::vec
 
 void EncodeJpeg2000(const QImage& source, QIODevice& output, const SaveProgress& progress)
 {
-    const QImage picture = source.convertToFormat(QImage::Format_ARGB32);
+    const QImage picture = ArgbPixels(source);
     if (picture.isNull())
         throw ImageCodecError("JPEG 2000: there is no picture to write");
     const int width = picture.width();

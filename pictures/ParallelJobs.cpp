@@ -33,22 +33,25 @@ public:
         }
     }
 
-    // The calling thread: hands each job that ends to `finished` until all have.
+    // The calling thread: hands the jobs to `finished` in order as they end,
+    // until all have ended.
     void Wait(const std::function<void(int)>& finished)
     {
+        std::vector<bool> hasEnded(static_cast<std::size_t>(count_), false);
         std::vector<int> ended;
-        for (int handled = 0; handled < count_; handled += static_cast<int>(ended.size())) {
+        int handed = 0;
+        for (int seen = 0; seen < count_; seen += static_cast<int>(ended.size())) {
             {
                 std::unique_lock lock(mutex_);
                 jobEnded_.wait(lock, [&] { return !ended_.empty(); });
                 ended.swap(ended_);
                 ended_.clear();
             }
-            for (int index : ended) {
-                if (failed_)
-                    break;
+            for (int index : ended)
+                hasEnded[static_cast<std::size_t>(index)] = true;
+            for (; handed < count_ && hasEnded[static_cast<std::size_t>(handed)] && !failed_; ++handed) {
                 try {
-                    finished(index);
+                    finished(handed);
                 } catch (...) {
                     Fail(std::current_exception());
                 }

@@ -25,9 +25,9 @@
 
 namespace {
 
-// zlib's fastest level. Measured on a 24-megapixel photograph with sensor
-// noise: level 2 is 1 % smaller for a fifth more time, zlib's default
-// level 6 10 % smaller for four times the time.
+// zlib's fastest level, ImageMagick's fastest PNG setting too. Measured on a
+// 24-megapixel photograph with sensor noise: level 2 is under 1 % smaller,
+// zlib's default level 6 4 % smaller for twice the time.
 constexpr int ZlibLevel = 1;
 // Filtered bytes a band holds: enough that the 32 KiB it is primed with
 // cost little, small enough to give every core many bands.
@@ -276,9 +276,7 @@ void Write(QIODevice& output, const QByteArray& bytes)
 
 void EncodePng(const QImage& source, QIODevice& output, const SaveProgress& progress)
 {
-    const QImage image = source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32
-                             ? source
-                             : source.convertToFormat(QImage::Format_ARGB32);
+    const QImage image = ArgbPixels(source);
     if (image.isNull())
         throw ImageCodecError("PNG: there is no picture to write");
     const RowLayout layout{image.width(), IsOpaque(image) ? 3 : 4};
@@ -293,11 +291,9 @@ void EncodePng(const QImage& source, QIODevice& output, const SaveProgress& prog
     if (const QByteArray resolution = ResolutionData(image); !resolution.isEmpty())
         Write(output, Chunk("pHYs", resolution));
 
-    // Bands are written in order as soon as they and those before them are
-    // done; the Adler-32 of all filtered bytes is combined from theirs.
+    // Each band is written as soon as it and those before it are done; the
+    // Adler-32 of all filtered bytes is combined from theirs.
     std::vector<Band> bands(static_cast<std::size_t>(bandCount));
-    std::vector<bool> done(static_cast<std::size_t>(bandCount), false);
-    int written = 0;
     auto adler = static_cast<std::uint32_t>(adler32(0, nullptr, 0));
     RunJobsOnCores(
         bandCount,
@@ -307,15 +303,12 @@ void EncodePng(const QImage& source, QIODevice& output, const SaveProgress& prog
                 CompressBand(image, layout, first, std::min(height, first + rowsPerBand), index == bandCount - 1);
         },
         [&](int index) {
-            done[static_cast<std::size_t>(index)] = true;
-            for (; written < bandCount && done[static_cast<std::size_t>(written)]; ++written) {
-                Band& band = bands[static_cast<std::size_t>(written)];
-                Write(output, band.chunk);
-                band.chunk = QByteArray();
-                adler = static_cast<std::uint32_t>(
-                    adler32_combine(adler, band.adler, static_cast<z_off_t>(band.filteredBytes)));
-            }
-            ReportPart(progress, written, bandCount);
+            Band& band = bands[static_cast<std::size_t>(index)];
+            Write(output, band.chunk);
+            band.chunk = QByteArray();
+            adler = static_cast<std::uint32_t>(
+                adler32_combine(adler, band.adler, static_cast<z_off_t>(band.filteredBytes)));
+            ReportPart(progress, index + 1, bandCount);
         });
     Write(output, Chunk("IDAT", BigEndian32(adler)));
     Write(output, Chunk("IEND", QByteArray()));

@@ -187,9 +187,7 @@ bool SetTags(TIFF* tiff, const QImage& image, const SampleLayout& layout, int ro
 
 void EncodeTiff(const QImage& source, QIODevice& output, const SaveProgress& progress)
 {
-    const QImage image = source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32
-                             ? source
-                             : source.convertToFormat(QImage::Format_ARGB32);
+    const QImage image = ArgbPixels(source);
     if (image.isNull())
         throw ImageCodecError("TIFF: there is no picture to write");
     const SampleLayout layout = IsOpaque(image) ? SampleLayout{3, 1} : SampleLayout{4, 2};
@@ -218,10 +216,8 @@ void EncodeTiff(const QImage& source, QIODevice& output, const SaveProgress& pro
     if (!SetTags(tiff.get(), image, layout, rowsPerStrip, profile))
         fail("the picture's tags could not be set");
 
-    // Strips are written in order as soon as they and those before them are done.
+    // Each strip is written as soon as it and those before it are done.
     std::vector<QByteArray> strips(static_cast<std::size_t>(stripCount));
-    std::vector<bool> done(static_cast<std::size_t>(stripCount), false);
-    int written = 0;
     RunJobsOnCores(
         stripCount,
         [&](int index) {
@@ -230,15 +226,12 @@ void EncodeTiff(const QImage& source, QIODevice& output, const SaveProgress& pro
                 CompressStrip(image, layout, first, std::min(image.height(), first + rowsPerStrip));
         },
         [&](int index) {
-            done[static_cast<std::size_t>(index)] = true;
-            for (; written < stripCount && done[static_cast<std::size_t>(written)]; ++written) {
-                QByteArray& strip = strips[static_cast<std::size_t>(written)];
-                if (TIFFWriteRawStrip(tiff.get(), static_cast<std::uint32_t>(written), strip.data(), strip.size()) !=
-                    strip.size())
-                    fail("the picture could not be written");
-                strip = QByteArray();
-            }
-            ReportPart(progress, written, stripCount);
+            QByteArray& strip = strips[static_cast<std::size_t>(index)];
+            if (TIFFWriteRawStrip(tiff.get(), static_cast<std::uint32_t>(index), strip.data(), strip.size()) !=
+                strip.size())
+                fail("the picture could not be written");
+            strip = QByteArray();
+            ReportPart(progress, index + 1, stripCount);
         });
     // Writes the tags, after the strips.
     if (!TIFFFlush(tiff.get()))

@@ -320,14 +320,14 @@ private slots:
         QCOMPARE(reports.back(), 100);
     }
 
-    void jobsRunOnceAndEndOnTheCallingThread_data()
+    void jobsRunOnceAndAreHandedOnInOrder_data()
     {
         QTest::addColumn<int>("count");
         QTest::newRow("none") << 0;
         QTest::newRow("one") << 1;
         QTest::newRow("more than cores") << 1000;
     }
-    void jobsRunOnceAndEndOnTheCallingThread()
+    void jobsRunOnceAndAreHandedOnInOrder()
     {
         QFETCH(int, count);
         std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
@@ -335,7 +335,13 @@ private slots:
         bool otherThread = false;
         const std::thread::id calling = std::this_thread::get_id();
         RunJobsOnCores(
-            count, [&](int index) { ++runs[static_cast<std::size_t>(index)]; },
+            count,
+            [&](int index) {
+                // Some jobs take longer, so that they end out of order.
+                if (index % 5 == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                ++runs[static_cast<std::size_t>(index)];
+            },
             [&](int index) {
                 // The job's own result is there to be taken.
                 QCOMPARE(runs[static_cast<std::size_t>(index)].load(), 1);
@@ -345,10 +351,10 @@ private slots:
         QVERIFY(!otherThread);
         for (const std::atomic<int>& run : runs)
             QCOMPARE(run.load(), 1);
-        std::sort(ended.begin(), ended.end());
-        std::vector<int> all(static_cast<std::size_t>(count));
-        std::iota(all.begin(), all.end(), 0);
-        QVERIFY(ended == all);
+        // Each job once, in the order of their index.
+        std::vector<int> inOrder(static_cast<std::size_t>(count));
+        std::iota(inOrder.begin(), inOrder.end(), 0);
+        QVERIFY(ended == inOrder);
     }
 
     // A job's error comes out of the call, and the jobs not yet started are
