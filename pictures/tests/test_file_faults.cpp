@@ -56,6 +56,14 @@ QImage NoisyPicture()
     return ::NoisyPicture(320, 240);
 }
 
+// Writes that picture as the probe's source, source.png in `dir`.
+QString WriteSource(const QTemporaryDir& dir)
+{
+    const QString source = dir.filePath("source.png");
+    SaveImageFile(NoisyPicture(), source);
+    return source;
+}
+
 const char* const Formats[] = {"jpg", "png", "bmp", "tif", "jp2"};
 
 }  // namespace
@@ -85,8 +93,7 @@ private slots:
         QFETCH(qint64, fromStart);
         QFETCH(qint64, belowEnd);
         QTemporaryDir dir;
-        const QString source = dir.filePath("source.png");
-        SaveImageFile(NoisyPicture(), source);
+        const QString source = WriteSource(dir);
         const QString reference = dir.filePath("reference." + format);
         SaveImageFile(NoisyPicture(), reference);
         const qint64 encodedSize = QFileInfo(reference).size();
@@ -118,8 +125,7 @@ private slots:
         QFETCH(QString, format);
         QTemporaryDir dir;
         const QImage picture = NoisyPicture();
-        const QString source = dir.filePath("source.png");
-        SaveImageFile(picture, source);
+        const QString source = WriteSource(dir);
         const QString reference = dir.filePath("reference." + format);
         SaveImageFile(picture, reference);
         const QString target = dir.filePath("old." + format);
@@ -157,8 +163,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(bool, existing);
         QTemporaryDir dir;
-        const QString source = dir.filePath("source.png");
-        SaveImageFile(NoisyPicture(), source);
+        const QString source = WriteSource(dir);
         const QString target = dir.filePath("target." + format);
         const QByteArray old = "an older picture that a failed save must leave as it was";
         if (existing)
