@@ -4,6 +4,7 @@
 #include "ZazavAredideForm.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include "PictureLimits.h"
 #include "PicturePaths.h"
 #include "QImagePicture.h"
+#include "SavingFeedback.h"
 #include "TImageViewer.h"
 #include "TTimer.h"
 
@@ -70,6 +72,7 @@ void TZazavAredideForm::OpenPictureFile(const QString& path, bool lockReplace)
     if (lockReplace)
         ReplaceLocked = true;
     Img1->SetBitmap(LoadImageFile(CurrentFileName));
+    lastPictureFolder_ = QFileInfo(CurrentFileName).absolutePath();
     ShowArrivedPicture();
 }
 
@@ -140,16 +143,18 @@ void TZazavAredideForm::MenuSaveAsClick()
     SaveImgDialog->setDefaultSuffix(QString());
     SaveImgDialog->setWindowTitle(QStringLiteral("Quill Marrow Save ..."));
     SaveImgDialog->setNameFilter(ImageFilter);
+    SaveImgDialog->setDirectory(SaveFolder());
     SaveImgDialog->selectFile(TransformedFileName(CurrentFileName));
     if (SaveImgDialog->exec() != QDialog::Accepted || SaveImgDialog->selectedFiles().isEmpty())
         return;
 
     QString name = SaveImgDialog->selectedFiles().first();
+    lastPictureFolder_ = QFileInfo(name).absolutePath();
     if (ExtractFileExt(name).isEmpty())
         name += CurrentFileExt;
     if (QFileInfo::exists(name)) {
         if (AskYesNo(this, QStringLiteral("File already exists. Overwrite?")))
-            SaveImageFile(picture, name);
+            SavePicture(picture, name);
         return;
     }
     CurrentFileExt = LowerCaseAscii(ExtractFileExt(name));
@@ -157,7 +162,21 @@ void TZazavAredideForm::MenuSaveAsClick()
         RefuseFileFormat(this);
         return;
     }
-    SaveImageFile(picture, name);
+    SavePicture(picture, name);
+}
+
+QString TZazavAredideForm::SaveFolder() const
+{
+    // A pasted picture has no file of its own.
+    if (!CurrentFileName.isEmpty() && CurrentFileName != PastedFileName)
+        return QFileInfo(CurrentFileName).absolutePath();
+    return lastPictureFolder_.isEmpty() ? QDir::homePath() : lastPictureFolder_;
+}
+
+void TZazavAredideForm::SavePicture(const QImage& picture, const QString& path)
+{
+    SavingFeedback feedback(*this, *Img1, *Lb_ImgInfo, path);
+    SaveImageFile(picture, path, [&feedback](int percent) { feedback.Show(percent); });
 }
 
 void TZazavAredideForm::MenuReplaceClick()
@@ -167,7 +186,7 @@ void TZazavAredideForm::MenuReplaceClick()
     const QImage picture = Img1->Bitmap();
     const QString target = CurrentFileName;
     if (AskYesNo(this, QStringLiteral("Do you want to overwrite the picture?")))
-        SaveImageFile(picture, target);
+        SavePicture(picture, target);
 }
 
 void TZazavAredideForm::MenuClearClick()

@@ -14,6 +14,7 @@
 
 class QAction;
 class QFileDialog;
+class QImage;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -143,6 +144,13 @@ private:
     // What a load and a drop share: the file's name and type, then its
     // picture. A drop locks Replace once the type is accepted.
     void OpenPictureFile(const QString& path, bool lockReplace);
+    // The folder that Save As opens in: that of the shown picture's file;
+    // for a pasted picture, the last folder that a picture was opened from
+    // or saved to (the home folder before any).
+    QString SaveFolder() const;
+    // Saves with the window showing the save: painted first, the busy cursor
+    // and the progress in the status line until the save ends.
+    void SavePicture(const QImage& picture, const QString& path);
     // Starts the update download (MainUpdateNotice.cpp).
     void StartUpdateDownload();
 
@@ -154,6 +162,7 @@ private:
     std::unique_ptr<TCustomIniFile> iniFile_;
     bool runUnderWay_ = false;
     bool clearPending_ = false;
+    QString lastPictureFolder_;
 };
 
 // The main window, from the start of its construction until it is destroyed.

@@ -1,40 +1,16 @@
 // The user's wait for a 24-megapixel picture: the run path of the main
 // window (from the shown picture to the picture ready for the view, through
 // the window's own functions, without dialogs), next to the engine's run
-// alone and a plain copy of the same 96 MB; and the PNG save of the result.
+// alone and a plain copy of the same 96 MB. (Saving the result is in
+// files_bench.)
 
-#include <QFileInfo>
 #include <QImage>
-#include <QTemporaryDir>
 
-#include <fstream>
-#include <string>
 #include <utility>
 
-#include "BenchSupport.h"
-#include "ImageCodecs.h"
-#include "ScramblingRun.h"
+#include "QtBenchSupport.h"
 
 namespace {
-
-// A field of the kernel's account of this process, in kB ("VmRSS", "VmHWM").
-std::int64_t StatusKb(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::stoll(line.substr(field.size() + 1));
-        }
-    }
-    return 0;
-}
-
-// Starts the peak resident memory (VmHWM) afresh from the present size.
-void ResetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // The process's resident memory just before the shown picture was made.
 std::int64_t RssBeforePictureKb = 0;
@@ -48,17 +24,6 @@ const QImage& ShownPhoto()
         return picture.Image();
     }();
     return photo;
-}
-
-// The window's run path: the working picture, the engine's run, the result picture.
-QImage RunPath(const QImage& shown, char16_t op, std::int32_t tileSize, std::int32_t& result)
-{
-    const QImagePicture work = WorkingPicture(shown, op, 0, tileSize);
-    TScramblingOptions options;
-    options.DimBox = tileSize;
-    TScramblingResult run = RunScrambling(work, BenchPassword, op, options);
-    result = run.EsitoCodifica;
-    return ResultPicture(run);
 }
 
 // The picture shown before the run: the photo for encoding, its encoded form for decoding.
@@ -105,22 +70,9 @@ void BM_RunPath(benchmark::State& state)
     }
 }
 
-// Argument: tile size of the encoded picture saved.
-void BM_SavePng(benchmark::State& state)
-{
-    std::int32_t result = 0;
-    const QImage encoded = RunPath(ShownPhoto(), OpEncode, static_cast<std::int32_t>(state.range(0)), result);
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("encoded.png"));
-    for (auto _ : state) {
-        SaveImageFile(encoded, path);
-    }
-    state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
-}
-
 // The yardstick first, then each run-path case right after the engine's run
 // of the same case, so that the two are measured as close together as the
-// machine allows, then the save.
+// machine allows.
 const bool CasesRegistered = [] {
     benchmark::RegisterBenchmark("BM_Memcpy96MB", BM_Memcpy96MB)->Unit(benchmark::kMillisecond)->UseRealTime();
     for (int op : {0, 1}) {
@@ -135,11 +87,6 @@ const bool CasesRegistered = [] {
             }
         }
     }
-    benchmark::RegisterBenchmark("BM_SavePng", BM_SavePng)
-        ->ArgName("tile")
-        ->Arg(188)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
     return true;
 }();
 

@@ -7,6 +7,7 @@
 
 #include "ImageCodecError.h"
 #include "PictureLimits.h"
+#include "SaveProgress.h"
 
 // Prepares the codecs once at start (allocation limit for large pictures).
 void InitImageCodecs();
@@ -20,5 +21,7 @@ QImage LoadImageFile(const QString& path);
 // picture is encoded in memory first; the bytes then go to a temporary file
 // in the same folder, which replaces an existing file only once all of it is
 // on the disk, so a failed save leaves the old file as it was and reports the
-// system's reason.
-void SaveImageFile(const QImage& image, const QString& path);
+// system's reason. PNG, TIFF and JPEG 2000 files are encoded on every core;
+// the calling thread waits and reports how far the save has come through
+// `progress`.
+void SaveImageFile(const QImage& image, const QString& path, const SaveProgress& progress = {});

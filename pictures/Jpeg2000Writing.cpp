@@ -1,4 +1,8 @@
-// Writing JPEG 2000 files through OpenJPEG.
+// Writing JPEG 2000 files through OpenJPEG, losslessly. The picture goes to
+// OpenJPEG one tile at a time, so that beside the picture only one tile's
+// samples exist (a whole picture at OpenJPEG's 32 bits a sample would take
+// four times the picture's memory), and OpenJPEG's own threads encode each
+// tile's code blocks on all cores.
 
 #include "Jpeg2000Codec.h"
 
@@ -7,14 +11,49 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ImageCodecError.h"
 #include "Jpeg2000Support.h"
 #include "OpaquePixels.h"
+#include "WholeFileWriting.h"
 
-QByteArray EncodeJpeg2000(const QImage& source)
+namespace {
+
+// The side of a tile. Measured on a 24-megapixel photograph: tiles of 512
+// take nearly twice the time (each tile has work that only one core does),
+// tiles of 2048 are hardly faster and hold four times the samples; the file
+// is the same size to within 0.1 %.
+constexpr int TileSide = 1024;
+
+// The samples of one tile as opj_write_tile takes them: a byte a sample,
+// all of the first component's, then all of the next one's.
+void PackTile(const QImage& picture, const QRect& tile, int components, std::vector<OPJ_BYTE>& samples)
 {
-    const QImage picture = source.convertToFormat(QImage::Format_ARGB32);
+    const std::size_t plane = static_cast<std::size_t>(tile.width()) * static_cast<std::size_t>(tile.height());
+    samples.resize(plane * static_cast<std::size_t>(components));
+    OPJ_BYTE* red = samples.data();
+    OPJ_BYTE* green = red + plane;
+    OPJ_BYTE* blue = green + plane;
+    OPJ_BYTE* alpha = blue + plane;
+    for (int y = tile.top(); y <= tile.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y)) + tile.left();
+        for (int x = 0; x < tile.width(); ++x) {
+            *red++ = static_cast<OPJ_BYTE>(qRed(line[x]));
+            *green++ = static_cast<OPJ_BYTE>(qGreen(line[x]));
+            *blue++ = static_cast<OPJ_BYTE>(qBlue(line[x]));
+            if (components == 4)
+                *alpha++ = static_cast<OPJ_BYTE>(qAlpha(line[x]));
+        }
+    }
+}
+
+}  // namespace
+
+void EncodeJpeg2000(const QImage& source, QIODevice& output, const SaveProgress& progress)
+{
+    const QImage picture = ArgbPixels(source);
     if (picture.isNull())
         throw ImageCodecError("JPEG 2000: there is no picture to write");
     const int width = picture.width();
@@ -32,7 +71,8 @@ QByteArray EncodeJpeg2000(const QImage& source)
         componentParameters[i].prec = 8;
         componentParameters[i].sgnd = 0;
     }
-    Jpeg2000ImagePtr image(opj_image_create(numComps, componentParameters, OPJ_CLRSPC_SRGB));
+    // The picture's description without its samples: they come tile by tile.
+    Jpeg2000ImagePtr image(opj_image_tile_create(numComps, componentParameters, OPJ_CLRSPC_SRGB));
     if (!image)
         throw ImageCodecError("JPEG 2000: not enough memory for the picture");
     image->x0 = 0;
@@ -41,17 +81,6 @@ QByteArray EncodeJpeg2000(const QImage& source)
     image->y1 = static_cast<OPJ_UINT32>(height);
     if (!opaque)
         image->comps[3].alpha = 1;
-    for (int y = 0; y < height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (int x = 0; x < width; ++x) {
-            image->comps[0].data[row + x] = qRed(line[x]);
-            image->comps[1].data[row + x] = qGreen(line[x]);
-            image->comps[2].data[row + x] = qBlue(line[x]);
-            if (!opaque)
-                image->comps[3].data[row + x] = qAlpha(line[x]);
-        }
-    }
 
     opj_cparameters_t parameters;
     opj_set_default_encoder_parameters(&parameters);
@@ -61,9 +90,16 @@ QByteArray EncodeJpeg2000(const QImage& source)
     parameters.cp_disto_alloc = 1;
     parameters.irreversible = 0;
     parameters.tcp_mct = 1;
-    // Each resolution level halves the picture; the smallest must keep a pixel.
+    const int tileWidth = std::min(TileSide, width);
+    const int tileHeight = std::min(TileSide, height);
+    parameters.tile_size_on = OPJ_TRUE;
+    parameters.cp_tx0 = 0;
+    parameters.cp_ty0 = 0;
+    parameters.cp_tdx = tileWidth;
+    parameters.cp_tdy = tileHeight;
+    // Each resolution level halves a tile; the smallest must keep a pixel.
     int levels = 1;
-    while (levels < 6 && (std::min(width, height) >> levels) > 0)
+    while (levels < 6 && (std::min(tileWidth, tileHeight) >> levels) > 0)
         ++levels;
     parameters.numresolution = levels;
 
@@ -71,13 +107,38 @@ QByteArray EncodeJpeg2000(const QImage& source)
     Jpeg2000CodecPtr codec = MakeJpeg2000Codec(opj_create_compress(OPJ_CODEC_JP2), reason);
     if (!opj_setup_encoder(codec.get(), &parameters, image.get()))
         FailJpeg2000("the encoder could not be set up", reason);
-    QByteArray output;
-    QBuffer buffer(&output);
-    if (!buffer.open(QIODevice::WriteOnly))
-        FailJpeg2000("the picture could not be encoded", "");
-    Jpeg2000StreamPtr stream = MakeJpeg2000Stream(buffer, false);
-    if (!opj_start_compress(codec.get(), image.get(), stream.get()) || !opj_encode(codec.get(), stream.get()) ||
-        !opj_end_compress(codec.get(), stream.get()))
+    // A library built without threads answers false and encodes on this
+    // thread alone: slower, with the same file.
+    opj_codec_set_threads(codec.get(), static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    // A failed write fails OpenJPEG, but the device knows why (a full disk).
+    const auto fail = [&] {
+        RaiseWriteFailure(output);
         FailJpeg2000("the picture could not be encoded", reason);
-    return output;
+    };
+    Jpeg2000StreamPtr stream = MakeJpeg2000Stream(output, false);
+    if (!opj_start_compress(codec.get(), image.get(), stream.get()))
+        fail();
+    const int columns = (width + tileWidth - 1) / tileWidth;
+    const int rows = (height + tileHeight - 1) / tileHeight;
+    std::vector<OPJ_BYTE> samples;
+    for (int index = 0; index < columns * rows; ++index) {
+        const QRect tile = QRect(index % columns * tileWidth, index / columns * tileHeight, tileWidth, tileHeight)
+                               .intersected(picture.rect());
+        PackTile(picture, tile, static_cast<int>(numComps), samples);
+        if (!opj_write_tile(codec.get(), static_cast<OPJ_UINT32>(index), samples.data(),
+                            static_cast<OPJ_UINT32>(samples.size()), stream.get()))
+            fail();
+        ReportPart(progress, index + 1, columns * rows);
+    }
+    if (!opj_end_compress(codec.get(), stream.get()))
+        fail();
+}
+
+QByteArray EncodeJpeg2000(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EncodeJpeg2000(image, buffer);
+    return bytes;
 }

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+QImage ArgbPixels(const QImage& image)
+{
+    if (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32)
+        return image;
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
 bool IsOpaque(const QImage& image)
 {
     if (!image.hasAlphaChannel())

@@ -1,6 +1,7 @@
-// Saving and clearing the shown picture: Save As with its proposed name,
-// extension rules, overwrite question and refusals; Replace; Clear; and a
-// failed save that leaves the existing file as it was.
+// Saving and clearing the shown picture: Save As with its proposed name and
+// folder, extension rules, overwrite question and refusals; what the window
+// shows during a save; Replace; Clear; and a failed save that leaves the
+// existing file as it was.
 
 #include <QClipboard>
 #include <QDir>
@@ -17,11 +18,134 @@
 #include "TestPicture.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QtTest>
+
+namespace {
+
+// What the window painted while a command ran: the widget, the status
+// line's text, whether the busy cursor stood, and whether the file being
+// saved already existed.
+struct PaintSeen {
+    QObject* widget = nullptr;
+    QString status;
+    bool busyCursor = false;
+    bool saved = false;
+};
+
+class PaintRecorder : public QObject {
+public:
+    PaintRecorder(const QLabel& statusLine, QString target) : statusLine_(statusLine), target_(std::move(target)) {}
+
+    void Watch(QWidget* widget) { widget->installEventFilter(this); }
+    const std::vector<PaintSeen>& Seen() const { return seen_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            seen_.push_back(
+                {watched, statusLine_.text(), cursor && cursor->shape() == Qt::WaitCursor, QFileInfo::exists(target_)});
+        }
+        return false;
+    }
+
+private:
+    const QLabel& statusLine_;
+    const QString target_;
+    std::vector<PaintSeen> seen_;
+};
+
+}  // namespace
 
 class TestSaving : public QObject {
     Q_OBJECT
 private slots:
+    // Save As opens in the folder of the shown picture's file, wherever the
+    // program was started. A pasted picture has no file: its dialog opens in
+    // the last folder that a picture was opened from or saved to, or in the
+    // home folder before any.
+    void saveDialogFolder_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("folder");  // below the test's folder; "~": the home folder
+        QTest::newRow("loaded") << "load"
+                                << "photos";
+        QTest::newRow("dropped") << "drop"
+                                 << "photos";
+        QTest::newRow("pasted after a load") << "load, paste"
+                                             << "photos";
+        QTest::newRow("pasted after a save elsewhere") << "save elsewhere, paste"
+                                                       << "saved";
+        QTest::newRow("pasted before any folder was used") << "paste"
+                                                           << "~";
+    }
+    void saveDialogFolder()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, folder);
+        MainWindowFixture f;
+        QVERIFY(QDir(f.dir.path()).mkpath("photos") && QDir(f.dir.path()).mkpath("saved"));
+        const QString picture = f.WritePicture("photos/harbour.png", TestPicture(12, 8));
+        if (way == "drop")
+            f.form->Img1DragDrop(picture);
+        if (way.startsWith("load") || way.startsWith("save"))
+            f.form->LoadImgFromFile(picture);
+        if (way.startsWith("save")) {
+            ModalAnswerer answers;
+            answers.ThenFile(f.Path("saved/copy.png"));
+            f.form->MenuSaveAsClick();
+            QVERIFY(answers.AllAnswered());
+        }
+        if (way.endsWith("paste")) {
+            f.form->MenuClearClick();
+            QGuiApplication::clipboard()->setImage(TestPicture(9, 7));
+            f.form->MenuPasteClick();
+        }
+        ModalAnswerer answers;
+        answers.ThenFile(QString());  // cancel
+        f.form->MenuSaveAsClick();
+        QVERIFY(answers.AllAnswered());
+        const QString expected = folder == "~" ? QDir::homePath() : f.Path(folder);
+        QCOMPARE(answers.Dialogs().at(0).folder, QFileInfo(expected).absoluteFilePath());
+        QVERIFY(answers.Dialogs().at(0).folder != QDir::currentPath());
+    }
+
+    // A save paints the window before it starts (the closed dialog does not
+    // stay on it), shows the busy cursor and its progress in the status line
+    // while it runs, and puts both back when it ends.
+    void saveShowsItself()
+    {
+        MainWindowFixture f;
+        const QImage picture = NoisyPicture(1200, 1000);
+        f.form->LoadImgFromFile(f.WritePicture("source.png", picture));
+        const QString target = f.Path("saved.png");
+        PaintRecorder paints(*f.form->Lb_ImgInfo, target);
+        paints.Watch(f.form->Img1);
+        paints.Watch(f.form->Lb_ImgInfo);
+        ModalAnswerer answers;
+        answers.ThenFile(target);
+        f.form->MenuSaveAsClick();
+        QVERIFY(answers.AllAnswered());
+        QCOMPARE(LoadImageFile(target), picture);
+
+        // Painted during the save, before the file was there.
+        const auto painted = [&](QObject* widget, const QRegularExpression& status) {
+            return std::any_of(paints.Seen().begin(), paints.Seen().end(), [&](const PaintSeen& seen) {
+                return seen.widget == widget && status.match(seen.status).hasMatch() && seen.busyCursor && !seen.saved;
+            });
+        };
+        QVERIFY2(painted(f.form->Img1, QRegularExpression("^Saving saved\\.png …$")),
+                 "the view was not painted before the save");
+        QVERIFY2(painted(f.form->Lb_ImgInfo, QRegularExpression("^Saving saved\\.png …$")),
+                 "the status line did not show the save");
+        QVERIFY2(painted(f.form->Lb_ImgInfo, QRegularExpression("^Saving saved\\.png … [0-9]+ %$")),
+                 "the status line did not show the save's progress");
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QCOMPARE(f.form->Lb_ImgInfo->text(), QString("Img Dim: 1200 x 1000"));
+    }
+
     void proposedName_data()
     {
         QTest::addColumn<QString>("loaded");  // empty: pasted
@@ -165,7 +289,11 @@ private slots:
             const BoxSeen& report = answers.Boxes().at(1);
             QCOMPARE(report.icon, QMessageBox::Critical);
             QVERIFY2(report.text.contains(target) && report.text.contains(error), qPrintable(report.text));
+            // The failed save has put back the cursor and the status line.
+            QVERIFY(!report.busyCursor);
         }
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QCOMPARE(f.form->Lb_ImgInfo->text(), QString("Img Dim: 18 x 11"));
         QCOMPARE(FilesIn(f.dir.path()), (QStringList{existing, "source.png"}));
         // Save As leaves the shown picture's own state alone.
         QCOMPARE(CurrentFileName, source);

@@ -1,7 +1,8 @@
 // Picture files under faults of the file system, each in a second process
-// (the picture probe): a save that runs out of room leaves the old file byte
-// for byte and names the system's reason, and what is not a regular file, or
-// is too large for any picture, is refused at once without being read.
+// (the picture probe): a save that runs out of room, or whose flush to the
+// disk or final step fails, leaves the old file byte for byte and names the
+// system's reason, and what is not a regular file, or is too large for any
+// picture, is refused at once without being read.
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include "ImageCodecs.h"
 #include "SpecialFiles.h"
 #include "TestFiles.h"
+#include "TestPicture.h"
 
 namespace {
 
@@ -23,9 +25,15 @@ struct ProbeResult {
     QString output;
 };
 
-ProbeResult RunProbe(const QStringList& arguments)
+// `fault`: the fault of the disk that the probe plants (see DiskFaults.cpp), or none.
+ProbeResult RunProbe(const QStringList& arguments, const QString& fault = QString())
 {
     QProcess probe;
+    if (!fault.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PICTURE_PROBE_FAULT", fault);
+        probe.setProcessEnvironment(environment);
+    }
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     probe.start(QStringLiteral(PICTURE_PROBE), arguments);
     ProbeResult result;
@@ -41,18 +49,19 @@ ProbeResult RunProbe(const QStringList& arguments)
     return result;
 }
 
-// Pixels that no format squeezes much, so that every encoded file is some
-// hundred kilobytes and a limit can fall anywhere inside it.
+// Every encoded file of this picture is some hundred kilobytes, so that a
+// limit can fall anywhere inside it.
 QImage NoisyPicture()
 {
-    QImage image(320, 240, QImage::Format_ARGB32);
-    quint32 state = 12345;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            image.setPixel(x, y, qRgb((x + (state >> 24)) & 0xFF, (y + (state >> 16)) & 0xFF, (state >> 8) & 0xFF));
-        }
-    return image;
+    return ::NoisyPicture(320, 240);
+}
+
+// Writes that picture as the probe's source, source.png in `dir`.
+QString WriteSource(const QTemporaryDir& dir)
+{
+    const QString source = dir.filePath("source.png");
+    SaveImageFile(NoisyPicture(), source);
+    return source;
 }
 
 const char* const Formats[] = {"jpg", "png", "bmp", "tif", "jp2"};
@@ -84,8 +93,7 @@ private slots:
         QFETCH(qint64, fromStart);
         QFETCH(qint64, belowEnd);
         QTemporaryDir dir;
-        const QString source = dir.filePath("source.png");
-        SaveImageFile(NoisyPicture(), source);
+        const QString source = WriteSource(dir);
         const QString reference = dir.filePath("reference." + format);
         SaveImageFile(NoisyPicture(), reference);
         const qint64 encodedSize = QFileInfo(reference).size();
@@ -117,8 +125,7 @@ private slots:
         QFETCH(QString, format);
         QTemporaryDir dir;
         const QImage picture = NoisyPicture();
-        const QString source = dir.filePath("source.png");
-        SaveImageFile(picture, source);
+        const QString source = WriteSource(dir);
         const QString reference = dir.filePath("reference." + format);
         SaveImageFile(picture, reference);
         const QString target = dir.filePath("old." + format);
@@ -131,6 +138,46 @@ private slots:
         if (format != "jpg")
             QCOMPARE(LoadImageFile(target), picture);
         QCOMPARE(FilesIn(dir.path()), (QStringList{"old." + format, "reference." + format, "source.png"}));
+    }
+
+    // The two last steps of a save can fail although every write succeeded:
+    // the flush to the disk (a disk that finds out only then that it is
+    // full, or fails), and the step that puts the new file in the old one's
+    // place. Either failure is reported and leaves the old file byte for
+    // byte, for a new name as for an existing one, in every format.
+    void saveWhoseLastStepsFail_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("existing");
+        for (const char* format : Formats) {
+            for (const char* fault : {"flush", "commit"}) {
+                QTest::addRow("%s, %s fails, existing file", format, fault) << format << fault << true;
+                QTest::addRow("%s, %s fails, new file", format, fault) << format << fault << false;
+            }
+        }
+    }
+    void saveWhoseLastStepsFail()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, fault);
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        const QString source = WriteSource(dir);
+        const QString target = dir.filePath("target." + format);
+        const QByteArray old = "an older picture that a failed save must leave as it was";
+        if (existing)
+            QVERIFY(WriteFileBytes(target, old));
+        const ProbeResult result = RunProbe({"save", source, target, QString::number(1 << 30)}, fault);
+        QVERIFY2(result.finished, "the save did not end");
+        QCOMPARE(result.output, QString("Cannot save the picture \"%1\": Input/output error").arg(target));
+        QCOMPARE(result.exitCode, 1);
+        if (existing) {
+            QCOMPARE(FileBytes(target), old);
+            QCOMPARE(FilesIn(dir.path()), (QStringList{"source.png", "target." + format}));
+        } else {
+            QCOMPARE(FilesIn(dir.path()), QStringList{"source.png"});
+        }
     }
 
     // Only regular files are read, and no file larger than a picture can be.

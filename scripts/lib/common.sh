@@ -6,7 +6,7 @@ QM_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
   qt6-webengine-dev libgl1-mesa-dev libxkbcommon-dev
-  libopenjp2-7-dev libjpeg-dev libpng-dev zlib1g-dev libtiff-dev libcurl4-openssl-dev
+  libopenjp2-7-dev libjpeg-dev libpng-dev zlib1g-dev libtiff-dev libdeflate-dev libcurl4-openssl-dev
   xdg-utils xvfb xauth python3 fonts-dejavu-core
 )
 

@@ -23,7 +23,9 @@ void ModalAnswerer::Then(Answer answer)
 void ModalAnswerer::ThenBox(QMessageBox::StandardButton button)
 {
     ThenWindow<QMessageBox>([this, button](QMessageBox& box) {
-        boxes_.push_back({box.icon(), box.text(), box.standardButtons(), int(box.buttons().size())});
+        const QCursor* cursor = QApplication::overrideCursor();
+        boxes_.push_back({box.icon(), box.text(), box.standardButtons(), int(box.buttons().size()),
+                          cursor && cursor->shape() == Qt::WaitCursor});
         if (QAbstractButton* pressed = box.button(button))
             pressed->click();
         else
@@ -35,7 +37,7 @@ void ModalAnswerer::ThenFile(const QString& path, const std::function<void()>& m
 {
     ThenWindow<QFileDialog>([this, path, meanwhile](QFileDialog& dialog) {
         dialogs_.push_back({dialog.windowTitle(), dialog.selectedFiles().value(0), dialog.nameFilters(),
-                            dialog.fileMode(), dialog.acceptMode()});
+                            dialog.fileMode(), dialog.acceptMode(), dialog.directory().absolutePath()});
         if (meanwhile)
             meanwhile();
         if (path.isEmpty()) {

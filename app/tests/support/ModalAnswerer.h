@@ -18,7 +18,8 @@ struct BoxSeen {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString text;
     QMessageBox::StandardButtons buttons;
-    int buttonCount = 0;  // every button, standard or not
+    int buttonCount = 0;      // every button, standard or not
+    bool busyCursor = false;  // the application's busy cursor stood over it
 };
 
 // What a file dialog showed.
@@ -28,6 +29,7 @@ struct FileDialogSeen {
     QStringList filters;
     QFileDialog::FileMode mode;
     QFileDialog::AcceptMode accept;
+    QString folder;  // the folder it opened in
 };
 
 // Answers the modal windows that appear while it lives, one answer per

@@ -25,6 +25,20 @@ QImage SmoothPicture(int width, int height, bool withAlpha)
     return image;
 }
 
+QImage NoisyPicture(int width, int height, bool withAlpha)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int alpha = withAlpha ? static_cast<int>(state & 0xFF) : 255;
+            image.setPixel(x, y,
+                           qRgba((x + (state >> 24)) & 0xFF, (y + (state >> 16)) & 0xFF, (state >> 8) & 0xFF, alpha));
+        }
+    return image;
+}
+
 int LargestChannelDifference(const QImage& a, const QImage& b)
 {
     int largest = 0;

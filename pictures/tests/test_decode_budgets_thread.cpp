@@ -286,4 +286,4 @@ private slots:
 };
 
 QM_PICTURES_TEST_MAIN(TestDecodeBudgets)
-#include "test_decode_budgets.moc"
+#include "test_decode_budgets_thread.moc"
