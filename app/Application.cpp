@@ -1,10 +1,38 @@
 #include "Application.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QMessageBox>
 #include <QTimer>
 
-TQuillmarrowApplication::TQuillmarrowApplication(int& argc, char** argv) : QApplication(argc, argv)
+namespace {
+
+// The command line that Qt is given: the program's name alone. Qt keeps a
+// reference to both for the life of the application object, of which there
+// is one at a time.
+int programNameCount = 1;
+char fallbackProgramName[] = "quillmarrow";
+char* programNameOnly[] = {fallbackProgramName, nullptr};
+
+char** ProgramNameOnly(int argc, char** argv)
+{
+    programNameCount = 1;
+    programNameOnly[0] = argc > 0 && argv[0] ? argv[0] : fallbackProgramName;
+    return programNameOnly;
+}
+
+QStringList UserArgumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
+    return arguments;
+}
+
+}  // namespace
+
+TQuillmarrowApplication::TQuillmarrowApplication(int argc, char** argv)
+    : QApplication(programNameCount, ProgramNameOnly(argc, argv)), userArguments_(UserArgumentsOf(argc, argv))
 {
     setApplicationName(QStringLiteral("Quillmarrow"));
 }

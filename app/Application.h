@@ -4,6 +4,7 @@
 // with its message, and the program carries on.
 
 #include <QApplication>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -11,7 +12,13 @@
 class TQuillmarrowApplication : public QApplication {
     Q_OBJECT
 public:
-    TQuillmarrowApplication(int& argc, char** argv);
+    // Qt is given the program's name alone: it would take an argument of the
+    // user's such as "-style=x.png" or "-reverse" as one of its own options
+    // and remove it. The user's arguments are kept for the program instead.
+    TQuillmarrowApplication(int argc, char** argv);
+
+    // The command line after the program's name, exactly as given.
+    const QStringList& UserArguments() const { return userArguments_; }
 
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -19,6 +26,9 @@ public:
     // a general text otherwise. `later` waits for the next pass of the event
     // loop, for errors raised while painting.
     static void ReportError(std::exception_ptr error, bool later = false);
+
+private:
+    QStringList userArguments_;
 };
 
 // Wraps a handler without arguments for a signal connection so that its errors are reported

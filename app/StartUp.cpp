@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "About.h"
+#include "DisplayCheck.h"
 #include "GetPassword.h"
 #include "GetPasswordDecode.h"
 #include "ImageCodecs.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
+#include <cstdio>
 
 namespace {
 
@@ -58,6 +60,20 @@ void PrepareProgramStart()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MainUnitInitialization();
     InitImageCodecs();
+}
+
+std::unique_ptr<TQuillmarrowApplication> StartApplication(int argc, char** argv)
+{
+    const TDisplayCheck display;
+    if (!display.Problem().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(display.Problem()));
+        return nullptr;
+    }
+    PrepareProgramStart();
+    // Made while the check still holds its connection to the display.
+    auto application = std::make_unique<TQuillmarrowApplication>(argc, argv);
+    CommandLineArguments = application->UserArguments();
+    return application;
 }
 
 void CreateStartupWindows()

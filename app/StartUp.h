@@ -2,6 +2,9 @@
 // The program's windows from start to exit.
 
 #include <QList>
+#include <memory>
+
+#include "Application.h"
 
 class QWidget;
 
@@ -9,6 +12,12 @@ class QWidget;
 // engine's sandbox decision and its shared graphics contexts, every unit's
 // start-up work and the image codecs.
 void PrepareProgramStart();
+
+// The program's start up to its windows: PrepareProgramStart, the
+// application object, and the user's arguments in CommandLineArguments.
+// Without a display it only writes one line to stderr that says so, and
+// answers nothing.
+std::unique_ptr<TQuillmarrowApplication> StartApplication(int argc, char** argv);
 
 // Creates the six windows in their fixed order (main window, encoding
 // dialog, decoding dialog, news window, about box, test form), each

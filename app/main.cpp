@@ -1,14 +1,14 @@
-#include "Application.h"
-#include "OptionValues.h"
+#include <cstdlib>
+
 #include "StartUp.h"
 
 int main(int argc, char** argv)
 {
-    PrepareProgramStart();
-    TQuillmarrowApplication application(argc, argv);
-    CommandLineArguments = application.arguments().mid(1);
+    const std::unique_ptr<TQuillmarrowApplication> application = StartApplication(argc, argv);
+    if (!application)
+        return EXIT_FAILURE;
     CreateStartupWindows();
-    const int exitCode = application.exec();
+    const int exitCode = application->exec();
     DestroyWindows();
     return exitCode;
 }

@@ -134,7 +134,7 @@ void MovePixelRange(const TBitmapData& input, TMatImageIn& output, const TilePla
 {
     const std::int64_t cols = plan.TileCols;
     std::uint32_t* target = output[0];
-    const auto colour = [key](std::uint32_t value) {
+    const auto colour = [=](std::uint32_t value) {
         if constexpr (Use == ColourKeyUse::None) {
             return value;
         } else {

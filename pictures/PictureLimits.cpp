@@ -9,7 +9,11 @@
 
 bool ExceedsPictureLimit(qint64 width, qint64 height, qint64 maxPixels)
 {
-    return width * height > maxPixels;
+    // Sides read from a file may be near 2^32 each: their product would
+    // overflow, so it is never formed.
+    if (width <= 0 || height <= 0)
+        return false;
+    return width > maxPixels / height;
 }
 
 QString PictureTooLargeMessage(qint64 width, qint64 height)

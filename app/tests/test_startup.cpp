@@ -1,6 +1,8 @@
 // Start-up and shutdown: the units' start values, the six windows in order,
 // the command-line picture on the first paint, the application's error
-// report, and the end of the event loop when the main window closes.
+// report, the end of the event loop when the main window closes, and, in
+// processes of their own, the command line kept from Qt and the start
+// without a display.
 
 #include "AppTestMain.h"
 #include "ModalAnswerer.h"
@@ -18,8 +20,13 @@
 #include "ZazavAredideForm.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <stdexcept>
 
@@ -47,6 +54,88 @@ void StartProgram(const QStringList& arguments)
     CommandLineArguments = arguments;
     CreateStartupWindows();
 }
+
+// The environment of a session without any display, as over ssh or on a
+// console: nothing that names a display or a platform.
+QProcessEnvironment WithoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
+QProcessEnvironment With(QProcessEnvironment environment, const QString& name, const QString& value)
+{
+    environment.insert(name, value);
+    return environment;
+}
+
+struct Ending {
+    bool normal = false;  // ended by itself, not by a signal or a time-out
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Ending Run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    Ending ending;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return ending;
+    }
+    ending.normal = process.exitStatus() == QProcess::NormalExit;
+    ending.code = process.exitCode();
+    ending.out = process.readAllStandardOutput();
+    ending.err = process.readAllStandardError();
+    return ending;
+}
+
+// What the start-up probe reports, or an empty object when it did not end well.
+QJsonObject ProbeReport(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    const Ending ending = Run(QStringLiteral(STARTUP_PROBE), arguments, environment);
+    if (!ending.normal || ending.code != 0) {
+        qWarning("start-up probe: normal end %d, code %d, stderr: %s", ending.normal, ending.code,
+                 ending.err.constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(ending.out).object();
+}
+
+// A private X server for one test. It takes a free display and writes its
+// number once it is ready (-displayfd), and ends as soon as its last client
+// has left (-terminate), as an X server with no window manager resets then.
+class XServer {
+public:
+    XServer()
+    {
+        process_.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-terminate"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        while (process_.waitForReadyRead(10000) && !process_.canReadLine()) {
+        }
+        if (process_.canReadLine())
+            display_ = QStringLiteral(":") + QString::fromLatin1(process_.readLine().trimmed());
+    }
+    ~XServer()
+    {
+        process_.terminate();
+        process_.waitForFinished();
+    }
+
+    // Empty when the server did not start.
+    const QString& Display() const { return display_; }
+
+private:
+    QProcess process_;
+    QString display_;
+};
 
 }  // namespace
 
@@ -240,6 +329,88 @@ private slots:
         bool handled = false;
         QTimer::singleShot(0, qApp, [&handled] { handled = true; });
         QTRY_VERIFY(handled);
+    }
+
+    // Qt is given no argument of the user's: the program keeps every one of
+    // them, even one that looks like an option of Qt's (which Qt would
+    // otherwise take and remove, so that no picture opened and nothing was
+    // said).
+    void userArgumentsStayWithTheProgram_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("a style option") << QStringList{"-style=x.png"};
+        QTest::newRow("right to left") << QStringList{"-reverse"};
+        QTest::newRow("a platform that does not exist") << QStringList{"-platform", "none"};
+        QTest::newRow("a picture") << QStringList{"holiday photo.png"};
+        QTest::newRow("two pictures") << QStringList{"a.png", "-b.png"};
+        QTest::newRow("none") << QStringList{};
+    }
+    void userArgumentsStayWithTheProgram()
+    {
+        QFETCH(QStringList, arguments);
+        const QJsonObject report = ProbeReport(arguments, With(WithoutDisplay(), "QT_QPA_PLATFORM", "offscreen"));
+        QVERIFY2(!report.isEmpty(), "the program did not start");
+        QCOMPARE(report["programArguments"].toVariant().toStringList(), arguments);
+        QCOMPARE(report["qtArguments"].toArray().size(), 1);
+        QVERIFY(!report["rightToLeft"].toBool());
+        QCOMPARE(report["platform"].toString(), QStringLiteral("offscreen"));
+    }
+
+    // Without a display the program says so in one line and ends with a
+    // failure, where Qt would abort it.
+    void withoutADisplayTheProgramSaysSo_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("message");
+        const QString notSet = "quillmarrow needs a display, and DISPLAY is not set: start it in a desktop session";
+        const QString unreachable = R"(quillmarrow needs a display, and the display ":4077" cannot be reached)";
+        const QString program = QUILLMARROW_PROGRAM;
+        const QString probe = STARTUP_PROBE;
+        QTest::newRow("program, no display set") << program << QString() << notSet;
+        QTest::newRow("program, display not there") << program << QString(":4077") << unreachable;
+        QTest::newRow("start-up, no display set") << probe << QString() << notSet;
+        QTest::newRow("start-up, display not there") << probe << QString(":4077") << unreachable;
+    }
+    void withoutADisplayTheProgramSaysSo()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, display);
+        QFETCH(QString, message);
+        QProcessEnvironment environment = WithoutDisplay();
+        if (!display.isEmpty())
+            environment.insert("DISPLAY", display);
+        const Ending ending = Run(program, {"picture.png"}, environment);
+        QVERIFY2(ending.normal, "the program did not end by itself");
+        QCOMPARE(ending.code, 1);
+        QCOMPARE(QString::fromLocal8Bit(ending.err), message + "\n");
+        QVERIFY(ending.out.isEmpty());
+    }
+
+    // A platform that the user names is Qt's to use, display or not.
+    void platformNamedByTheUserIsUsed_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("offscreen") << QString("offscreen");
+        QTest::newRow("minimal") << QString("minimal");
+    }
+    void platformNamedByTheUserIsUsed()
+    {
+        QFETCH(QString, platform);
+        const QJsonObject report = ProbeReport({}, With(WithoutDisplay(), "QT_QPA_PLATFORM", platform));
+        QCOMPARE(report["platform"].toString(), platform);
+    }
+
+    // A display that can be reached is used, with nothing set for the tests;
+    // the check's own connection does not leave the server without a client
+    // before Qt has connected.
+    void reachableDisplayIsUsed()
+    {
+        const XServer server;
+        QVERIFY2(!server.Display().isEmpty(), "Xvfb did not start");
+        const QJsonObject report = ProbeReport({"photo.png"}, With(WithoutDisplay(), "DISPLAY", server.Display()));
+        QCOMPARE(report["platform"].toString(), QStringLiteral("xcb"));
+        QCOMPARE(report["programArguments"].toVariant().toStringList(), QStringList{"photo.png"});
     }
 
     void closingTheMainWindowEndsTheProgram()

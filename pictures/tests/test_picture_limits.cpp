@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "EncodedJpeg2000.h"
 #include "ImageCodecs.h"
@@ -96,6 +97,29 @@ private slots:
         }
         QCOMPARE(largest, MaxEncodedPicturePixels);
         QCOMPARE(EncodedPixels(9999, 10001, 4999), MaxEncodedPicturePixels);
+    }
+
+    // Sides come from files: two near 2^32 must not overflow into a small
+    // or negative product that passes the bound.
+    void boundHoldsForAnySides_data()
+    {
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<qint64>("height");
+        QTest::addColumn<bool>("exceeds");
+        QTest::newRow("100 megapixels") << qint64(10000) << qint64(10000) << false;
+        QTest::newRow("one pixel more") << qint64(100'000'001) << qint64(1) << true;
+        QTest::newRow("sides of 2^32 - 1") << qint64(0xFFFFFFFF) << qint64(0xFFFFFFFF) << true;
+        QTest::newRow("sides of 2^32 and 2^31") << (qint64(1) << 32) << (qint64(1) << 31) << true;
+        QTest::newRow("largest sides") << std::numeric_limits<qint64>::max() << std::numeric_limits<qint64>::max()
+                                       << true;
+        QTest::newRow("no pixels") << qint64(0) << std::numeric_limits<qint64>::max() << false;
+    }
+    void boundHoldsForAnySides()
+    {
+        QFETCH(qint64, width);
+        QFETCH(qint64, height);
+        QFETCH(bool, exceeds);
+        QCOMPARE(ExceedsPictureLimit(width, height), exceeds);
     }
 
     void sizeOfShownPictures_data()

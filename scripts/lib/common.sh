@@ -6,8 +6,9 @@ QM_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
   qt6-webengine-dev libgl1-mesa-dev libxkbcommon-dev
-  libopenjp2-7-dev libjpeg-dev libpng-dev zlib1g-dev libtiff-dev libdeflate-dev libcurl4-openssl-dev
+  libopenjp2-7-dev libjpeg-dev libpng-dev zlib1g-dev libtiff-dev libdeflate-dev libcurl4-openssl-dev libxcb1-dev
   xdg-utils xvfb xauth python3 fonts-dejavu-core
+  clang-14 libclang-rt-14-dev clang-format-14
 )
 
 qm_as_root() {
@@ -33,4 +34,12 @@ qm_build() {
   shift 2
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
   cmake --build "$dir" --parallel "$(nproc)" ${QM_TARGET:+--target "$QM_TARGET"}
+}
+
+# qm_build_fuzz DIR [extra cmake args...]: the clang build with the fuzz
+# targets, everything under the address and undefined-behaviour sanitizers.
+qm_build_fuzz() {
+  local dir=$1
+  shift
+  CC=clang-14 CXX=clang++-14 qm_build "$dir" Debug -DQM_FUZZ=ON "$@"
 }

@@ -235,7 +235,7 @@ TEST(UpdateDownload, ReadsABodyUpToTheLimitAndNoFurther)
         {atLimit + std::string(8 * 1024 * 1024, 'x'), {}},
     };
     for (const auto& [body, values] : cases) {
-        LocalHttpServer server([&body](const std::string&) { return LocalHttpServer::Response(200, body); });
+        LocalHttpServer server([&body = body](const std::string&) { return LocalHttpServer::Response(200, body); });
         RecordingDownload download;
         download.Fetch(server.Url(PathOfList));
         EXPECT_EQ(download.State().Values(), values) << body.size();

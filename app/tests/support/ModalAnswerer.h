@@ -52,7 +52,7 @@ public:
     template <typename Window, typename WindowAnswer>
     void ThenWindow(WindowAnswer answer)
     {
-        Then([this, answer = std::move(answer)](QWidget* modal) {
+        Then([answer = std::move(answer)](QWidget* modal) {
             if (auto* window = qobject_cast<Window*>(modal))
                 answer(*window);
             else
