@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,16 @@ TEST(PictureHeader, InvalidHeadersChangeNothing)
         cases.push_back(std::move(forged));
     }
     for (const auto& c : cases) {
+        // A lost guard here would crash (a division by a tile size of 0):
+        // a child process tries first, so that it shows as a failed check.
+        ASSERT_EXIT(
+            {
+                TScramblingOptions probe;
+                Read(c.picture, probe);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.name << ": reading the header must end normally";
         TVetHeader before = VetHeader;
         TScramblingOptions out = Unread;
         EXPECT_EQ(Read(c.picture, out), ResultNotValid) << c.name;
@@ -110,6 +121,35 @@ TEST(PictureHeader, InvalidHeadersChangeNothing)
 
         EXPECT_FALSE(HeaderTest(c.picture, out)) << c.name;
         EXPECT_EQ(out, Unread) << c.name;
+    }
+}
+
+// A picture too narrow or too low to hold a header is not read at all. Each
+// one here is a window onto a block whose two bottom rows hold a complete
+// header (of another version, which the reader takes whatever grid it
+// records), so that a read past the picture's edge would find it.
+TEST(PictureHeader, NothingBeyondASmallPicturesEdgeIsRead)
+{
+    HeaderFields fields;
+    fields.release = 4;
+    const MemoryPicture block = WithHeader(Stored(fields), HeaderColumns, 4);
+    TScramblingOptions whole = Unread;
+    ASSERT_EQ(Read(block, whole), 0x01000402) << "the block holds a header";
+    const struct {
+        const char* name;
+        int top, width, height;
+    } cases[] = {
+        {"239 wide", 0, 239, 4}, {"238 wide", 0, 238, 4}, {"180 wide", 0, 180, 4}, {"121 wide", 0, 121, 4},
+        {"120 wide", 0, 120, 4}, {"1 wide", 0, 1, 4},     {"1 high", 3, 240, 1},   {"0 high", 3, 240, 0},
+    };
+    for (const auto& c : cases) {
+        const WindowPicture picture(block, 0, c.top, c.width, c.height);
+        TScramblingOptions out = Unread;
+        EXPECT_EQ(Read(picture, out), ResultNotValid) << c.name;
+        EXPECT_EQ(out, Unread) << c.name;
+        EXPECT_FALSE(HeaderTest(picture, out)) << c.name;
+        EXPECT_EQ(out, Unread) << c.name;
+        EXPECT_EQ(RunScrambling(picture, u"x", OpDecode, Unread).EsitoCodifica, ResultNotValid) << c.name;
     }
 }
 

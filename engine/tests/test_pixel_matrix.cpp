@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
 #include "PixelMatrix.h"
 
 namespace {
@@ -19,6 +22,21 @@ TEST(PixelMatrix, NewSizeHoldsZeros)
     EXPECT_EQ(copy[4][1], 9u) << "a copy has pixels of its own";
     matrix.Clear();
     EXPECT_TRUE(matrix.Empty());
+}
+
+// A negative side is refused whatever the other side is; with the other side
+// 0 nothing would be allocated, so a lost check would pass unseen.
+TEST(PixelMatrix, ANegativeSizeIsRefused)
+{
+    constexpr int Min = std::numeric_limits<int>::min();
+    const struct {
+        int rows, cols;
+    } cases[] = {{0, -1}, {-1, 0}, {-1, -1}, {0, Min}, {Min, 0}};
+    for (const auto& c : cases) {
+        TMatImageIn matrix(2, 3);
+        EXPECT_THROW(matrix.SetSize(c.rows, c.cols), std::invalid_argument) << c.rows << " x " << c.cols;
+        EXPECT_THROW(TMatImageIn(c.rows, c.cols), std::invalid_argument) << c.rows << " x " << c.cols;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -371,16 +372,48 @@ TEST(ScramblingRun, RowsWithGapsGiveTheSameRun)
         const MemoryPicture original = Patterned(c.width, c.height, 5);
         TScramblingOptions options{c.tile, true, c.colour};
         const TScramblingResult plain = RunEngine(original, u"gaps", OpEncode, options);
-        const TScramblingResult gapped = RunEngine(GappedPicture(original, 3), u"gaps", OpEncode, options);
+        const TScramblingResult gapped = RunEngine(WithMargins(original, 3, 0), u"gaps", OpEncode, options);
         ASSERT_EQ(plain.EsitoCodifica, 0);
         ASSERT_EQ(gapped.EsitoCodifica, 0);
         EXPECT_TRUE(SamePixels(ToPicture(plain), ToPicture(gapped))) << "encoding at tile " << c.tile;
 
         const MemoryPicture encoded = ToPicture(plain);
-        const TScramblingResult decoded = RunEngine(GappedPicture(encoded, 5), u"gaps", OpDecode, options);
+        const TScramblingResult decoded = RunEngine(WithMargins(encoded, 5, 0), u"gaps", OpDecode, options);
         ASSERT_EQ(decoded.EsitoCodifica, 0);
         EXPECT_TRUE(SamePixels(original, ToPicture(decoded))) << "decoding at tile " << c.tile;
     }
+}
+
+// A picture of any size that holds no pixels, for runs that must stop
+// before they read one.
+class PixelLessPicture : public Picture {
+public:
+    PixelLessPicture(int width, int height) : width_(width), height_(height) {}
+    int GetHeight() const override { return height_; }
+    int GetWidth() const override { return width_; }
+    void SetSize(int, int) override { throw std::logic_error("a pixel-less picture keeps its size"); }
+
+protected:
+    bool Map(TBitmapData&) const override
+    {
+        ADD_FAILURE() << "the run went on to read the pixels";
+        return false;
+    }
+    bool Map(TWritableBitmapData&) override { throw std::logic_error("a pixel-less picture is only read"); }
+
+private:
+    int width_;
+    int height_;
+};
+
+// The largest picture that can be encoded has more tiles of size 1 than the
+// plan can number: refused before anything is read or sized.
+TEST(ScramblingRun, AGridOfMoreTilesThanThePlanCanNumberIsRefused)
+{
+    EXPECT_EQ(EncodingRefusal(65535, 65535, 1), 0);
+    const TScramblingOptions options{1};
+    EXPECT_THROW(RunScrambling(PixelLessPicture(65535, 65535), u"x", OpEncode, options, NoProgressExpected),
+                 std::length_error);
 }
 
 TEST(ScramblingRun, TileSizeBelowOneIsACallerError)
@@ -418,6 +451,16 @@ TEST(ScramblingRun, DecodingWithoutAValidHeaderChangesNothing)
     }
     for (const auto& c : cases) {
         const TScramblingOptions options{33, false, true, true, true, 77};
+        // A lost guard in the header test would crash (a division by a
+        // tile size of 0): a child process tries first.
+        ASSERT_EXIT(
+            {
+                TScramblingOptions probe;
+                HeaderTest(c.picture, probe);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.name << ": the header test must end normally";
         // Should the header test ever accept one of these, the run below
         // would size gigabytes: stop here with a message instead.
         TScramblingOptions tested;
