@@ -5,8 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
+
+// Runs the statement in a child process first, so that a lost guard that
+// would crash the test program (a list read one past its end) shows as a
+// failed check. An error that the statement raises is a normal end here.
+#define ASSERT_ENDS_NORMALLY(statement) \
+    ASSERT_EXIT(                        \
+        {                               \
+            try {                       \
+                statement;              \
+            } catch (...) {             \
+            }                           \
+            std::_Exit(0);              \
+        },                              \
+        ::testing::ExitedWithCode(0), "")
 
 namespace {
 
@@ -43,6 +59,11 @@ struct ParseCase {
     std::optional<TUpdateValues> values;
 };
 
+std::string AllText(const std::optional<TUpdateValues>& values)
+{
+    return values ? (values->NewVersion + values->NewVersionURL + values->InfoURL).toStdString() : std::string();
+}
+
 TEST(ParseUpdateList, GivesTheValuesOfEachKindOfBody)
 {
     const QByteArray u1 = U1.toUtf8();
@@ -70,6 +91,8 @@ TEST(ParseUpdateList, GivesTheValuesOfEachKindOfBody)
          TUpdateValues{"1.0.15", U1, "http://x.test/our news.html "}},
     };
     for (const ParseCase& c : cases) {
+        // Every character of the values is read, as a failed check prints them.
+        ASSERT_ENDS_NORMALLY(AllText(ParseUpdateList(c.body))) << c.body.toStdString();
         const std::optional<TUpdateValues> values = ParseUpdateList(c.body);
         ASSERT_EQ(values.has_value(), c.values.has_value()) << c.body.toStdString();
         if (values) {
@@ -110,8 +133,10 @@ TEST(CompareVersions, ComparesThreeNumericParts)
         {"$1.0.$E", "1.0.14", 0},  {" 1.0.14", "1.0.14", 0}, {"1\r\n0\r\n15", "1.0.14", 1},
         {"-1.0.0", "0", -1},       {"0.0.0", "", 0},         {"1.0.14", "1.0.2147483647", -1},
     };
-    for (const VersionCase& c : cases)
+    for (const VersionCase& c : cases) {
+        ASSERT_ENDS_NORMALLY(CompareVersions(c.a, c.b)) << c.a.toStdString() << " vs " << c.b.toStdString();
         EXPECT_EQ(CompareVersions(c.a, c.b), c.result) << c.a.toStdString() << " vs " << c.b.toStdString();
+    }
 }
 
 TEST(CompareVersions, ReportsAPartThatIsNoNumber)
@@ -125,6 +150,7 @@ TEST(CompareVersions, ReportsAPartThatIsNoNumber)
         {QString::fromUtf8("1.\0", 3), "'\u2400' is not a valid integer value"},
     };
     for (const auto& [version, message] : cases) {
+        ASSERT_ENDS_NORMALLY(CompareVersions(version, "1.0.14")) << version.toStdString();
         try {
             CompareVersions(version, "1.0.14");
             ADD_FAILURE() << "no error for " << version.toStdString();

@@ -2,54 +2,25 @@
 
 #include "LoopbackSocket.h"
 
-#include <openssl/evp.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 
-namespace {
+LocalTlsServer::LocalTlsServer() : LocalTlsServer(SelfSignedIdentity()) {}
 
-X509* SelfSigned(EVP_PKEY* key)
-{
-    X509* certificate = X509_new();
-    if (!certificate || !key)
-        return certificate;
-    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
-    X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(certificate), 86400);
-    X509_set_pubkey(certificate, key);
-    X509_NAME* name = X509_get_subject_name(certificate);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
-                               0);
-    X509_set_issuer_name(certificate, name);
-    X509V3_CTX v3;
-    X509V3_set_ctx_nodb(&v3);
-    X509V3_set_ctx(&v3, certificate, certificate, nullptr, nullptr, 0);
-    if (X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &v3, NID_subject_alt_name, "IP:127.0.0.1")) {
-        X509_add_ext(certificate, san, -1);
-        X509_EXTENSION_free(san);
-    }
-    X509_sign(certificate, key, EVP_sha256());
-    return certificate;
-}
-
-}  // namespace
-
-LocalTlsServer::LocalTlsServer()
+LocalTlsServer::LocalTlsServer(TTlsIdentity identity, std::string response) : response_(std::move(response))
 {
     context_ = SSL_CTX_new(TLS_server_method());
-    EVP_PKEY* key = EVP_EC_gen("P-256");
-    X509* certificate = SelfSigned(key);
-    if (!context_ || !key || !certificate || SSL_CTX_use_certificate(context_, certificate) != 1 ||
-        SSL_CTX_use_PrivateKey(context_, key) != 1)
+    if (!context_ || SSL_CTX_use_certificate(context_, identity.Certificate.get()) != 1 ||
+        SSL_CTX_use_PrivateKey(context_, identity.Key.get()) != 1) {
+        SSL_CTX_free(context_);
         throw std::runtime_error("test server: cannot set up TLS");
-    X509_free(certificate);
-    EVP_PKEY_free(key);
-
+    }
     listener_ = ListenOnLoopback(4, port_);
     thread_ = std::thread([this] { Serve(); });
 }
@@ -69,20 +40,44 @@ std::string LocalTlsServer::Url(const std::string& path) const
 
 void LocalTlsServer::Serve()
 {
+    // A client that closes early must not end the test program: a write to
+    // its connection fails instead of raising SIGPIPE, which goes to this
+    // thread and stays pending while blocked.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (WaitReadable(listener_, stop_)) {
         const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             continue;
-        // The client is expected to give up during the handshake.
+        // A client that refuses the certificate gives up during the handshake.
         timeval limit{5, 0};
         ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         SSL* session = SSL_new(context_);
         SSL_set_fd(session, connection);
         if (SSL_accept(session) == 1) {
             ++handshakes_;
+            Answer(session);
             SSL_shutdown(session);
         }
         SSL_free(session);
         ::close(connection);
     }
+}
+
+void LocalTlsServer::Answer(SSL* session)
+{
+    if (response_.empty())
+        return;
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        const int got = SSL_read(session, buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        request.append(buffer, static_cast<size_t>(got));
+    }
+    ++answered_;
+    SSL_write(session, response_.data(), static_cast<int>(response_.size()));
 }
