@@ -55,6 +55,8 @@ private slots:
         QTest::newRow("web address, list and text") << DragData{web + "\r\n", web} << "";
         QTest::newRow("web address as text") << DragData{{}, web} << "";
         QTest::newRow("file of another machine") << DragData{"file://elsewhere{dir}/photo.png\r\n", {}} << "";
+        QTest::newRow("file of another machine as text") << DragData{{}, "file://elsewhere{dir}/photo.png"} << "";
+        QTest::newRow("file of localhost as text") << DragData{{}, "file://localhost{dir}/photo.png"} << "photo.png";
         QTest::newRow("several items, none a file")
             << DragData{"mailto:a@b.example\r\nhttps://example.invalid/\r\n", {}} << "";
     }
