@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,30 @@ TEST(PictureHeader, StoredFormOfAKnownPicture)
     for (std::uint32_t pixel : pixels) {
         EXPECT_TRUE(pixel == HeaderWhite || pixel == HeaderBlack);
     }
+}
+
+// The writer knows only the 15-byte header, and gives a pixel list that is
+// too short the 120 entries it needs rather than write past its end.
+TEST(PictureHeader, WriterKnowsOnlyTheFifteenByteHeaderAndSizesItsPixels)
+{
+    const auto write = [](TVetImgIn& pixels, std::int32_t length) {
+        TVetHeader header;
+        WriteVetHeader(pixels, header, 1000, 750, 188, 1, 0, 5, true, false, false, false, 5, length);
+    };
+    TVetImgIn pixels;
+    EXPECT_THROW(write(pixels, 14), std::invalid_argument);
+    // Writing past an empty list would crash: a child process tries first.
+    ASSERT_EXIT(
+        {
+            TVetImgIn empty;
+            write(empty, HeaderLen);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "the writer wrote past the end of an empty pixel list";
+    write(pixels, HeaderLen);
+    ASSERT_EQ(pixels.size(), std::size_t(HeaderPixels));
+    EXPECT_EQ(BytesOf(pixels)[0], 0x82);
 }
 
 TEST(PictureHeader, ReaderAcceptsBothLayoutsAndReportsOtherVersions)
