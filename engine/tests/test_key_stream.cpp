@@ -220,7 +220,7 @@ TEST(ColourKey, AddsEachColourByteWithoutCarryAndKeepsAlpha)
     } cases[] = {
         {0x80102030u, 0x00010203u, 0x80112233u},
         {0x12FFFFFFu, 0x00010101u, 0x12000000u},  // each byte wraps on its own
-        {0xFF00FF00u, 0xAB000000u, 0xFF00FF00u},  // the key's top byte is ignored
+        {0x1200FF00u, 0xAB000000u, 0x1200FF00u},  // the key's top byte is ignored
         {0x00FEFEFEu, 0x00FFFFFFu, 0x00FDFDFDu},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -310,10 +311,13 @@ TEST(PictureHeader, HeaderTestReturnsTrueOnlyForTheCurrentVersion)
 
     fields.release = 4;
     fields.tileSize = 5;
+    // An encoding leaves its header's pixels behind; every header test starts anew.
+    ASSERT_EQ(RunScrambling(Patterned(240, 4), u"x", OpEncode, TScramblingOptions{4}).EsitoCodifica, 0);
+    ASSERT_NE(VetHeaderImg, TVetImgIn(HeaderPixels, 0));
     EXPECT_FALSE(
         ImgScramblingIsEncoded(WithHeader(Stored(fields)), tileSize, rotation, colour, noSave, timeLimit, seconds));
     EXPECT_EQ(tileSize, 5) << "another version's values are taken over all the same";
-    EXPECT_EQ(VetHeaderImg, TVetImgIn(HeaderPixels, 0));
+    EXPECT_EQ(VetHeaderImg, TVetImgIn(HeaderPixels, 0)) << "the header test starts with the header pixels at 0";
 }
 
 // Header pixel k fills columns 2k and 2k + 1 of both rows, repeating every
@@ -325,7 +329,8 @@ TEST(PictureHeader, HeaderRowsAcrossTheWidth)
         pixels[static_cast<std::size_t>(k)] = 0xFF000000u + static_cast<std::uint32_t>(k);
     }
     for (int width : {240, 245, 481, 600}) {
-        TMatImageIn matrix(3, width);
+        // A row above and a row below, so that a write past either shows.
+        TMatImageIn matrix(4, width);
         WriteHeaderRows(matrix, 1, width, pixels);
         for (int row : {1, 2}) {
             for (int c = 0; c < width; ++c) {
@@ -335,7 +340,10 @@ TEST(PictureHeader, HeaderRowsAcrossTheWidth)
                 ASSERT_EQ(matrix[row][c], expected) << "width " << width << " column " << c;
             }
         }
-        EXPECT_EQ(matrix[0][0], 0u) << "the row above is not touched";
+        EXPECT_TRUE(std::all_of(matrix[0], matrix[0] + width, [](std::uint32_t p) { return p == 0; }))
+            << "width " << width << ": the row above is not touched";
+        EXPECT_TRUE(std::all_of(matrix[3], matrix[3] + width, [](std::uint32_t p) { return p == 0; }))
+            << "width " << width << ": the row below is not touched";
     }
 }
 

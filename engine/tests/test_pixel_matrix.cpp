@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -22,6 +23,30 @@ TEST(PixelMatrix, NewSizeHoldsZeros)
     EXPECT_EQ(copy[4][1], 9u) << "a copy has pixels of its own";
     matrix.Clear();
     EXPECT_TRUE(matrix.Empty());
+}
+
+// Assigning a matrix to itself keeps its pixels (a copy that sizes itself
+// first would read the block it has just freed).
+TEST(PixelMatrix, AssignedToItselfKeepsItsPixels)
+{
+    const auto selfAssigned = [] {
+        TMatImageIn matrix(2, 3);
+        matrix[1][2] = 7;
+        TMatImageIn& same = matrix;
+        matrix = same;
+        return matrix;
+    };
+    ASSERT_EXIT(
+        {
+            selfAssigned();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "assigning a matrix to itself must end normally";
+    const TMatImageIn matrix = selfAssigned();
+    ASSERT_EQ(matrix.Rows(), 2);
+    ASSERT_EQ(matrix.Cols(), 3);
+    EXPECT_EQ(matrix[1][2], 7u);
 }
 
 // A negative side is refused whatever the other side is; with the other side

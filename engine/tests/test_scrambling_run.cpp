@@ -143,6 +143,7 @@ TEST(ScramblingRun, PaddingRepeatsThePictureAndHeaderRowsFollowIt)
 
     const TScramblingResult decoded = RunEngine(ToPicture(encoded), u"pad", OpDecode, options);
     ASSERT_EQ(decoded.EsitoCodifica, 0);
+    EXPECT_EQ(VetHeaderImg, TVetImgIn(HeaderPixels, 0)) << "a run starts with the header pixels at 0";
     ASSERT_EQ(decoded.MatImgOut.Rows(), 16);
     ASSERT_EQ(decoded.MatImgOut.Cols(), 252);
     for (int r = 0; r < 14; ++r) {
@@ -419,6 +420,17 @@ TEST(ScramblingRun, AGridOfMoreTilesThanThePlanCanNumberIsRefused)
 TEST(ScramblingRun, TileSizeBelowOneIsACallerError)
 {
     for (int tile : {0, -3}) {
+        // A lost check would divide by the tile size: a child process tries first.
+        ASSERT_EXIT(
+            {
+                try {
+                    EncodingRefusal(10, 300, tile);
+                } catch (const std::invalid_argument&) {
+                }
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "tile size " << tile << ": the refusal must end normally";
         EXPECT_THROW(EncodingRefusal(10, 300, tile), std::invalid_argument);
         TScramblingOptions options{tile};
         EXPECT_THROW(RunEngine(Patterned(300, 10), u"x", OpEncode, options), std::invalid_argument);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
 #include <vector>
 
 #include "ImageScrambling.h"
@@ -95,6 +97,32 @@ TEST(TilePass, APlanLargerThanThePictureAtTileSizeOneReadsItRepeated)
             }
         }
     }
+}
+
+// A plan of tiles over a picture without pixels is a caller's error: the
+// padding could repeat nothing (it would divide by the picture's size).
+TEST(TilePass, APictureWithoutPixelsIsRefused)
+{
+    const std::vector<std::int32_t> moves{0};
+    const std::vector<std::uint8_t> turns{0};
+    const TilePlan plan{PlanUse::Scatter, moves, turns, 2, 1, 1};
+    const auto pass = [&plan] {
+        const MemoryPicture empty;
+        const TReadMapping mapping(empty);
+        TMatImageIn output(2, 2);
+        MoveTiles(mapping.Pixels(), output, plan, TMatImageIn(), ColourKeyUse::None);
+    };
+    ASSERT_EXIT(
+        {
+            try {
+                pass();
+            } catch (const std::invalid_argument&) {
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "the pass over a picture without pixels must end normally";
+    EXPECT_THROW(pass(), std::invalid_argument);
 }
 
 // A tile, and so a colour key, of 65535 x 65535 holds more entries than an
