@@ -86,6 +86,8 @@ TEST(SecureDownload, AcceptsOnlyAValidCertificateForTheAddressFromATrustedAuthor
             EXPECT_EQ(state.Values(), SecureListValues) << c.name;
             EXPECT_EQ(boxes, std::vector<std::string>{}) << c.name;
             EXPECT_EQ(secure.AnsweredRequests(), 1) << c.name;
+            EXPECT_EQ(secure.Protocols(), std::vector<std::string>{"http/1.1"})
+                << c.name << ": the download speaks HTTP/1.1, also where the server offers HTTP/2";
         } else {
             EXPECT_EQ(state.Values(), Before) << c.name;
             EXPECT_EQ(boxes, std::vector<std::string>{"Error code : 60 Fatal : -1 Remote : 0"}) << c.name;

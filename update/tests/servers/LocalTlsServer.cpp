@@ -11,6 +11,24 @@
 #include <stdexcept>
 #include <utility>
 
+namespace {
+
+// Takes HTTP/2 when the client offers it, as a real server would, else
+// HTTP/1.1; a client that offers neither names no protocol.
+int PreferHttp2(SSL*, const unsigned char** out, unsigned char* outLength, const unsigned char* offered,
+                unsigned int offeredLength, void*)
+{
+    static const unsigned char preferred[] = "\x02h2\x08http/1.1";
+    unsigned char* chosen = nullptr;
+    if (SSL_select_next_proto(&chosen, outLength, preferred, sizeof preferred - 1, offered, offeredLength) !=
+        OPENSSL_NPN_NEGOTIATED)
+        return SSL_TLSEXT_ERR_NOACK;
+    *out = chosen;
+    return SSL_TLSEXT_ERR_OK;
+}
+
+}  // namespace
+
 LocalTlsServer::LocalTlsServer() : LocalTlsServer(SelfSignedIdentity()) {}
 
 LocalTlsServer::LocalTlsServer(TTlsIdentity identity, std::string response) : response_(std::move(response))
@@ -21,8 +39,15 @@ LocalTlsServer::LocalTlsServer(TTlsIdentity identity, std::string response) : re
         SSL_CTX_free(context_);
         throw std::runtime_error("test server: cannot set up TLS");
     }
+    SSL_CTX_set_alpn_select_cb(context_, PreferHttp2, nullptr);
     listener_ = ListenOnLoopback(4, port_);
     thread_ = std::thread([this] { Serve(); });
+}
+
+std::vector<std::string> LocalTlsServer::Protocols() const
+{
+    std::lock_guard lock(mutex_);
+    return protocols_;
 }
 
 LocalTlsServer::~LocalTlsServer()
@@ -57,6 +82,13 @@ void LocalTlsServer::Serve()
         SSL* session = SSL_new(context_);
         SSL_set_fd(session, connection);
         if (SSL_accept(session) == 1) {
+            const unsigned char* protocol = nullptr;
+            unsigned int length = 0;
+            SSL_get0_alpn_selected(session, &protocol, &length);
+            {
+                std::lock_guard lock(mutex_);
+                protocols_.emplace_back(reinterpret_cast<const char*>(protocol), length);
+            }
             ++handshakes_;
             Answer(session);
             SSL_shutdown(session);
