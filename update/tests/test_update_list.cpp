@@ -4,6 +4,7 @@
 #include "WebAddress.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -11,11 +12,13 @@
 #include <vector>
 
 // Runs the statement in a child process first, so that a lost guard that
-// would crash the test program (a list read one past its end) shows as a
-// failed check. An error that the statement raises is a normal end here.
+// would crash the test program (a list read one past its end) or hold it up
+// (a split that stops advancing) shows as a failed check: the child has 2 s.
+// An error that the statement raises is a normal end here.
 #define ASSERT_ENDS_NORMALLY(statement) \
     ASSERT_EXIT(                        \
         {                               \
+            alarm(2);                   \
             try {                       \
                 statement;              \
             } catch (...) {             \
@@ -50,8 +53,10 @@ TEST(SplitDelimitedText, FollowsTheListRules)
         {"", {}},
         {"\r\n", {}},
     };
-    for (const SplitCase& c : cases)
+    for (const SplitCase& c : cases) {
+        ASSERT_ENDS_NORMALLY(SplitDelimitedText(c.text, u'|')) << c.text.toStdString();
         EXPECT_EQ(SplitDelimitedText(c.text, u'|'), c.items) << c.text.toStdString();
+    }
 }
 
 struct ParseCase {
