@@ -558,6 +558,16 @@ void RunsTest::noRunWithoutPicturePasswordOrRoom()
     QCOMPARE(form_->Img1->Bitmap().size(), QSize(200, 150));
     QCOMPARE(form_->Lb_ImgInfo->text(), status);
     QVERIFY(!PictureIsEncoded);
+
+    // A picture without a name counts as none loaded: an error box, no run.
+    CurrentFileName.clear();
+    answerer.ThenBox(QMessageBox::Ok);
+    form_->CodificaNewWait(OpDecode, QStringLiteral("secret"));
+    QTRY_VERIFY(answerer.AllAnswered());
+    QCOMPARE(answerer.Boxes().back().text, QString("No image loaded."));
+    QCOMPARE(answerer.Boxes().back().icon, QMessageBox::Critical);
+    QVERIFY(!form_->RunUnderWay());
+    QVERIFY(ProgressWindows().isEmpty());
 }
 
 void RunsTest::stopButtonHidesButTheResultArrives()
