@@ -79,7 +79,8 @@ TEST(ScramblingRun, EncodeThenDecodeRestoresEveryPixel)
          u"\U0001F600\U00010348"},
         {"passwords agreeing in their low bytes", 244, 12, 4, true, true, u"Abc", u"\u0141\u0162\u0263"},
         {"many tiles over threads", 1024, 600, 8, true, true, u"threads", u"threads"},
-        {"tile 1 over threads", 1024, 520, 1, true, true, u"pixels", u"pixels"},
+        // Two threads whose ranges meet in the middle of a row.
+        {"tile 1 over threads", 1000, 525, 1, true, true, u"pixels", u"pixels"},
     };
     for (const RoundTrip& c : cases) {
         const MemoryPicture original = Patterned(c.width, c.height, 7);
