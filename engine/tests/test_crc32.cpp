@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "EndsNormally.h"
 #include "CRC32Unit.h"
 
 namespace {
@@ -17,13 +16,7 @@ TEST(Crc32, CheckValueOfTheNineDigits)
 TEST(Crc32, NoBytesGiveTheStartValue)
 {
     // A negative count read as a huge one would crash: a child process tries first.
-    ASSERT_EXIT(
-        {
-            CRC32Any("x", -3, 0xFFFFFFFFu);
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "")
-        << "a negative count must read nothing";
+    ASSERT_ENDS_NORMALLY(CRC32Any("x", -3, 0xFFFFFFFFu)) << "a negative count must read nothing";
     EXPECT_EQ(CRC32Any("x", 0, 0x12345678u), 0x12345678u);
     EXPECT_EQ(CRC32Any("x", -3, 0xFFFFFFFFu), 0xFFFFFFFFu);
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "EndsNormally.h"
 #include "ImageScrambling.h"
 #include "TestPictures.h"
 
@@ -47,13 +47,7 @@ TEST(PictureHeader, WriterKnowsOnlyTheFifteenByteHeaderAndSizesItsPixels)
     TVetImgIn pixels;
     EXPECT_THROW(write(pixels, 14), std::invalid_argument);
     // Writing past an empty list would crash: a child process tries first.
-    ASSERT_EXIT(
-        {
-            TVetImgIn empty;
-            write(empty, HeaderLen);
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "")
+    ASSERT_ENDS_NORMALLY(TVetImgIn empty; write(empty, HeaderLen))
         << "the writer wrote past the end of an empty pixel list";
     write(pixels, HeaderLen);
     ASSERT_EQ(pixels.size(), std::size_t(HeaderPixels));
@@ -131,13 +125,7 @@ TEST(PictureHeader, InvalidHeadersChangeNothing)
     for (const auto& c : cases) {
         // A lost guard here would crash (a division by a tile size of 0):
         // a child process tries first, so that it shows as a failed check.
-        ASSERT_EXIT(
-            {
-                TScramblingOptions probe;
-                Read(c.picture, probe);
-                std::_Exit(0);
-            },
-            ::testing::ExitedWithCode(0), "")
+        ASSERT_ENDS_NORMALLY(TScramblingOptions probe; Read(c.picture, probe))
             << c.name << ": reading the header must end normally";
         TVetHeader before = VetHeader;
         TScramblingOptions out = Unread;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
+#include "EndsNormally.h"
 #include "PixelMatrix.h"
 
 namespace {
@@ -36,13 +36,7 @@ TEST(PixelMatrix, AssignedToItselfKeepsItsPixels)
         matrix = same;
         return matrix;
     };
-    ASSERT_EXIT(
-        {
-            selfAssigned();
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "")
-        << "assigning a matrix to itself must end normally";
+    ASSERT_ENDS_NORMALLY(selfAssigned()) << "assigning a matrix to itself must end normally";
     const TMatImageIn matrix = selfAssigned();
     ASSERT_EQ(matrix.Rows(), 2);
     ASSERT_EQ(matrix.Cols(), 3);

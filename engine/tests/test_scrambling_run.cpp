@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "EndsNormally.h"
 #include "ImageScrambling.h"
 #include "KeyStream.h"
 #include "TestPictures.h"
@@ -422,15 +422,7 @@ TEST(ScramblingRun, TileSizeBelowOneIsACallerError)
 {
     for (int tile : {0, -3}) {
         // A lost check would divide by the tile size: a child process tries first.
-        ASSERT_EXIT(
-            {
-                try {
-                    EncodingRefusal(10, 300, tile);
-                } catch (const std::invalid_argument&) {
-                }
-                std::_Exit(0);
-            },
-            ::testing::ExitedWithCode(0), "")
+        ASSERT_ENDS_NORMALLY(EncodingRefusal(10, 300, tile))
             << "tile size " << tile << ": the refusal must end normally";
         EXPECT_THROW(EncodingRefusal(10, 300, tile), std::invalid_argument);
         TScramblingOptions options{tile};
@@ -466,13 +458,7 @@ TEST(ScramblingRun, DecodingWithoutAValidHeaderChangesNothing)
         const TScramblingOptions options{33, false, true, true, true, 77};
         // A lost guard in the header test would crash (a division by a
         // tile size of 0): a child process tries first.
-        ASSERT_EXIT(
-            {
-                TScramblingOptions probe;
-                HeaderTest(c.picture, probe);
-                std::_Exit(0);
-            },
-            ::testing::ExitedWithCode(0), "")
+        ASSERT_ENDS_NORMALLY(TScramblingOptions probe; HeaderTest(c.picture, probe))
             << c.name << ": the header test must end normally";
         // Should the header test ever accept one of these, the run below
         // would size gigabytes: stop here with a message instead.

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
+#include "EndsNormally.h"
 #include "ImageScrambling.h"
 #include "KeyStream.h"
 #include "TestPictures.h"
@@ -112,16 +112,7 @@ TEST(TilePass, APictureWithoutPixelsIsRefused)
         TMatImageIn output(2, 2);
         MoveTiles(mapping.Pixels(), output, plan, TMatImageIn(), ColourKeyUse::None);
     };
-    ASSERT_EXIT(
-        {
-            try {
-                pass();
-            } catch (const std::invalid_argument&) {
-            }
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "")
-        << "the pass over a picture without pixels must end normally";
+    ASSERT_ENDS_NORMALLY(pass()) << "the pass over a picture without pixels must end normally";
     EXPECT_THROW(pass(), std::invalid_argument);
 }
 

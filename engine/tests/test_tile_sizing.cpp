@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <stdexcept>
 
+#include "EndsNormally.h"
 #include "ImageScrambling.h"
 #include "TestPictures.h"
 
@@ -54,16 +54,7 @@ TEST(TileSizing, ShrinkToTheLongestSide)
 TEST(TileSizing, ShrinkRefusesATileSizeBelowOne)
 {
     // A lost check would divide by the tile size: a child process tries first.
-    ASSERT_EXIT(
-        {
-            MemoryPicture probe(2000, 1000);
-            try {
-                ResizeDownToMaxDimension(probe, 950, 0);
-            } catch (const std::invalid_argument&) {
-            }
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "")
+    ASSERT_ENDS_NORMALLY(MemoryPicture probe(2000, 1000); ResizeDownToMaxDimension(probe, 950, 0))
         << "the shrink must end normally";
     MemoryPicture picture(2000, 1000);
     EXPECT_THROW(ResizeDownToMaxDimension(picture, 950, 0), std::invalid_argument);
@@ -73,14 +64,8 @@ TEST(TileSizing, ShrinkRefusesATileSizeBelowOne)
 // A picture whose pixels cannot be read is left as it is.
 TEST(TileSizing, ShrinkLeavesAnUnreadablePictureAlone)
 {
-    ASSERT_EXIT(
-        {
-            MemoryPicture probe(2000, 1000);
-            probe.SetMappable(false);
-            ResizeDownToMaxDimension(probe, 950, 100);
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "")
+    ASSERT_ENDS_NORMALLY(MemoryPicture probe(2000, 1000); probe.SetMappable(false);
+                         ResizeDownToMaxDimension(probe, 950, 100))
         << "shrinking an unreadable picture must end normally";
     MemoryPicture picture(2000, 1000);
     picture.SetMappable(false);
