@@ -1,6 +1,10 @@
 // The browser call and the link label: a stand-in xdg-open, first on PATH,
 // records every argument it receives, so the real launch path is exercised.
-// The opener is started detached: what it records is awaited.
+// The opener is started detached: what it records is awaited. A fault fails
+// at once rather than after a wait: the web-address rule is asked before a
+// call is awaited, a refused address is followed by a sentinel whose arrival
+// ends the wait, and a browser call that opens nothing at all stops the
+// program in its first step.
 
 #include "AppTestMain.h"
 #include "StandInOpener.h"
@@ -8,6 +12,7 @@
 
 #include "CallURLBrowser.h"
 #include "URLLabel.h"
+#include "WebAddress.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +26,7 @@ class TestBrowser : public QObject {
     QString CallsFile() const { return dir_.filePath("calls"); }
     QString Marker() const { return dir_.filePath("marker"); }
     // While "hold" exists the stand-in stays running until "release" appears
-    // (10 s at most), then leaves "finished".
+    // (4 s at most), then leaves "finished".
     QString Hold() const { return dir_.filePath("hold"); }
     QString Release() const { return dir_.filePath("release"); }
     QString Finished() const { return dir_.filePath("finished"); }
@@ -29,11 +34,14 @@ class TestBrowser : public QObject {
 
     static bool Touch(const QString& path) { return WriteFileBytes(path, QByteArray()); }
 
-    // One entry per call: the arguments as the stand-in received them.
+    // One entry per call: the arguments as the stand-in received them. A call
+    // still being recorded (no end mark yet) is not counted.
     QList<QStringList> Calls() const
     {
+        QList<QByteArray> records = FileBytes(CallsFile()).split('\x1e');
+        records.removeLast();  // after the last end mark
         QList<QStringList> calls;
-        for (const QByteArray& record : FileBytes(CallsFile()).split('\x1e')) {
+        for (const QByteArray& record : records) {
             if (record.isEmpty())
                 continue;
             QStringList args;
@@ -45,12 +53,29 @@ class TestBrowser : public QObject {
         return calls;
     }
 
+    // Waits up to 5 s for a call to arrive (QTRY's wait would triple on
+    // failure, to hint at a longer time-out).
+    bool CallArrives(const QStringList& call = {}) const
+    {
+        return QTest::qWaitFor([&] { return call.isEmpty() ? !Calls().isEmpty() : Calls().contains(call); }, 5000);
+    }
+
+    // Waits for the first call to arrive, then compares every call that
+    // arrived: a wrong call fails at once instead of after the whole wait.
+    void ExpectCalls(const QList<QStringList>& expected)
+    {
+        QVERIFY2(CallArrives(), "no call arrived within 5 s");
+        QCOMPARE(Calls(), expected);
+    }
+
     // A refused address starts nothing: a web address opened after it is the
-    // only call that arrives.
+    // only call that arrives. The wait ends when the sentinel has arrived; an
+    // opener started before it would have recorded its call by then.
     void ExpectNoCall()
     {
         CallBrowser::Open(Sentinel());
-        QTRY_COMPARE(Calls(), (QList<QStringList>{{Sentinel()}}));
+        QVERIFY2(CallArrives({Sentinel()}), "the web address after it did not arrive within 5 s");
+        QCOMPARE(Calls(), (QList<QStringList>{{Sentinel()}}));
     }
 
 private slots:
@@ -65,9 +90,13 @@ private slots:
                          "printf '\\036' >> \"$dir/calls\"\n"
                          "if [ -e \"$dir/hold\" ]; then\n"
                          "  n=0\n"
-                         "  while [ ! -e \"$dir/release\" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                         "  while [ ! -e \"$dir/release\" ] && [ $n -lt 80 ]; do sleep 0.05; n=$((n+1)); done\n"
                          "  : > \"$dir/finished\"\n"
                          "fi\n"));
+        // Every test below waits for calls: should the browser call open no
+        // web address at all, the program stops here instead of waiting in each.
+        CallBrowser::Open(Sentinel());
+        ExpectCalls({{Sentinel()}});
     }
     void cleanupTestCase() { qputenv("PATH", savedPath_); }
     void init()
@@ -95,8 +124,9 @@ private slots:
     void opensWebAddressesAsOneUnchangedArgument()
     {
         QFETCH(QString, address);
+        QVERIFY2(IsWebAddress(address), "the web-address rule refuses it");
         CallBrowser::Open(address);
-        QTRY_COMPARE(Calls(), (QList<QStringList>{{address}}));
+        ExpectCalls({{address}});
         QVERIFY2(!QFile::exists(Marker()), "a shell interpreted the address");
     }
 
@@ -106,8 +136,9 @@ private slots:
     {
         QVERIFY(Touch(Hold()));
         const QString address = QStringLiteral("http://x.example/slow");
+        QVERIFY2(IsWebAddress(address), "the web-address rule refuses it");
         CallBrowser::Open(address);
-        QTRY_COMPARE(Calls(), (QList<QStringList>{{address}}));
+        ExpectCalls({{address}});
         QVERIFY2(!QFile::exists(Finished()), "Open waited for the opener to finish");
         QVERIFY(Touch(Release()));
         QTRY_VERIFY(QFile::exists(Finished()));
@@ -131,6 +162,7 @@ private slots:
     void ignoresEverythingElse()
     {
         QFETCH(QString, address);
+        QVERIFY2(!IsWebAddress(address), "the web-address rule takes it");
         CallBrowser::Open(address);
         ExpectNoCall();
     }
@@ -169,8 +201,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&label));
         QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(150, 10));
         QCOMPARE(senders, QList<TURLLabel*>{&label});
+        QVERIFY2(!autoOpen || IsWebAddress(text) == opened, "the web-address rule judges the text otherwise");
         if (opened)
-            QTRY_COMPARE(Calls(), QList<QStringList>{{text}});
+            ExpectCalls({{text}});
         else
             ExpectNoCall();
         QVERIFY(!QFile::exists(Marker()));

@@ -3,6 +3,9 @@
 // as plain text; editors a path as text; browsers web addresses. The files
 // exist, so a decoded path is seen to name the file on disk.
 
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -55,6 +58,12 @@ private slots:
         QTest::newRow("web address, list and text") << DragData{web + "\r\n", web} << "";
         QTest::newRow("web address as text") << DragData{{}, web} << "";
         QTest::newRow("file of another machine") << DragData{"file://elsewhere{dir}/photo.png\r\n", {}} << "";
+        QTest::newRow("file of another machine as text") << DragData{{}, "file://elsewhere{dir}/photo.png"} << "";
+        QTest::newRow("two file URLs as text: the first")
+            << DragData{{}, "file://{dir}/second.png\r\n" + photo + "\r\n"} << "second.png";
+        QTest::newRow("path through a folder whose name ends in a colon")
+            << DragData{{}, "{dir}/a://photo.png"} << "a://photo.png";
+        QTest::newRow("file of localhost as text") << DragData{{}, "file://localhost{dir}/photo.png"} << "photo.png";
         QTest::newRow("several items, none a file")
             << DragData{"mailto:a@b.example\r\nhttps://example.invalid/\r\n", {}} << "";
     }
@@ -64,7 +73,9 @@ private slots:
         QFETCH(QString, opened);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        for (const QString& name : {QStringLiteral("photo.png"), QStringLiteral("second.png"), Blanks})
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a:")));
+        for (const QString& name :
+             {QStringLiteral("photo.png"), QStringLiteral("second.png"), Blanks, QStringLiteral("a:/photo.png")})
             QVERIFY(QFile(dir.filePath(name)).open(QIODevice::WriteOnly));
         const QByteArray folder = QFile::encodeName(dir.path());
         QMimeData data;
@@ -76,6 +87,26 @@ private slots:
         const QString path = TImageViewer::DroppedPath(&data);
         QCOMPARE(path, opened.isEmpty() ? QString() : dir.filePath(opened));
         QVERIFY(path.isEmpty() || QFile::exists(path));
+    }
+
+    // A drop is taken as a link, whatever the source proposed: a source
+    // told that its file was moved would delete it.
+    void aDropIsALinkNeverAMove()
+    {
+        TImageViewer view;
+        view.resize(40, 30);
+        QMimeData data;
+        data.setText(QStringLiteral("/nowhere/photo.png"));
+        QStringList announced;
+        connect(&view, &TImageViewer::fileDropped, [&announced](const QString& path) { announced << path; });
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(QPoint(5, 5), offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &enter);
+        QDropEvent drop(QPointF(5, 5), offered, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(Qt::MoveAction);  // what a file manager proposes when told to move
+        QApplication::sendEvent(&view, &drop);
+        QCOMPARE(drop.dropAction(), Qt::LinkAction);
+        QCOMPARE(announced, QStringList{QStringLiteral("/nowhere/photo.png")});
     }
 };
 

@@ -10,9 +10,13 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <tuple>
+#include <vector>
 
 #include "GetPassword.h"
 #include "GetPasswordDecode.h"
@@ -34,6 +38,7 @@
 #include <QtTest>
 #include "QImagePicture.h"
 #include "ScramblingRun.h"
+#include "SecureWipe.h"
 #include "StartUp.h"
 #include "WaitFormUnit.h"
 
@@ -149,6 +154,73 @@ QImage SparsePictureBeyondTheLimit()
     return picture;
 }
 
+// A password that lies nowhere else in memory: units drawn from `seed`,
+// in one buffer filled where it lies. What the tests keep to look for it are
+// its units xor PatternMask, which are no copy of it.
+constexpr char16_t PatternMask = 0x5A5A;
+constexpr int PasswordUnits = 32;
+
+struct TracedPassword {
+    QString text;
+    // The masked units of its second half: a freed buffer keeps those,
+    // whatever the allocator writes over its start.
+    std::vector<char16_t> maskedTail;
+};
+
+TracedPassword MakeTracedPassword(unsigned seed)
+{
+    TracedPassword password{QString(PasswordUnits, Qt::Uninitialized), {}};
+    for (int i = 0; i < PasswordUnits; ++i) {
+        const auto masked = char16_t((0x4E00 + (seed * 131 + unsigned(i) * 7919) % 0x5000) ^ PatternMask);
+        password.text[i] = QChar(char16_t(masked ^ PatternMask));
+        if (i >= PasswordUnits / 2)
+            password.maskedTail.push_back(masked);
+    }
+    return password;
+}
+
+// Whether the units (given xor PatternMask) lie anywhere in the memory
+// mapping that holds `inside`: the allocator's block for texts of that size,
+// where the run keeps its copy of the password. Read through /proc/self/mem,
+// so that memory that another thread unmaps meanwhile reads as an error
+// instead of a crash, and no sanitizer takes the reads for its own.
+bool MappingHolds(const void* inside, const std::vector<char16_t>& maskedUnits)
+{
+    constexpr std::size_t Chunk = 1 << 20;
+    const auto address = reinterpret_cast<std::uintptr_t>(inside);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    const int memory = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    if (!maps.open(QIODevice::ReadOnly) || memory < 0)
+        qFatal("cannot read this process's memory");
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> range = line.left(line.indexOf(' ')).split('-');
+        if (range.size() == 2 && range[0].toULongLong(nullptr, 16) <= address &&
+            address < range[1].toULongLong(nullptr, 16)) {
+            begin = range[0].toULongLong(nullptr, 16);
+            end = range[1].toULongLong(nullptr, 16);
+        }
+    }
+    const std::size_t patternUnits = maskedUnits.size();
+    std::vector<char16_t> buffer(Chunk / sizeof(char16_t) + patternUnits);
+    bool found = false;
+    for (std::uintptr_t at = begin; at < end && !found; at += Chunk) {
+        const std::size_t wanted = std::min<std::uintptr_t>(buffer.size() * sizeof(char16_t), end - at);
+        const ssize_t got = ::pread(memory, buffer.data(), wanted, off_t(at));
+        const std::size_t units = got > 0 ? std::size_t(got) / sizeof(char16_t) : 0;
+        for (std::size_t u = 0; u + patternUnits <= units && !found; ++u) {
+            std::size_t matched = 0;
+            while (matched < patternUnits && char16_t(buffer[u + matched] ^ PatternMask) == maskedUnits[matched])
+                ++matched;
+            found = matched == patternUnits;
+        }
+    }
+    std::fill(buffer.begin(), buffer.end(), char16_t(0));
+    ::close(memory);
+    return found;
+}
+
 const QRegularExpression StatusOfResult(QStringLiteral("^Dim Img : (\\d+) x (\\d+) image processed in \\d+ ms(.*)$"));
 
 }  // namespace
@@ -164,6 +236,7 @@ private slots:
     void headerOptionsBindTheDecodedPicture();
     void wrongPasswordGivesAScrambledPicture();
     void enteredPasswordIsWipedWhereItLies();
+    void runsPasswordGoesOnceTheEngineHasRun();
     void decodingResults_data();
     void decodingResults();
     void noRunWithoutPicturePasswordOrRoom();
@@ -353,6 +426,44 @@ void RunsTest::enteredPasswordIsWipedWhereItLies()
     QCOMPARE(form_->Img1->Bitmap().convertToFormat(QImage::Format_ARGB32), original);
 }
 
+// The run's copy of the password is wiped as soon as the engine has run,
+// not when the run's record goes (after its result has been shown), and a
+// run that never starts takes nothing along. The memory searched is where
+// the allocator puts a text the size of the run's copy, found through a
+// copy that the test makes, sees found, and wipes.
+void RunsTest::runsPasswordGoesOnceTheEngineHasRun()
+{
+    Load("plain.png", TestPicture(320, 240));  // no header: the result is shown in a message box
+    const TracedPassword decoding = MakeTracedPassword(1);
+    const TracedPassword refused = MakeTracedPassword(2);
+    std::u16string probe(reinterpret_cast<const char16_t*>(decoding.text.constData()), std::size_t(PasswordUnits));
+    const char16_t* runsMemory = probe.data();
+    QVERIFY2(MappingHolds(runsMemory, decoding.maskedTail), "the search does not find the password where it lies");
+    SecureWipe(probe);
+
+    ModalAnswerer answerer;
+    bool heldWhileShown = false;
+    answerer.ThenWindow<QMessageBox>([&](QMessageBox& box) {
+        heldWhileShown = MappingHolds(runsMemory, decoding.maskedTail);
+        box.button(QMessageBox::Ok)->click();
+    });
+    // Handed over as the dialogs do; the text is wiped where it lies once
+    // the run has taken it over.
+    EnteredPassword = decoding.text;
+    form_->CodificaNewWait(OpDecode, EnteredPassword);
+    QVERIFY(form_->RunUnderWay());
+
+    // A second run while one is under way never starts.
+    EnteredPassword = refused.text;
+    form_->CodificaNewWait(OpDecode, EnteredPassword);
+    const bool refusedLeft = MappingHolds(runsMemory, refused.maskedTail);
+
+    QVERIFY(RunCompleted());
+    QTRY_VERIFY(answerer.AllAnswered());
+    QVERIFY2(!heldWhileShown, "the run's password was still in memory when its result was shown");
+    QVERIFY2(!refusedLeft, "a run that never started left its password behind");
+}
+
 void RunsTest::decodingResults_data()
 {
     QTest::addColumn<QImage>("picture");
@@ -448,6 +559,16 @@ void RunsTest::noRunWithoutPicturePasswordOrRoom()
     QCOMPARE(form_->Img1->Bitmap().size(), QSize(200, 150));
     QCOMPARE(form_->Lb_ImgInfo->text(), status);
     QVERIFY(!PictureIsEncoded);
+
+    // A picture without a name counts as none loaded: an error box, no run.
+    CurrentFileName.clear();
+    answerer.ThenBox(QMessageBox::Ok);
+    form_->CodificaNewWait(OpDecode, QStringLiteral("secret"));
+    QTRY_VERIFY(answerer.AllAnswered());
+    QCOMPARE(answerer.Boxes().back().text, QString("No image loaded."));
+    QCOMPARE(answerer.Boxes().back().icon, QMessageBox::Critical);
+    QVERIFY(!form_->RunUnderWay());
+    QVERIFY(ProgressWindows().isEmpty());
 }
 
 void RunsTest::stopButtonHidesButTheResultArrives()

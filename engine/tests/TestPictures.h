@@ -3,13 +3,22 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "CRC32Unit.h"
 #include "ImageScrambling.h"
 #include "MemoryPicture.h"
 #include "PictureHeader.h"
+
+// Option values as the test messages show them.
+inline void PrintTo(const TScramblingOptions& o, std::ostream* out)
+{
+    *out << "{tile " << o.DimBox << ", rotation " << o.FlagRotazione << ", colour " << o.FlagColore << ", no-save "
+         << o.NoSave << ", time limit " << o.TimeLimitOn << ", " << int{o.TimeLimitSeconds} << " s}";
+}
 
 namespace testing_pictures {
 
@@ -28,43 +37,59 @@ inline MemoryPicture Patterned(int width, int height, std::uint32_t seed = 1)
     return picture;
 }
 
-// The pixels of a picture laid out with `gap` unused pixels after every row,
-// so that its rows lie further apart than its width.
-class GappedPicture : public Picture {
+// A picture that is a window onto a larger block of pixels: the width x
+// height of the block whose top left corner is at (left, top), its rows as
+// far apart as the block is wide. The rest of the block lies beyond the
+// picture's edges and holds whatever the test put there, so that a read
+// past an edge lands in memory the test owns and shows in what is read, in
+// every build, instead of reaching memory that nobody owns.
+class WindowPicture : public Picture {
 public:
-    GappedPicture(const MemoryPicture& picture, int gap)
-        : width_(picture.GetWidth()), height_(picture.GetHeight()), stride_(width_ + gap),
-          pixels_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_), 0xDEADBEEFu)
+    WindowPicture(MemoryPicture block, int left, int top, int width, int height)
+        : block_(std::move(block)), left_(left), top_(top), width_(width), height_(height)
     {
-        for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
-                pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_) + x] = picture.Pixel(x, y);
-            }
+        if (left < 0 || top < 0 || left + width > block_.GetWidth() || top + height > block_.GetHeight()) {
+            throw std::logic_error("a window lies inside its block");
         }
     }
 
     int GetHeight() const override { return height_; }
     int GetWidth() const override { return width_; }
-    void SetSize(int, int) override { throw std::logic_error("a gapped test picture keeps its size"); }
+    void SetSize(int, int) override { throw std::logic_error("a window keeps its size"); }
 
 protected:
     bool Map(TBitmapData& data) const override
     {
-        data = TBitmapData{pixels_.data(), stride_, width_, height_};
+        // The block maps its own storage, which lives as long as this window.
+        const TReadMapping block(block_);
+        if (!block) {
+            return false;
+        }
+        data = TBitmapData{block.Pixels().Row(top_) + left_, block.Pixels().Stride, width_, height_};
         return true;
     }
-    bool Map(TWritableBitmapData& data) override
-    {
-        data = TWritableBitmapData{pixels_.data(), stride_, width_, height_};
-        return true;
-    }
+    bool Map(TWritableBitmapData&) override { throw std::logic_error("a window is only read"); }
 
 private:
+    MemoryPicture block_;
+    int left_;
+    int top_;
     int width_;
     int height_;
-    int stride_;
-    std::vector<std::uint32_t> pixels_;
 };
+
+// The picture with `right` columns and `below` rows of `fill` beyond its
+// edges.
+inline WindowPicture WithMargins(const MemoryPicture& picture, int right, int below, std::uint32_t fill = 0xDEADBEEFu)
+{
+    MemoryPicture block(picture.GetWidth() + right, picture.GetHeight() + below, fill);
+    for (int y = 0; y < picture.GetHeight(); ++y) {
+        for (int x = 0; x < picture.GetWidth(); ++x) {
+            block.SetPixel(x, y, picture.Pixel(x, y));
+        }
+    }
+    return WindowPicture(std::move(block), 0, 0, picture.GetWidth(), picture.GetHeight());
+}
 
 // The header test with the option values it hands back in one place.
 inline bool HeaderTest(const Picture& picture, TScramblingOptions& options)

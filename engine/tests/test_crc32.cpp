@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EndsNormally.h"
 #include "CRC32Unit.h"
 
 namespace {
@@ -14,6 +15,8 @@ TEST(Crc32, CheckValueOfTheNineDigits)
 
 TEST(Crc32, NoBytesGiveTheStartValue)
 {
+    // A negative count read as a huge one would crash: a child process tries first.
+    ASSERT_ENDS_NORMALLY(CRC32Any("x", -3, 0xFFFFFFFFu)) << "a negative count must read nothing";
     EXPECT_EQ(CRC32Any("x", 0, 0x12345678u), 0x12345678u);
     EXPECT_EQ(CRC32Any("x", -3, 0xFFFFFFFFu), 0xFFFFFFFFu);
 }

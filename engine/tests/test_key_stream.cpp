@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,25 @@ TEST(KeyStream, PasswordBytesAreTheLowBytesOfEveryCodeUnit)
                 Draw(u"\u0141\u0162\u0263", 2, 3, 4, OpEncode, true, true));
 }
 
+// The plan numbers tiles with 32-bit integers: a grid of more tiles is
+// refused, never wrapped (65535 x 65535 tiles would wrap to a negative count).
+TEST(KeyStream, TileCountRefusesWhatThePlanCannotNumber)
+{
+    constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        std::int32_t rows, cols, count;
+    } counted[] = {{0, 5, 0}, {1, 1, 1}, {46340, 46340, 2147395600}, {1, Max, Max}, {Max, 1, Max}};
+    for (const auto& c : counted) {
+        EXPECT_EQ(TileCount(c.rows, c.cols), c.count) << c.rows << " x " << c.cols;
+    }
+    const struct {
+        std::int32_t rows, cols;
+    } refused[] = {{46341, 46341}, {65535, 65535}, {2, 1073741824}, {Max, 2}, {Max, Max}};
+    for (const auto& c : refused) {
+        EXPECT_THROW(TileCount(c.rows, c.cols), std::length_error) << c.rows << " x " << c.cols;
+    }
+}
+
 TEST(ColourKey, AddsEachColourByteWithoutCarryAndKeepsAlpha)
 {
     const struct {
@@ -199,7 +220,7 @@ TEST(ColourKey, AddsEachColourByteWithoutCarryAndKeepsAlpha)
     } cases[] = {
         {0x80102030u, 0x00010203u, 0x80112233u},
         {0x12FFFFFFu, 0x00010101u, 0x12000000u},  // each byte wraps on its own
-        {0xFF00FF00u, 0xAB000000u, 0xFF00FF00u},  // the key's top byte is ignored
+        {0x1200FF00u, 0xAB000000u, 0x1200FF00u},  // the key's top byte is ignored
         {0x00FEFEFEu, 0x00FFFFFFu, 0x00FDFDFDu},
     };
     for (const auto& c : cases) {

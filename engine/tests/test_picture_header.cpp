@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "EndsNormally.h"
 #include "ImageScrambling.h"
 #include "TestPictures.h"
 
@@ -31,6 +34,24 @@ TEST(PictureHeader, StoredFormOfAKnownPicture)
     for (std::uint32_t pixel : pixels) {
         EXPECT_TRUE(pixel == HeaderWhite || pixel == HeaderBlack);
     }
+}
+
+// The writer knows only the 15-byte header, and gives a pixel list that is
+// too short the 120 entries it needs rather than write past its end.
+TEST(PictureHeader, WriterKnowsOnlyTheFifteenByteHeaderAndSizesItsPixels)
+{
+    const auto write = [](TVetImgIn& pixels, std::int32_t length) {
+        TVetHeader header;
+        WriteVetHeader(pixels, header, 1000, 750, 188, 1, 0, 5, true, false, false, false, 5, length);
+    };
+    TVetImgIn pixels;
+    EXPECT_THROW(write(pixels, 14), std::invalid_argument);
+    // Writing past an empty list would crash: a child process tries first.
+    ASSERT_ENDS_NORMALLY(TVetImgIn empty; write(empty, HeaderLen))
+        << "the writer wrote past the end of an empty pixel list";
+    write(pixels, HeaderLen);
+    ASSERT_EQ(pixels.size(), std::size_t(HeaderPixels));
+    EXPECT_EQ(BytesOf(pixels)[0], 0x82);
 }
 
 TEST(PictureHeader, ReaderAcceptsBothLayoutsAndReportsOtherVersions)
@@ -102,6 +123,10 @@ TEST(PictureHeader, InvalidHeadersChangeNothing)
         cases.push_back(std::move(forged));
     }
     for (const auto& c : cases) {
+        // A lost guard here would crash (a division by a tile size of 0):
+        // a child process tries first, so that it shows as a failed check.
+        ASSERT_ENDS_NORMALLY(TScramblingOptions probe; Read(c.picture, probe))
+            << c.name << ": reading the header must end normally";
         TVetHeader before = VetHeader;
         TScramblingOptions out = Unread;
         EXPECT_EQ(Read(c.picture, out), ResultNotValid) << c.name;
@@ -110,6 +135,35 @@ TEST(PictureHeader, InvalidHeadersChangeNothing)
 
         EXPECT_FALSE(HeaderTest(c.picture, out)) << c.name;
         EXPECT_EQ(out, Unread) << c.name;
+    }
+}
+
+// A picture too narrow or too low to hold a header is not read at all. Each
+// one here is a window onto a block whose two bottom rows hold a complete
+// header (of another version, which the reader takes whatever grid it
+// records), so that a read past the picture's edge would find it.
+TEST(PictureHeader, NothingBeyondASmallPicturesEdgeIsRead)
+{
+    HeaderFields fields;
+    fields.release = 4;
+    const MemoryPicture block = WithHeader(Stored(fields), HeaderColumns, 4);
+    TScramblingOptions whole = Unread;
+    ASSERT_EQ(Read(block, whole), 0x01000402) << "the block holds a header";
+    const struct {
+        const char* name;
+        int top, width, height;
+    } cases[] = {
+        {"239 wide", 0, 239, 4}, {"238 wide", 0, 238, 4}, {"180 wide", 0, 180, 4}, {"121 wide", 0, 121, 4},
+        {"120 wide", 0, 120, 4}, {"1 wide", 0, 1, 4},     {"1 high", 3, 240, 1},   {"0 high", 3, 240, 0},
+    };
+    for (const auto& c : cases) {
+        const WindowPicture picture(block, 0, c.top, c.width, c.height);
+        TScramblingOptions out = Unread;
+        EXPECT_EQ(Read(picture, out), ResultNotValid) << c.name;
+        EXPECT_EQ(out, Unread) << c.name;
+        EXPECT_FALSE(HeaderTest(picture, out)) << c.name;
+        EXPECT_EQ(out, Unread) << c.name;
+        EXPECT_EQ(RunScrambling(picture, u"x", OpDecode, Unread).EsitoCodifica, ResultNotValid) << c.name;
     }
 }
 
@@ -245,10 +299,13 @@ TEST(PictureHeader, HeaderTestReturnsTrueOnlyForTheCurrentVersion)
 
     fields.release = 4;
     fields.tileSize = 5;
+    // An encoding leaves its header's pixels behind; every header test starts anew.
+    ASSERT_EQ(RunScrambling(Patterned(240, 4), u"x", OpEncode, TScramblingOptions{4}).EsitoCodifica, 0);
+    ASSERT_NE(VetHeaderImg, TVetImgIn(HeaderPixels, 0));
     EXPECT_FALSE(
         ImgScramblingIsEncoded(WithHeader(Stored(fields)), tileSize, rotation, colour, noSave, timeLimit, seconds));
     EXPECT_EQ(tileSize, 5) << "another version's values are taken over all the same";
-    EXPECT_EQ(VetHeaderImg, TVetImgIn(HeaderPixels, 0));
+    EXPECT_EQ(VetHeaderImg, TVetImgIn(HeaderPixels, 0)) << "the header test starts with the header pixels at 0";
 }
 
 // Header pixel k fills columns 2k and 2k + 1 of both rows, repeating every
@@ -260,7 +317,8 @@ TEST(PictureHeader, HeaderRowsAcrossTheWidth)
         pixels[static_cast<std::size_t>(k)] = 0xFF000000u + static_cast<std::uint32_t>(k);
     }
     for (int width : {240, 245, 481, 600}) {
-        TMatImageIn matrix(3, width);
+        // A row above and a row below, so that a write past either shows.
+        TMatImageIn matrix(4, width);
         WriteHeaderRows(matrix, 1, width, pixels);
         for (int row : {1, 2}) {
             for (int c = 0; c < width; ++c) {
@@ -270,7 +328,10 @@ TEST(PictureHeader, HeaderRowsAcrossTheWidth)
                 ASSERT_EQ(matrix[row][c], expected) << "width " << width << " column " << c;
             }
         }
-        EXPECT_EQ(matrix[0][0], 0u) << "the row above is not touched";
+        EXPECT_TRUE(std::all_of(matrix[0], matrix[0] + width, [](std::uint32_t p) { return p == 0; }))
+            << "width " << width << ": the row above is not touched";
+        EXPECT_TRUE(std::all_of(matrix[3], matrix[3] + width, [](std::uint32_t p) { return p == 0; }))
+            << "width " << width << ": the row below is not touched";
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "EndsNormally.h"
 #include "ImageScrambling.h"
 #include "KeyStream.h"
 #include "TestPictures.h"
@@ -78,7 +79,8 @@ TEST(ScramblingRun, EncodeThenDecodeRestoresEveryPixel)
          u"\U0001F600\U00010348"},
         {"passwords agreeing in their low bytes", 244, 12, 4, true, true, u"Abc", u"\u0141\u0162\u0263"},
         {"many tiles over threads", 1024, 600, 8, true, true, u"threads", u"threads"},
-        {"tile 1 over threads", 1024, 520, 1, true, true, u"pixels", u"pixels"},
+        // Two threads whose ranges meet in the middle of a row.
+        {"tile 1 over threads", 1000, 525, 1, true, true, u"pixels", u"pixels"},
     };
     for (const RoundTrip& c : cases) {
         const MemoryPicture original = Patterned(c.width, c.height, 7);
@@ -142,6 +144,7 @@ TEST(ScramblingRun, PaddingRepeatsThePictureAndHeaderRowsFollowIt)
 
     const TScramblingResult decoded = RunEngine(ToPicture(encoded), u"pad", OpDecode, options);
     ASSERT_EQ(decoded.EsitoCodifica, 0);
+    EXPECT_EQ(VetHeaderImg, TVetImgIn(HeaderPixels, 0)) << "a run starts with the header pixels at 0";
     ASSERT_EQ(decoded.MatImgOut.Rows(), 16);
     ASSERT_EQ(decoded.MatImgOut.Cols(), 252);
     for (int r = 0; r < 14; ++r) {
@@ -371,21 +374,56 @@ TEST(ScramblingRun, RowsWithGapsGiveTheSameRun)
         const MemoryPicture original = Patterned(c.width, c.height, 5);
         TScramblingOptions options{c.tile, true, c.colour};
         const TScramblingResult plain = RunEngine(original, u"gaps", OpEncode, options);
-        const TScramblingResult gapped = RunEngine(GappedPicture(original, 3), u"gaps", OpEncode, options);
+        const TScramblingResult gapped = RunEngine(WithMargins(original, 3, 0), u"gaps", OpEncode, options);
         ASSERT_EQ(plain.EsitoCodifica, 0);
         ASSERT_EQ(gapped.EsitoCodifica, 0);
         EXPECT_TRUE(SamePixels(ToPicture(plain), ToPicture(gapped))) << "encoding at tile " << c.tile;
 
         const MemoryPicture encoded = ToPicture(plain);
-        const TScramblingResult decoded = RunEngine(GappedPicture(encoded, 5), u"gaps", OpDecode, options);
+        const TScramblingResult decoded = RunEngine(WithMargins(encoded, 5, 0), u"gaps", OpDecode, options);
         ASSERT_EQ(decoded.EsitoCodifica, 0);
         EXPECT_TRUE(SamePixels(original, ToPicture(decoded))) << "decoding at tile " << c.tile;
     }
 }
 
+// A picture of any size that holds no pixels, for runs that must stop
+// before they read one.
+class PixelLessPicture : public Picture {
+public:
+    PixelLessPicture(int width, int height) : width_(width), height_(height) {}
+    int GetHeight() const override { return height_; }
+    int GetWidth() const override { return width_; }
+    void SetSize(int, int) override { throw std::logic_error("a pixel-less picture keeps its size"); }
+
+protected:
+    bool Map(TBitmapData&) const override
+    {
+        ADD_FAILURE() << "the run went on to read the pixels";
+        return false;
+    }
+    bool Map(TWritableBitmapData&) override { throw std::logic_error("a pixel-less picture is only read"); }
+
+private:
+    int width_;
+    int height_;
+};
+
+// The largest picture that can be encoded has more tiles of size 1 than the
+// plan can number: refused before anything is read or sized.
+TEST(ScramblingRun, AGridOfMoreTilesThanThePlanCanNumberIsRefused)
+{
+    EXPECT_EQ(EncodingRefusal(65535, 65535, 1), 0);
+    const TScramblingOptions options{1};
+    EXPECT_THROW(RunScrambling(PixelLessPicture(65535, 65535), u"x", OpEncode, options, NoProgressExpected),
+                 std::length_error);
+}
+
 TEST(ScramblingRun, TileSizeBelowOneIsACallerError)
 {
     for (int tile : {0, -3}) {
+        // A lost check would divide by the tile size: a child process tries first.
+        ASSERT_ENDS_NORMALLY(EncodingRefusal(10, 300, tile))
+            << "tile size " << tile << ": the refusal must end normally";
         EXPECT_THROW(EncodingRefusal(10, 300, tile), std::invalid_argument);
         TScramblingOptions options{tile};
         EXPECT_THROW(RunEngine(Patterned(300, 10), u"x", OpEncode, options), std::invalid_argument);
@@ -418,6 +456,10 @@ TEST(ScramblingRun, DecodingWithoutAValidHeaderChangesNothing)
     }
     for (const auto& c : cases) {
         const TScramblingOptions options{33, false, true, true, true, 77};
+        // A lost guard in the header test would crash (a division by a
+        // tile size of 0): a child process tries first.
+        ASSERT_ENDS_NORMALLY(TScramblingOptions probe; HeaderTest(c.picture, probe))
+            << c.name << ": the header test must end normally";
         // Should the header test ever accept one of these, the run below
         // would size gigabytes: stop here with a message instead.
         TScramblingOptions tested;

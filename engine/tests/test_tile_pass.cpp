@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
+#include "EndsNormally.h"
 #include "ImageScrambling.h"
 #include "KeyStream.h"
 #include "TestPictures.h"
@@ -49,6 +51,69 @@ TEST(TilePass, UndoingTheEncodingPlanEqualsApplyingTheDecodingPlan)
                 << "tile " << c.tile << (c.colour ? " with colour" : "") << ", row " << r;
         }
     }
+}
+
+// At tile size 1 every pixel is a tile and the pass may take a shortcut; a
+// plan wider or taller than the picture must still read it as if repeated to
+// the plan's size, as at any other tile size: the result equals that of the
+// same plan over the picture repeated. The picture has margins of a value
+// that no pixel has, so that a read past its edges shows in the result.
+TEST(TilePass, APlanLargerThanThePictureAtTileSizeOneReadsItRepeated)
+{
+    const MemoryPicture picture = testing_pictures::Patterned(4, 3, 11);
+    const testing_pictures::WindowPicture bounded = testing_pictures::WithMargins(picture, 8, 8);
+    const struct {
+        int tileRows, tileCols;
+    } grids[] = {{3, 9}, {7, 4}, {6, 11}};
+    for (const auto& grid : grids) {
+        MemoryPicture repeated(grid.tileCols, grid.tileRows);
+        for (int y = 0; y < grid.tileRows; ++y) {
+            for (int x = 0; x < grid.tileCols; ++x) {
+                repeated.SetPixel(x, y, picture.Pixel(x % 4, y % 3));
+            }
+        }
+        const auto count = static_cast<std::size_t>(grid.tileRows * grid.tileCols);
+        for (bool colour : {false, true}) {
+            std::vector<std::int32_t> moves(count);
+            std::vector<std::uint8_t> turns(count);
+            TMatImageIn key(1, 1);
+            GenVettScrambling(moves, turns, key, 1, grid.tileRows, grid.tileCols, u"wide", OpEncode, true, colour);
+            const ColourKeyUse colourUse = colour ? ColourKeyUse::AtSourcePosition : ColourKeyUse::None;
+            for (PlanUse use : {PlanUse::Scatter, PlanUse::Undo}) {
+                const TilePlan plan{use, moves, turns, 1, grid.tileRows, grid.tileCols};
+                const auto pass = [&](const Picture& input) {
+                    const TReadMapping mapping(input);
+                    TMatImageIn output(grid.tileRows, grid.tileCols);
+                    MoveTiles(mapping.Pixels(), output, plan, key, colourUse);
+                    return output;
+                };
+                const TMatImageIn fromPicture = pass(bounded);
+                const TMatImageIn fromRepeated = pass(repeated);
+                for (int r = 0; r < grid.tileRows; ++r) {
+                    ASSERT_TRUE(std::equal(fromPicture[r], fromPicture[r] + grid.tileCols, fromRepeated[r]))
+                        << grid.tileCols << " x " << grid.tileRows << " plan over a 4 x 3 picture, row " << r
+                        << (use == PlanUse::Undo ? ", undone" : ", scattered") << (colour ? ", with colour" : "");
+                }
+            }
+        }
+    }
+}
+
+// A plan of tiles over a picture without pixels is a caller's error: the
+// padding could repeat nothing (it would divide by the picture's size).
+TEST(TilePass, APictureWithoutPixelsIsRefused)
+{
+    const std::vector<std::int32_t> moves{0};
+    const std::vector<std::uint8_t> turns{0};
+    const TilePlan plan{PlanUse::Scatter, moves, turns, 2, 1, 1};
+    const auto pass = [&plan] {
+        const MemoryPicture empty;
+        const TReadMapping mapping(empty);
+        TMatImageIn output(2, 2);
+        MoveTiles(mapping.Pixels(), output, plan, TMatImageIn(), ColourKeyUse::None);
+    };
+    ASSERT_ENDS_NORMALLY(pass()) << "the pass over a picture without pixels must end normally";
+    EXPECT_THROW(pass(), std::invalid_argument);
 }
 
 // A tile, and so a colour key, of 65535 x 65535 holds more entries than an

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "EndsNormally.h"
 #include "ImageScrambling.h"
 #include "TestPictures.h"
 
@@ -35,6 +36,9 @@ TEST(TileSizing, ShrinkToTheLongestSide)
         {3000, 4000, 100, 1200, 824, 1099},  // portrait: the second attempt
         {1000, 1000, 100, 1200, 1000, 1000}, {1000, 1000, 100, 950, 899, 899}, {1000, 750, 188, 950, 940, 705},
         {900, 1200, 100, 1200, 824, 1099},  // padded exactly to the limit: the header rows do not fit
+        {950, 500, 50, 950, 950, 500},      // padded exactly to the limit in width: unchanged
+        {900, 945, 4, 950, 900, 945},       // padded height plus the header rows exactly at the limit: unchanged
+        {1900, 1896, 2, 950, 950, 948},     // the first attempt's rows fit exactly: no second attempt
     };
     for (const auto& c : cases) {
         MemoryPicture picture(c.width, c.height, 0xFF204060u);
@@ -49,9 +53,25 @@ TEST(TileSizing, ShrinkToTheLongestSide)
 
 TEST(TileSizing, ShrinkRefusesATileSizeBelowOne)
 {
+    // A lost check would divide by the tile size: a child process tries first.
+    ASSERT_ENDS_NORMALLY(MemoryPicture probe(2000, 1000); ResizeDownToMaxDimension(probe, 950, 0))
+        << "the shrink must end normally";
     MemoryPicture picture(2000, 1000);
     EXPECT_THROW(ResizeDownToMaxDimension(picture, 950, 0), std::invalid_argument);
     EXPECT_EQ(picture.GetWidth(), 2000);
+}
+
+// A picture whose pixels cannot be read is left as it is.
+TEST(TileSizing, ShrinkLeavesAnUnreadablePictureAlone)
+{
+    ASSERT_ENDS_NORMALLY(MemoryPicture probe(2000, 1000); probe.SetMappable(false);
+                         ResizeDownToMaxDimension(probe, 950, 100))
+        << "shrinking an unreadable picture must end normally";
+    MemoryPicture picture(2000, 1000);
+    picture.SetMappable(false);
+    ResizeDownToMaxDimension(picture, 950, 100);
+    EXPECT_EQ(picture.GetWidth(), 2000);
+    EXPECT_EQ(picture.GetHeight(), 1000);
 }
 
 // Each new pixel is the alpha-weighted mean of the area it covers.

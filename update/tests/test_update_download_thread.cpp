@@ -1,15 +1,22 @@
 #include "LocalHttpServer.h"
 #include "LocalTlsServer.h"
+#include "LoopbackSocket.h"
 #include "UpdateDownload.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <QtGlobal>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -51,6 +58,23 @@ public:
     {
         DownloadSecureBlackBox(*state_, QString::fromStdString(url), timeoutMs);
     }
+    // Fetches on a thread of its own and tells whether the download ended
+    // within 5 s. One that has not is closed (which aborts it) and awaited:
+    // a lost time-out fails the test in seconds instead of holding it up.
+    bool FetchEndsInSeconds(const std::string& url, long timeoutMs)
+    {
+        std::atomic<bool> ended{false};
+        std::thread worker([&] {
+            Fetch(url, timeoutMs);
+            ended.store(true);
+        });
+        for (int i = 0; i < 500 && !ended.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool inTime = ended.load();
+        state_->Close();
+        worker.join();
+        return inTime;
+    }
 
 private:
     std::mutex mutex_;
@@ -62,7 +86,7 @@ private:
 template <typename Condition>
 bool Eventually(Condition condition)
 {
-    for (int i = 0; i < 1000 && !condition(); ++i)
+    for (int i = 0; i < 500 && !condition(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return condition();
 }
@@ -243,27 +267,58 @@ TEST(UpdateDownload, ReadsABodyUpToTheLimitAndNoFurther)
     }
 }
 
+// A listening socket whose queue of connections is full: the system drops
+// every further request to connect, so a connection is never made, as with
+// an address that does not answer.
+class UnansweredPort {
+public:
+    UnansweredPort() : listener_(ListenOnLoopback(0, port_))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port_));
+        for (int& filler : fillers_) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+    }
+    ~UnansweredPort()
+    {
+        for (int filler : fillers_)
+            ::close(filler);
+        ::close(listener_);
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    int port_ = 0;
+    int listener_;
+    int fillers_[2] = {-1, -1};
+};
+
+// No answer ends the download silently within its time-out (1 s here).
 TEST(UpdateDownload, EndsSilentlyWhenNothingAnswers)
 {
-    {  // A server that accepts the request and never answers: the time-out ends it.
-        LocalHttpServer server([](const std::string&) { return std::nullopt; });
-        RecordingDownload download;
-        download.Fetch(server.Url(PathOfList), 1000);
-        EXPECT_EQ(download.State().Values(), Earlier);
-        EXPECT_TRUE(download.Errors().empty());
-        EXPECT_EQ(server.Requests().size(), 1u);
+    LocalHttpServer silent([](const std::string&) { return std::nullopt; });
+    int closedPort = 0;
+    {
+        LocalHttpServer closed([](const std::string&) { return std::nullopt; });
+        closedPort = closed.Port();
     }
-    {  // A port where nobody listens.
-        int port = 0;
-        {
-            LocalHttpServer closed([](const std::string&) { return std::nullopt; });
-            port = closed.Port();
-        }
+    const UnansweredPort unanswered;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a server that takes the request and never answers", silent.Url(PathOfList)},
+        {"a server that never completes the connection", unanswered.Url(PathOfList)},
+        {"a port where nobody listens", "http://127.0.0.1:" + std::to_string(closedPort) + PathOfList},
+    };
+    for (const auto& [name, url] : cases) {
         RecordingDownload download;
-        download.Fetch("http://127.0.0.1:" + std::to_string(port) + PathOfList);
-        EXPECT_EQ(download.State().Values(), Earlier);
-        EXPECT_TRUE(download.Errors().empty());
+        EXPECT_TRUE(download.FetchEndsInSeconds(url, 1000)) << name << ": the time-out did not end it";
+        EXPECT_EQ(download.State().Values(), Earlier) << name;
+        EXPECT_TRUE(download.Errors().empty()) << name;
     }
+    EXPECT_EQ(silent.Requests().size(), 1u);
 }
 
 TEST(UpdateDownload, ClosingAbortsAStalledDownloadOnItsThread)
@@ -326,13 +381,23 @@ TEST(UpdateDownload, AnErrorThatEndsTheThreadLeavesAWarning)
          "The update download ended on an error: out of handles"},
         {"anything else", [] { throw 35; }, "The update download ended on an error of unknown kind"},
     };
-    LocalTlsServer forged;
-    LocalHttpServer server([&forged](const std::string&) { return LocalHttpServer::Redirect(forged.Url(PathOfList)); });
-    for (const SwallowedErrorCase& c : cases) {
-        const WarningLog log;
+    const auto download = [](const SwallowedErrorCase& c) {
+        LocalTlsServer forged;
+        LocalHttpServer server(
+            [&forged](const std::string&) { return LocalHttpServer::Redirect(forged.Url(PathOfList)); });
         const std::shared_ptr<TUpdateDownload> state = StartUpdateDownloadThread(
             QString::fromStdString(server.Url(PathOfList)), [&c](int, bool, bool) { c.raise(); });
-        ASSERT_TRUE(Eventually([&] { return state->Finished(); })) << c.name;
+        return Eventually([&] { return state->Finished(); });
+    };
+    // An error that escaped the thread would end the test program: each case
+    // runs in a child process first (started afresh, since this one has
+    // threads), so that it shows as a failed check.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const SwallowedErrorCase& c : cases) {
+        ASSERT_EXIT(std::_Exit(download(c) ? 0 : 1), ::testing::ExitedWithCode(0), "")
+            << c.name << ": the download thread must end normally";
+        const WarningLog log;
+        ASSERT_TRUE(download(c)) << c.name;
         EXPECT_EQ(WarningLog::Lines(), std::vector<std::string>{c.warning}) << c.name;
     }
 }
@@ -363,6 +428,43 @@ TEST(UpdateDownload, ReadersSeeOnlyWholeRecords)
         ASSERT_EQ(values.NewVersion, values.InfoURL);
     }
     writer.join();
+}
+
+// Only http and https are fetched, whatever the address: a file or an ftp
+// address (which QUILLMARROW_UPDATE_URL could name) reads nothing.
+TEST(UpdateDownload, FetchesNothingButHttpAndHttps)
+{
+    const std::string listFile = ::testing::TempDir() + "update-list.txt";
+    {
+        std::ofstream file(listFile, std::ios::binary);
+        file << List;
+    }
+    for (const std::string& address : {"file://" + listFile, std::string("ftp://127.0.0.1:9/list.txt")}) {
+        RecordingDownload download;
+        download.Fetch(address);
+        EXPECT_EQ(download.State().Values(), Earlier) << address;
+        EXPECT_TRUE(download.Errors().empty()) << address;
+    }
+    std::remove(listFile.c_str());
+}
+
+// The download connects directly: a proxy that the environment names, which
+// libcurl would otherwise ask, is never asked.
+TEST(UpdateDownload, AsksNoProxyThatTheEnvironmentNames)
+{
+    LocalHttpServer server([](const std::string&) { return LocalHttpServer::Response(200, List); });
+    LocalHttpServer proxy([](const std::string&) {
+        return LocalHttpServer::Response(200, "Quillmarrow|9.9.9|http://proxy.test/a|http://proxy.test/b");
+    });
+    const std::string proxyAddress = "http://127.0.0.1:" + std::to_string(proxy.Port());
+    for (const char* variable : {"http_proxy", "ALL_PROXY"}) {
+        setenv(variable, proxyAddress.c_str(), 1);
+        RecordingDownload download;
+        download.Fetch(server.Url(PathOfList));
+        unsetenv(variable);
+        EXPECT_EQ(download.State().Values(), ListValues) << variable;
+        EXPECT_TRUE(proxy.Requests().empty()) << variable;
+    }
 }
 
 TEST(UpdateDownload, AddressComesFromTheEnvironmentWhenSet)

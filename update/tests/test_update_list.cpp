@@ -4,9 +4,28 @@
 #include "WebAddress.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
+
+// Runs the statement in a child process first, so that a lost guard that
+// would crash the test program (a list read one past its end) or hold it up
+// (a split that stops advancing) shows as a failed check: the child has 2 s.
+// An error that the statement raises is a normal end here.
+#define ASSERT_ENDS_NORMALLY(statement) \
+    ASSERT_EXIT(                        \
+        {                               \
+            alarm(2);                   \
+            try {                       \
+                statement;              \
+            } catch (...) {             \
+            }                           \
+            std::_Exit(0);              \
+        },                              \
+        ::testing::ExitedWithCode(0), "")
 
 namespace {
 
@@ -34,14 +53,21 @@ TEST(SplitDelimitedText, FollowsTheListRules)
         {"", {}},
         {"\r\n", {}},
     };
-    for (const SplitCase& c : cases)
+    for (const SplitCase& c : cases) {
+        ASSERT_ENDS_NORMALLY(SplitDelimitedText(c.text, u'|')) << c.text.toStdString();
         EXPECT_EQ(SplitDelimitedText(c.text, u'|'), c.items) << c.text.toStdString();
+    }
 }
 
 struct ParseCase {
     QByteArray body;
     std::optional<TUpdateValues> values;
 };
+
+std::string AllText(const std::optional<TUpdateValues>& values)
+{
+    return values ? (values->NewVersion + values->NewVersionURL + values->InfoURL).toStdString() : std::string();
+}
 
 TEST(ParseUpdateList, GivesTheValuesOfEachKindOfBody)
 {
@@ -70,6 +96,8 @@ TEST(ParseUpdateList, GivesTheValuesOfEachKindOfBody)
          TUpdateValues{"1.0.15", U1, "http://x.test/our news.html "}},
     };
     for (const ParseCase& c : cases) {
+        // Every character of the values is read, as a failed check prints them.
+        ASSERT_ENDS_NORMALLY(AllText(ParseUpdateList(c.body))) << c.body.toStdString();
         const std::optional<TUpdateValues> values = ParseUpdateList(c.body);
         ASSERT_EQ(values.has_value(), c.values.has_value()) << c.body.toStdString();
         if (values) {
@@ -110,8 +138,10 @@ TEST(CompareVersions, ComparesThreeNumericParts)
         {"$1.0.$E", "1.0.14", 0},  {" 1.0.14", "1.0.14", 0}, {"1\r\n0\r\n15", "1.0.14", 1},
         {"-1.0.0", "0", -1},       {"0.0.0", "", 0},         {"1.0.14", "1.0.2147483647", -1},
     };
-    for (const VersionCase& c : cases)
+    for (const VersionCase& c : cases) {
+        ASSERT_ENDS_NORMALLY(CompareVersions(c.a, c.b)) << c.a.toStdString() << " vs " << c.b.toStdString();
         EXPECT_EQ(CompareVersions(c.a, c.b), c.result) << c.a.toStdString() << " vs " << c.b.toStdString();
+    }
 }
 
 TEST(CompareVersions, ReportsAPartThatIsNoNumber)
@@ -125,6 +155,7 @@ TEST(CompareVersions, ReportsAPartThatIsNoNumber)
         {QString::fromUtf8("1.\0", 3), "'\u2400' is not a valid integer value"},
     };
     for (const auto& [version, message] : cases) {
+        ASSERT_ENDS_NORMALLY(CompareVersions(version, "1.0.14")) << version.toStdString();
         try {
             CompareVersions(version, "1.0.14");
             ADD_FAILURE() << "no error for " << version.toStdString();
