@@ -1,11 +1,16 @@
 #pragma once
 // The picture checks and readers in the one shape the fuzz targets call (the
 // checks of PictureDataChecks.h have it already): a function of the device
-// alone, at the bounds the program opens with.
+// alone. The checks work at the bounds the program opens with; the readers
+// that take a bound decode at most FuzzedPicturePixels, so that the fuzzer
+// spends its time on the files' structure rather than on decoding large
+// pictures, which the sanitizers make slow.
 
 #include <QIODevice>
 #include <QImage>
 #include <QString>
+
+#include <cstdint>
 
 #include "Jpeg2000Codec.h"
 #include "JpegReading.h"
@@ -13,6 +18,8 @@
 #include "PictureLimits.h"
 #include "PngReading.h"
 #include "TiffCodec.h"
+
+inline constexpr std::int64_t FuzzedPicturePixels = std::int64_t{1} << 22;
 
 inline QString Jpeg2000Work(QIODevice& file)
 {
@@ -31,10 +38,10 @@ inline QString PngChunks(QIODevice& file)
 
 inline QImage Jpeg2000(QIODevice& file)
 {
-    return DecodeJpeg2000(file, MaxEncodedPicturePixels);
+    return DecodeJpeg2000(file, FuzzedPicturePixels);
 }
 
 inline QImage Tiff(QIODevice& file)
 {
-    return DecodeTiff(file, MaxEncodedPicturePixels);
+    return DecodeTiff(file, FuzzedPicturePixels);
 }
