@@ -93,7 +93,7 @@ using Bytes = std::vector<std::uint8_t>;
 // call has partly overwritten is still recognised.
 constexpr int Rc4CellsLooked = 64;
 
-[[gnu::no_sanitize("address", "thread")]] bool IsRc4State(const volatile std::uint32_t* cells)
+__attribute__((no_sanitize("address", "thread"))) bool IsRc4State(const volatile std::uint32_t* cells)
 {
     std::array<bool, 256> seen{};
     for (int n = 0; n < Rc4CellsLooked; ++n) {
@@ -115,7 +115,8 @@ struct StackFindings {
     bool rc4State = false;
 };
 
-[[gnu::noinline, gnu::no_sanitize("address", "thread")]] StackFindings ScanStackBelow(const std::vector<Bytes>& secrets)
+[[gnu::noinline]] __attribute__((no_sanitize("address", "thread"))) StackFindings
+ScanStackBelow(const std::vector<Bytes>& secrets)
 {
     volatile std::uint8_t here = 0;
     // The scan's own frame and the red zone below the stack pointer are skipped.
