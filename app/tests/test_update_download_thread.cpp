@@ -41,7 +41,7 @@ private slots:
     {
         QVERIFY(home_.isValid());
         qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-        PreferenceDomain::standard().reload();
+        PreferenceDomain::Standard().Reload();
     }
 
     void cleanup() { DestroyWindows(); }

@@ -104,7 +104,7 @@ private slots:
     {
         QVERIFY(home_.isValid());
         qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
-        PreferenceDomain::standard().reload();
+        PreferenceDomain::Standard().Reload();
         // The browser call runs this stand-in, which records its arguments.
         QVERIFY(QDir(home_.path()).mkdir("bin"));
         QVERIFY(InstallStandInOpener(home_.filePath("bin"),
@@ -254,7 +254,7 @@ private slots:
             QFile blocker(home_.filePath("blocked"));
             QVERIFY(blocker.open(QIODevice::WriteOnly));
             qputenv("XDG_CONFIG_HOME", home_.filePath("blocked/config").toUtf8());
-            PreferenceDomain::standard().reload();
+            PreferenceDomain::Standard().Reload();
         }
         StartWith(List(version.toStdString(), NewsPage("error")));
         ModalAnswerer answers;
@@ -262,7 +262,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !answers.Boxes().empty(); }, 10000));
         if (saveFails) {
             qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
-            PreferenceDomain::standard().reload();
+            PreferenceDomain::Standard().Reload();
         }
         QCOMPARE(BoxTexts(answers), QStringList{message});
         QCOMPARE(NoteShown(), noteShown);
