@@ -3,7 +3,7 @@
 // (0xAARRGGBB: alpha in the top byte, then red, green, blue). Its pixels are
 // reached through a scoped mapping: TReadMapping on a const picture,
 // TWriteMapping on one that may change. The app adapts its bitmaps to this;
-// the tests and benchmarks use MemoryPicture.
+// the tests, benchmarks and fuzz targets use MemoryPicture.
 
 #include <cstddef>
 #include <cstdint>
