@@ -10,6 +10,7 @@
 #include "ColourKey.h"
 #include "ImageScrambling.h"
 #include "KeyStream.h"
+#include "CalcSHA256.h"
 #include "cHash.h"
 
 namespace {

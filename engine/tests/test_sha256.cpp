@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CalcSHA256.h"
 #include "cHash.h"
 
 namespace {
