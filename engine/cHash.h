@@ -1,8 +1,6 @@
 #pragma once
-// SHA-256 (FIPS 180-4). A message goes through SHA256InitDigest, SHA256Buf
-// for its whole blocks and SHA256FinalBuf for the rest, so that it can be fed
-// in pieces (the key derivation never copies the password whole); the block
-// routines are exposed for the tests of the padding and the bit operations.
+// SHA-256 (FIPS 180-4). CalcSHA256 is the entry point; the block routines
+// are exposed for the tests of the padding and the bit operations.
 
 #include <array>
 #include <cstddef>
@@ -12,6 +10,8 @@
 using TSHA256Digest = std::array<std::uint32_t, 8>;
 // The finished digest: the standard's 32 output bytes, H0's top byte first.
 using TSHA256Bytes = std::array<std::uint8_t, 32>;
+
+TSHA256Bytes CalcSHA256(const void* Buf, std::int32_t BufSize);
 
 void SHA256InitDigest(TSHA256Digest& digest);
 // Compresses BufSize / 64 whole blocks; BufSize must be a multiple of 64.

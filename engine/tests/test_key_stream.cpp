@@ -10,7 +10,6 @@
 #include "ColourKey.h"
 #include "ImageScrambling.h"
 #include "KeyStream.h"
-#include "CalcSHA256.h"
 #include "cHash.h"
 
 namespace {

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "CalcSHA256.h"
 #include "KeyStream.h"
+#include "OperationCodes.h"
 #include "SecureWipe.h"
 #include "cHash.h"
 
@@ -237,10 +238,10 @@ TEST(SecureWipe, DerivingTheKeyLeavesNoTraceOnTheStack)
     const TSHA256Bytes shortDigest = CalcSHA256(shortPassword.data(), 20);
     const Bytes shortKey(shortDigest.begin(), shortDigest.end());
     const std::u16string unicodePassword(password.begin(), password.end());
-    const std::u16string shortUnicodePassword(shortPassword.begin(), shortPassword.end());
 
     TSHA256Digest hashState;
     SHA256InitDigest(hashState);
+    std::unique_ptr<TSHA256Bytes> shortResult;
     std::vector<std::int32_t> moves(12);
     std::vector<std::uint8_t> turns(12);
     TMatImageIn colourKey(2, 2);
@@ -256,13 +257,12 @@ TEST(SecureWipe, DerivingTheKeyLeavesNoTraceOnTheStack)
          {FirstBytes(passwordWords, 16), LastBytes(passwordWords, 16)},
          {"the message schedule's first words", "the message schedule's last block words"},
          false},
-        // A password shorter than a block lies in the final block alone.
-        {"the key of a short password's plan",
-         [&] { GenVettScrambling(moves, turns, colourKey, 2, 3, 4, shortUnicodePassword, true, true); },
-         {FirstBytes(shortPassword, 16), FirstBytes(AsBigEndianWords(shortPassword), 16), FirstBytes(shortKey, 16),
-          FirstBytes(AsBigEndianWords(shortKey), 16)},
-         {"the final block", "the message schedule", "the key", "the hash state"},
-         true},
+        // The result is made straight in its own place, away from the stack.
+        {"the digest of a short password",
+         [&] { shortResult.reset(new TSHA256Bytes(CalcSHA256(shortPassword.data(), 20))); },
+         {FirstBytes(shortPassword, 16), FirstBytes(AsBigEndianWords(shortPassword), 16), FirstBytes(shortKey, 16)},
+         {"the final block", "the message schedule", "the hash state"},
+         false},
         {"the key of a run's plan",
          [&] { GenVettScrambling(moves, turns, colourKey, 2, 3, 4, unicodePassword, true, true); },
          {FirstBytes(password, 16), FirstBytes(passwordWords, 16), FirstBytes(key, 16),

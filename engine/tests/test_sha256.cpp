@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "CalcSHA256.h"
 #include "cHash.h"
 
 namespace {
