@@ -162,6 +162,23 @@ TScramblingResult RunScrambling(const Picture& source, const std::u16string& Pw,
     return result;
 }
 
+void ImgScramblingBG(const Picture& source, const std::u16string& Pw, char16_t Op, std::int32_t& DimBox,
+                     TMatImageIn& MatImgOut, std::int32_t& Hn, std::int32_t& Wn, std::int32_t& EsitoCodifica,
+                     bool& FlagRotazione, bool& FlagColore, bool& NoSave, bool& TimeLimitOn,
+                     std::uint8_t& TimeLimitSeconds, const ProgressCallback& progress)
+{
+    const TScramblingOptionRefs options{DimBox, FlagRotazione, FlagColore, NoSave, TimeLimitOn, TimeLimitSeconds};
+    EsitoCodifica = ResultSuccess;
+    TScramblingResult result = RunScrambling(source, Pw, Op, options.Get(), progress);
+    EsitoCodifica = result.EsitoCodifica;
+    options.Set(result.Options);
+    if (result.EsitoCodifica == ResultSuccess) {
+        MatImgOut = std::move(result.MatImgOut);
+        Hn = result.Hn;
+        Wn = result.Wn;
+    }
+}
+
 bool ImgScramblingIsEncoded(const Picture& picture, std::int32_t& TileSize, bool& FlagRotazione, bool& FlagColore,
                             bool& NoSave, bool& TimeLimitOn, std::uint8_t& TimeLimitSeconds)
 {

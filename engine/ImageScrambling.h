@@ -46,6 +46,15 @@ std::int32_t EncodingRefusal(std::int32_t height, std::int32_t width, std::int32
 TScramblingResult RunScrambling(const Picture& source, const std::u16string& Pw, char16_t Op,
                                 const TScramblingOptions& options, const ProgressCallback& progress = {});
 
+// RunScrambling with the options and the results passed one by one by
+// reference: the option values are read and, when decoding, rewritten from
+// the header; MatImgOut, Hn and Wn are written only with result code 0. An
+// error leaves EsitoCodifica at 0.
+void ImgScramblingBG(const Picture& source, const std::u16string& Pw, char16_t Op, std::int32_t& DimBox,
+                     TMatImageIn& MatImgOut, std::int32_t& Hn, std::int32_t& Wn, std::int32_t& EsitoCodifica,
+                     bool& FlagRotazione, bool& FlagColore, bool& NoSave, bool& TimeLimitOn,
+                     std::uint8_t& TimeLimitSeconds, const ProgressCallback& progress);
+
 // The tile-size range of a picture: largest Ceil(m / MaxTileDivisor),
 // default Ceil(m / DefaultTileDivisor), smallest 1, m the shorter side.
 void SetMatPixelValue(std::int32_t& TileSizeMax, std::int32_t& TileSize, std::int32_t& TileSizeMin, bool& FlagRotazione,

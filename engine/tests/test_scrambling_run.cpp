@@ -300,6 +300,67 @@ TEST(ScramblingRun, AnUnreadablePictureRaisesToTheCaller)
     }
 }
 
+// The design's signature: the options and the results one by one, by
+// reference. The option values are read and, when decoding, rewritten from
+// the header; the output, Hn and Wn are written only on success; a run
+// that raises leaves the result code at 0 and the rest as it was.
+TEST(ScramblingRun, TheDesignsSignatureHandsTheRunBackByReference)
+{
+    const TScramblingOptions encodedWith{7, true, true, true, true, 9};
+    const MemoryPicture original = Patterned(250, 13);
+    const MemoryPicture encoded = ToPicture(RunEngine(original, u"refs", OpEncode, encodedWith));
+    HeaderFields fields;
+    fields.release = 4;
+    fields.tileSize = 3;
+    fields.seconds = 8;
+    const MemoryPicture otherVersion = WithHeader(Stored(fields));
+    const MemoryPicture narrow = Patterned(100, 10);
+    const TScramblingOptions given{33, false, false, false, false, 77};
+    const struct {
+        const char* name;
+        const Picture& picture;
+        char16_t op;
+        std::int32_t result;
+        int height, width;  // -1: as the caller passed them
+        TScramblingOptions after;
+    } cases[] = {
+        {"encoding", original, OpEncode, 0, 35, 264, given},
+        {"decoding", encoded, OpDecode, 0, 13, 250, encodedWith},
+        {"version 1.0.4", otherVersion, OpDecode, 0x01000402, -1, -1, {3, false, false, false, false, 8}},
+        {"no header", original, OpDecode, ResultNotValid, -1, -1, given},
+        {"refused", narrow, OpEncode, ResultTooNarrow, -1, -1, given},
+    };
+    for (const auto& c : cases) {
+        TScramblingOptions o = given;
+        TMatImageIn matrix(1, 1);
+        matrix[0][0] = 42;
+        std::int32_t height = -1, width = -1, result = -1;
+        ImgScramblingBG(c.picture, u"refs", c.op, o.DimBox, matrix, height, width, result, o.FlagRotazione,
+                        o.FlagColore, o.NoSave, o.TimeLimitOn, o.TimeLimitSeconds, {});
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(o, c.after) << c.name;
+        EXPECT_EQ(height, c.height) << c.name;
+        EXPECT_EQ(width, c.width) << c.name;
+        if (c.height < 0) {
+            EXPECT_EQ(matrix[0][0], 42u) << c.name << ": the output is the caller's";
+        } else {
+            EXPECT_TRUE(
+                SamePixels(MemoryPicture(matrix, width, height), ToPicture(RunEngine(c.picture, u"refs", c.op, given))))
+                << c.name;
+        }
+    }
+
+    TScramblingOptions o = given;
+    TMatImageIn matrix;
+    std::int32_t height = -1, width = -1, result = -1;
+    EXPECT_THROW(ImgScramblingBG(original, u"refs", u'X', o.DimBox, matrix, height, width, result, o.FlagRotazione,
+                                 o.FlagColore, o.NoSave, o.TimeLimitOn, o.TimeLimitSeconds, {}),
+                 std::invalid_argument);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(height, -1);
+    EXPECT_EQ(width, -1);
+}
+
 // A picture whose rows lie further apart than its width (a view of a wider
 // block, as a cropped decoded picture is) gives the same run as the same
 // pixels without gaps, for the tile pass by tiles and pixel by pixel.
