@@ -60,7 +60,7 @@ RunPlan DrawPlan(const Grid& grid, const TScramblingOptions& options, const std:
         plan.MatColorScrambling.SetSize(T, T);
     }
     GenVettScrambling(plan.Vettras, plan.VetRotaz, plan.MatColorScrambling, T, grid.TileRows, grid.TileCols, Pw,
-                      OpEncode, options.FlagRotazione, options.FlagColore);
+                      options.FlagRotazione, options.FlagColore);
     if (options.FlagColore && Op == OpDecode) {
         NegateColourKeys(plan.MatColorScrambling, T);
     }

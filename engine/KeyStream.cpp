@@ -9,9 +9,6 @@
 #include <thread>
 #include <utility>
 
-#include "ColourKey.h"
-#include "OperationCodes.h"
-#include "ParallelFor.h"
 #include "SecureWipe.h"
 #include "TileArithmetic.h"
 #include "cHash.h"
@@ -111,27 +108,6 @@ void DrawPermutation(Rc4& stream, std::vector<std::int32_t>& Vettras, std::vecto
     }
 }
 
-// Each tile is written by exactly one k, so the scatter can be spread over
-// threads without changing the result.
-void InvertPlan(std::vector<std::int32_t>& Vettras, std::vector<std::uint8_t>& VetRotaz, std::int32_t tileCount)
-{
-    std::vector<std::int32_t> inverse(static_cast<std::size_t>(tileCount));
-    std::vector<std::uint8_t> inverseTurn(static_cast<std::size_t>(tileCount));
-    constexpr std::int64_t WorkPerTile = 16;  // a random write costs many sequential ones
-    ParallelFor(tileCount, WorkPerTile, [&](std::int64_t first, std::int64_t last) {
-        for (std::int64_t k = first; k < last; ++k) {
-            inverse[Vettras[k]] = static_cast<std::int32_t>(k);
-            inverseTurn[Vettras[k]] = VetRotaz[k];
-        }
-    });
-    ParallelFor(tileCount, 1, [&](std::int64_t first, std::int64_t last) {
-        for (std::int64_t d = first; d < last; ++d) {
-            Vettras[d] = inverse[d];
-            VetRotaz[d] = static_cast<std::uint8_t>((4 - inverseTurn[d]) & 3);
-        }
-    });
-}
-
 // SHA-256 of the password's bytes: one byte per UTF-16 code unit, its low
 // eight bits. Fed through in chunks so that a password of any length is
 // hashed in full without a second copy of it. The chunk and the hash state
@@ -174,7 +150,7 @@ std::int32_t TileCount(std::int32_t Hg, std::int32_t Wg)
 
 void GenStreamRC4(const std::uint8_t* key, std::int32_t keyLength, std::vector<std::int32_t>& Vettras,
                   std::vector<std::uint8_t>& VetRotaz, TMatImageIn& MatColorScrambling, std::int32_t DimBox,
-                  std::int32_t tileCount, std::int32_t modulus, std::int32_t discard, char16_t Op, bool FlagRotazione,
+                  std::int32_t tileCount, std::int32_t modulus, std::int32_t discard, bool FlagRotazione,
                   bool FlagColore)
 {
     for (std::int32_t k = 0; k < tileCount; ++k) {
@@ -196,12 +172,6 @@ void GenStreamRC4(const std::uint8_t* key, std::int32_t keyLength, std::vector<s
             }
         }
     }
-    if (Op == OpDecode) {
-        InvertPlan(Vettras, VetRotaz, tileCount);
-        if (FlagColore) {
-            NegateColourKeys(MatColorScrambling, DimBox);
-        }
-    }
     if (!FlagRotazione) {
         std::fill_n(VetRotaz.begin(), tileCount, std::uint8_t{0});
     }
@@ -209,10 +179,10 @@ void GenStreamRC4(const std::uint8_t* key, std::int32_t keyLength, std::vector<s
 
 void GenVettScrambling(std::vector<std::int32_t>& Vettras, std::vector<std::uint8_t>& VetRotaz,
                        TMatImageIn& MatColorScrambling, std::int32_t DimBox, std::int32_t Hg, std::int32_t Wg,
-                       const std::u16string& Pw, char16_t Op, bool FlagRotazione, bool FlagColore)
+                       const std::u16string& Pw, bool FlagRotazione, bool FlagColore)
 {
     const TSecret<TSHA256Bytes> key = PasswordKey(Pw);
     const std::int32_t tileCount = TileCount(Hg, Wg);
     GenStreamRC4(key.Value.data(), static_cast<std::int32_t>(key.Value.size()), Vettras, VetRotaz, MatColorScrambling,
-                 DimBox, tileCount, tileCount, 256, Op, FlagRotazione, FlagColore);
+                 DimBox, tileCount, tileCount, 256, FlagRotazione, FlagColore);
 }

@@ -13,16 +13,18 @@
 std::int32_t TileCount(std::int32_t Hg, std::int32_t Wg);
 
 // Fills Vettras and VetRotaz (at least Hg * Wg entries each, sized by the
-// caller) and, when FlagColore is on, the DimBox x DimBox colour key. Op 'D'
-// gives the decoding plan (the inverse); anything else the encoding plan.
+// caller) and, when FlagColore is on, the DimBox x DimBox colour key with the
+// encoding plan. Decoding draws the same plan: the tile pass undoes it
+// (PlanUse::Undo) and the colour key is negated (NegateColourKeys), so the
+// inverse plan is never built.
 void GenVettScrambling(std::vector<std::int32_t>& Vettras, std::vector<std::uint8_t>& VetRotaz,
                        TMatImageIn& MatColorScrambling, std::int32_t DimBox, std::int32_t Hg, std::int32_t Wg,
-                       const std::u16string& Pw, char16_t Op, bool FlagRotazione, bool FlagColore);
+                       const std::u16string& Pw, bool FlagRotazione, bool FlagColore);
 
 // The plan drawn from RC4 keyed with `key`: tileCount draws of five bytes
 // (a swap partner modulo `modulus` and a turn code), then three bytes per
 // colour-key cell, after `discard` bytes thrown away.
 void GenStreamRC4(const std::uint8_t* key, std::int32_t keyLength, std::vector<std::int32_t>& Vettras,
                   std::vector<std::uint8_t>& VetRotaz, TMatImageIn& MatColorScrambling, std::int32_t DimBox,
-                  std::int32_t tileCount, std::int32_t modulus, std::int32_t discard, char16_t Op, bool FlagRotazione,
+                  std::int32_t tileCount, std::int32_t modulus, std::int32_t discard, bool FlagRotazione,
                   bool FlagColore);

@@ -3,7 +3,7 @@
 // (0xAARRGGBB: alpha in the top byte, then red, green, blue). Its pixels are
 // reached through a scoped mapping: TReadMapping on a const picture,
 // TWriteMapping on one that may change. The app adapts its bitmaps to this;
-// the tests and benchmarks use MemoryPicture.
+// the tests, benchmarks and fuzz targets use MemoryPicture.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,12 +40,11 @@ protected:
     template <bool ForWriting>
     friend class TPictureMapping;
 
-    // True when the pixels are available through `data` until Unmap.
+    // True when the pixels are available through `data`. The pictures here
+    // map their own storage, so a mapping has nothing to hand back when it
+    // ends.
     virtual bool Map(TBitmapData& data) const = 0;
     virtual bool Map(TWritableBitmapData& data) = 0;
-    // Ends a mapping that Map gave. The pictures here map their own storage,
-    // so there is nothing to hand back.
-    virtual void Unmap() const {}
 };
 
 // A picture's pixels for as long as this object lives: read from a const
@@ -57,13 +56,7 @@ public:
     using Target = std::conditional_t<ForWriting, Picture, const Picture>;
     using Data = std::conditional_t<ForWriting, TWritableBitmapData, TBitmapData>;
 
-    explicit TPictureMapping(Target& picture) : picture_(picture), mapped_(picture.Map(data_)) {}
-    ~TPictureMapping()
-    {
-        if (mapped_) {
-            picture_.Unmap();
-        }
-    }
+    explicit TPictureMapping(Target& picture) : mapped_(picture.Map(data_)) {}
     TPictureMapping(const TPictureMapping&) = delete;
     TPictureMapping& operator=(const TPictureMapping&) = delete;
 
@@ -71,7 +64,6 @@ public:
     const Data& Pixels() const { return data_; }
 
 private:
-    Target& picture_;
     Data data_;
     bool mapped_;
 };

@@ -2,7 +2,6 @@
 // JPEG 2000 (.jp2) through OpenJPEG, which Qt has no plugin for. Both calls
 // raise ImageCodecError with OpenJPEG's reason when they fail.
 
-#include <QByteArray>
 #include <QIODevice>
 #include <QImage>
 #include <cstdint>
@@ -19,5 +18,3 @@ QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels);
 // fully opaque. Writes to `output` (which must allow seeks) with checked
 // writes; `progress` follows the tiles written.
 void EncodeJpeg2000(const QImage& image, QIODevice& output, const SaveProgress& progress = {});
-// The same file in memory.
-QByteArray EncodeJpeg2000(const QImage& image);

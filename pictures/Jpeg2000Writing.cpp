@@ -6,8 +6,6 @@
 
 #include "Jpeg2000Codec.h"
 
-#include <QBuffer>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -132,13 +130,4 @@ void EncodeJpeg2000(const QImage& source, QIODevice& output, const SaveProgress&
     }
     if (!opj_end_compress(codec.get(), stream.get()))
         fail();
-}
-
-QByteArray EncodeJpeg2000(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EncodeJpeg2000(image, buffer);
-    return bytes;
 }

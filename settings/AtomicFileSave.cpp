@@ -20,7 +20,7 @@ constexpr char16_t RandomAlphabet[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn
 
 // The file a save replaces: a symbolic link is followed to the file it
 // names, so the link itself stays. A chain too long to be meant is not.
-QFileInfo finalTarget(const QString& path)
+QFileInfo FinalTarget(const QString& path)
 {
     QFileInfo info(path);
     for (int hop = 0; hop < 40 && info.isSymLink(); ++hop)
@@ -28,7 +28,7 @@ QFileInfo finalTarget(const QString& path)
     return info.isSymLink() ? QFileInfo(path) : info;
 }
 
-QByteArray newTemporaryName(const QFileInfo& target)
+QByteArray NewTemporaryName(const QFileInfo& target)
 {
     QString name = target.absolutePath() + u'/' + target.fileName() + TemporaryMarker;
     for (int i = 0; i < RandomLength; ++i)
@@ -36,7 +36,7 @@ QByteArray newTemporaryName(const QFileInfo& target)
     return QFile::encodeName(name);
 }
 
-int flockRetrying(int fd, int operation)
+int FlockRetrying(int fd, int operation)
 {
     int result;
     do
@@ -45,7 +45,7 @@ int flockRetrying(int fd, int operation)
     return result;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b)
+bool SameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -55,29 +55,29 @@ bool sameFile(const struct stat& a, const struct stat& b)
 // (such a process may have removed it between its creation and the lock).
 // Where the file system has no locks, the cleaner cannot lock either and
 // leaves every temporary file alone, so the file is used unlocked.
-std::optional<int> createLockedTemporary(const QFileInfo& target, bool targetExists, QByteArray& name)
+std::optional<int> CreateLockedTemporary(const QFileInfo& target, bool targetExists, QByteArray& name)
 {
     // Until the old file's permissions are copied, nobody else may read the new one.
     const mode_t mode = targetExists ? 0600 : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = newTemporaryName(target);
+        name = NewTemporaryName(target);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             return std::nullopt;
         }
-        flockRetrying(fd, LOCK_EX);
+        FlockRetrying(fd, LOCK_EX);
         struct stat opened {
         }, named{};
-        if (::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0 && sameFile(opened, named))
+        if (::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0 && SameFile(opened, named))
             return fd;
         ::close(fd);
     }
     return std::nullopt;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
+bool WriteAll(int fd, const QByteArray& bytes)
 {
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -93,18 +93,18 @@ bool writeAll(int fd, const QByteArray& bytes)
 
 namespace AtomicFileSave {
 
-bool replaceFile(const QString& path, const QByteArray& bytes)
+bool ReplaceFile(const QString& path, const QByteArray& bytes)
 {
-    const QFileInfo target = finalTarget(path);
+    const QFileInfo target = FinalTarget(path);
     const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
     struct stat old {};
     const bool targetExists = ::stat(targetName.constData(), &old) == 0;
     QByteArray temporary;
-    const std::optional<int> fd = createLockedTemporary(target, targetExists, temporary);
+    const std::optional<int> fd = CreateLockedTemporary(target, targetExists, temporary);
     if (!fd)
         return false;
     // The lock is held until the file bears its final name.
-    const bool replaced = (!targetExists || ::fchmod(*fd, old.st_mode & 07777) == 0) && writeAll(*fd, bytes) &&
+    const bool replaced = (!targetExists || ::fchmod(*fd, old.st_mode & 07777) == 0) && WriteAll(*fd, bytes) &&
                           ::fsync(*fd) == 0 && ::rename(temporary.constData(), targetName.constData()) == 0;
     if (!replaced)
         ::unlink(temporary.constData());
@@ -112,9 +112,9 @@ bool replaceFile(const QString& path, const QByteArray& bytes)
     return replaced;
 }
 
-void removeAbandonedTemporaries(const QString& path)
+void RemoveAbandonedTemporaries(const QString& path)
 {
-    const QFileInfo target = finalTarget(path);
+    const QFileInfo target = FinalTarget(path);
     const QString prefix = target.fileName() + TemporaryMarker;
     const QRegularExpression pattern(
         QStringLiteral("^%1[A-Za-z0-9]{%2}$").arg(QRegularExpression::escape(prefix)).arg(RandomLength));
@@ -136,7 +136,7 @@ void removeAbandonedTemporaries(const QString& path)
         // What was opened must be what was looked at. A file whose lock is
         // held belongs to a save under way. A removal that fails leaves a
         // stray file that harms nothing, so a start goes on.
-        if (::fstat(fd, &opened) == 0 && sameFile(seen, opened) && flockRetrying(fd, LOCK_EX | LOCK_NB) == 0)
+        if (::fstat(fd, &opened) == 0 && SameFile(seen, opened) && FlockRetrying(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlink(entry.constData());
         ::close(fd);
     }

@@ -12,11 +12,11 @@ namespace AtomicFileSave {
 // over `path`, so a crash leaves the old content or the new, never a mixture.
 // Answers whether that succeeded; on failure `path` is as it was and the
 // temporary file is gone.
-bool replaceFile(const QString& path, const QByteArray& bytes);
+bool ReplaceFile(const QString& path, const QByteArray& bytes);
 
-// Removes the temporary files that replaceFile left beside `path` when its
+// Removes the temporary files that ReplaceFile left beside `path` when its
 // process ended during the replace. A replace under way in another process
 // holds a lock on its temporary file, which keeps that file.
-void removeAbandonedTemporaries(const QString& path);
+void RemoveAbandonedTemporaries(const QString& path);
 
 }  // namespace AtomicFileSave

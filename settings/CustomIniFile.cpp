@@ -5,7 +5,7 @@
 
 namespace {
 
-bool isHexText(const QString& text)
+bool IsHexText(const QString& text)
 {
     if (text.size() % 2 != 0)
         return false;
@@ -22,7 +22,7 @@ qint64 TCustomIniFile::ReadBinaryStream(const QString& Section, const QString& I
 {
     const QString text = ReadString(Section, Ident, QString());
     // Text that is not whole pairs of hexadecimal digits holds no data.
-    if (!isHexText(text))
+    if (!IsHexText(text))
         return 0;
     const qint64 written = Value.write(QByteArray::fromHex(text.toLatin1()));
     return written < 0 ? 0 : written;

@@ -17,21 +17,21 @@ constexpr sys_days DayZero = sys_days(year(1899) / December / 30);
 constexpr double DayBeforeFirst = -693594.0;
 constexpr double DayAfterLast = 2958466.0;
 
-[[noreturn]] void raiseEncodeError()
+[[noreturn]] void RaiseEncodeError()
 {
     throw EConvertError("Invalid argument to date encode");
 }
 
-QDateTime localOf(const QDateTime& point)
+QDateTime LocalOf(const QDateTime& point)
 {
     const QDateTime local = point.toLocalTime();
     const int y = local.date().year();
     if (y < 1 || y > 9999)
-        raiseEncodeError();
+        RaiseEncodeError();
     return local;
 }
 
-QString timeFormatWithoutZone(const QLocale& locale)
+QString TimeFormatWithoutZone(const QLocale& locale)
 {
     // The locale's long time format names the time zone ('t'); the local
     // time of a stored date needs no zone.
@@ -53,7 +53,7 @@ QString timeFormatWithoutZone(const QLocale& locale)
 QDateTime DateTimeToPreferenceDate(TDateTime Value)
 {
     if (!(Value > DayBeforeFirst && Value < DayAfterLast))  // also NaN
-        raiseEncodeError();
+        RaiseEncodeError();
     // Like the run-time library: round to the millisecond first; the whole
     // part is the day and the fraction's magnitude the time of day, so a
     // negative value still counts its time forward from midnight.
@@ -63,7 +63,7 @@ QDateTime DateTimeToPreferenceDate(TDateTime Value)
     const year_month_day ymd{DayZero + days(dayNumber)};
     const int y = int(ymd.year());
     if (y < 1 || y > 9999)
-        raiseEncodeError();
+        RaiseEncodeError();
     const QDate date(y, int(unsigned(ymd.month())), int(unsigned(ymd.day())));
     const QTime wholeSecond = QTime::fromMSecsSinceStartOfDay(int(msOfDay - msOfDay % 1000));
     QDateTime local(date, wholeSecond, Qt::LocalTime);
@@ -77,7 +77,7 @@ QDateTime DateTimeToPreferenceDate(TDateTime Value)
 
 TDateTime PreferenceDateToDateTime(const QDateTime& Point)
 {
-    const QDateTime local = localOf(Point);
+    const QDateTime local = LocalOf(Point);
     const QDate date = local.date();
     const year_month_day ymd{year(date.year()), month(unsigned(date.month())), day(unsigned(date.day()))};
     const double dayNumber = double((sys_days(ymd) - DayZero).count());
@@ -90,11 +90,11 @@ TDateTime PreferenceDateToDateTime(const QDateTime& Point)
 
 QString PreferenceDateToStr(const QDateTime& Point)
 {
-    const QDateTime local = localOf(Point);
+    const QDateTime local = LocalOf(Point);
     const QLocale locale;
     QString text = locale.toString(local.date(), QLocale::ShortFormat);
     const QTime time(local.time().hour(), local.time().minute(), local.time().second());
     if (time != QTime(0, 0))
-        text += u' ' + locale.toString(time, timeFormatWithoutZone(locale));
+        text += u' ' + locale.toString(time, TimeFormatWithoutZone(locale));
     return text;
 }

@@ -13,7 +13,7 @@ namespace {
 
 // Text values end at their first U+0000, and an unpaired surrogate, which
 // has no UTF-8 form, is stored as U+FFFD.
-QString textForStorage(const QString& value)
+QString TextForStorage(const QString& value)
 {
     QString text = value.left(value.indexOf(QChar(u'\0')));
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -28,9 +28,9 @@ QString textForStorage(const QString& value)
 
 // The three numeric kinds convert into each other; any other kind is no
 // number and the read answers its default.
-std::optional<double> asReal(const QVariant& value)
+std::optional<double> AsReal(const QVariant& value)
 {
-    switch (preferenceKind(value)) {
+    switch (PreferenceKindOf(value)) {
     case PreferenceKind::Boolean:
         return value.toBool() ? 1.0 : 0.0;
     case PreferenceKind::Integer:
@@ -42,15 +42,15 @@ std::optional<double> asReal(const QVariant& value)
     }
 }
 
-std::optional<qint32> asInteger(const QVariant& value)
+std::optional<qint32> AsInteger(const QVariant& value)
 {
-    if (preferenceKind(value) == PreferenceKind::Integer) {
+    if (PreferenceKindOf(value) == PreferenceKind::Integer) {
         const qint64 number = value.toLongLong();
         if (number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
             return std::nullopt;
         return qint32(number);
     }
-    const std::optional<double> real = asReal(value);
+    const std::optional<double> real = AsReal(value);
     if (!real)
         return std::nullopt;
     // Toward zero; a value without a 32-bit integer part has no answer.
@@ -60,9 +60,9 @@ std::optional<qint32> asInteger(const QVariant& value)
     return qint32(whole);
 }
 
-std::optional<bool> asBoolean(const QVariant& value)
+std::optional<bool> AsBoolean(const QVariant& value)
 {
-    const std::optional<double> real = asReal(value);
+    const std::optional<double> real = AsReal(value);
     if (!real || std::isnan(*real))
         return std::nullopt;
     return *real != 0.0;
@@ -70,7 +70,7 @@ std::optional<bool> asBoolean(const QVariant& value)
 
 QString PreferenceValueToString(const QVariant& value)
 {
-    switch (preferenceKind(value)) {
+    switch (PreferenceKindOf(value)) {
     case PreferenceKind::Text:
         return value.toString();
     case PreferenceKind::Boolean:
@@ -98,35 +98,35 @@ QString PreferenceValueToString(const QVariant& value)
 
 void TIniFilePreferences::Init()
 {
-    FDefaults = &PreferenceDomain::standard();
+    FDefaults = &PreferenceDomain::Standard();
 }
 
 // A missing section is created empty (not saved). A plain value under the
 // section's name is left in place for readers; writers store the section over it.
 QVariantMap TIniFilePreferences::GetDictionary(const QString& Section)
 {
-    if (std::optional<QVariantMap> map = FDefaults->dictionaryForKey(Section))
+    if (std::optional<QVariantMap> map = FDefaults->DictionaryForKey(Section))
         return *map;
-    if (!FDefaults->objectForKey(Section).isValid())
-        FDefaults->setObject(QVariantMap(), Section);
+    if (!FDefaults->ObjectForKey(Section).isValid())
+        FDefaults->SetObject(QVariantMap(), Section);
     return QVariantMap();
 }
 
 QVariant TIniFilePreferences::ReadPointer(const QString& Section, const QString& Ident)
 {
     if (Section.isEmpty())
-        return FDefaults->objectForKey(Ident);
+        return FDefaults->ObjectForKey(Ident);
     return GetDictionary(Section).value(Ident);
 }
 
 void TIniFilePreferences::WritePointer(const QString& Section, const QString& Ident, const QVariant& Value)
 {
     if (Section.isEmpty()) {
-        FDefaults->setObject(Value, Ident);
+        FDefaults->SetObject(Value, Ident);
     } else {
         QVariantMap map = GetDictionary(Section);
         map.insert(Ident, Value);
-        FDefaults->setObject(map, Section);
+        FDefaults->SetObject(map, Section);
     }
     UpdateFile();
 }
@@ -134,17 +134,17 @@ void TIniFilePreferences::WritePointer(const QString& Section, const QString& Id
 QString TIniFilePreferences::ReadString(const QString& Section, const QString& Ident, const QString& Default)
 {
     const QVariant value = ReadPointer(Section, Ident);
-    return preferenceKind(value) == PreferenceKind::Text ? value.toString() : Default;
+    return PreferenceKindOf(value) == PreferenceKind::Text ? value.toString() : Default;
 }
 
 void TIniFilePreferences::WriteString(const QString& Section, const QString& Ident, const QString& Value)
 {
-    WritePointer(Section, Ident, textForStorage(Value));
+    WritePointer(Section, Ident, TextForStorage(Value));
 }
 
 qint32 TIniFilePreferences::ReadInteger(const QString& Section, const QString& Ident, qint32 Default)
 {
-    return asInteger(ReadPointer(Section, Ident)).value_or(Default);
+    return AsInteger(ReadPointer(Section, Ident)).value_or(Default);
 }
 
 void TIniFilePreferences::WriteInteger(const QString& Section, const QString& Ident, qint32 Value)
@@ -154,7 +154,7 @@ void TIniFilePreferences::WriteInteger(const QString& Section, const QString& Id
 
 bool TIniFilePreferences::ReadBool(const QString& Section, const QString& Ident, bool Default)
 {
-    return asBoolean(ReadPointer(Section, Ident)).value_or(Default);
+    return AsBoolean(ReadPointer(Section, Ident)).value_or(Default);
 }
 
 void TIniFilePreferences::WriteBool(const QString& Section, const QString& Ident, bool Value)
@@ -164,7 +164,7 @@ void TIniFilePreferences::WriteBool(const QString& Section, const QString& Ident
 
 double TIniFilePreferences::ReadFloat(const QString& Section, const QString& Ident, double Default)
 {
-    return asReal(ReadPointer(Section, Ident)).value_or(Default);
+    return AsReal(ReadPointer(Section, Ident)).value_or(Default);
 }
 
 void TIniFilePreferences::WriteFloat(const QString& Section, const QString& Ident, double Value)
@@ -175,7 +175,7 @@ void TIniFilePreferences::WriteFloat(const QString& Section, const QString& Iden
 TDateTime TIniFilePreferences::ReadDateTime(const QString& Section, const QString& Ident, TDateTime Default)
 {
     const QVariant value = ReadPointer(Section, Ident);
-    if (preferenceKind(value) != PreferenceKind::Date)
+    if (PreferenceKindOf(value) != PreferenceKind::Date)
         return Default;
     return PreferenceDateToDateTime(value.toDateTime());
 }
@@ -216,9 +216,9 @@ void TIniFilePreferences::ReadSection(const QString& Section, QStringList& Strin
 void TIniFilePreferences::ReadSections(QStringList& Strings)
 {
     Strings.clear();
-    const QVariantMap all = FDefaults->dictionaryRepresentation();
+    const QVariantMap all = FDefaults->DictionaryRepresentation();
     for (auto it = all.cbegin(); it != all.cend(); ++it) {
-        if (preferenceKind(it.value()) == PreferenceKind::Dictionary)
+        if (PreferenceKindOf(it.value()) == PreferenceKind::Dictionary)
             Strings << it.key();
     }
 }
@@ -235,9 +235,9 @@ void TIniFilePreferences::ReadSectionValues(const QString& Section, QStringList&
 
 void TIniFilePreferences::EraseSection(const QString& Section)
 {
-    if (!FDefaults->dictionaryForKey(Section))
+    if (!FDefaults->DictionaryForKey(Section))
         return;
-    FDefaults->removeObjectForKey(Section);
+    FDefaults->RemoveObjectForKey(Section);
     UpdateFile();
 }
 
@@ -245,12 +245,12 @@ void TIniFilePreferences::DeleteKey(const QString& Section, const QString& Ident
 {
     QVariantMap map = GetDictionary(Section);
     map.remove(Ident);
-    FDefaults->setObject(map, Section);
+    FDefaults->SetObject(map, Section);
     UpdateFile();
 }
 
 void TIniFilePreferences::UpdateFile()
 {
-    if (!FDefaults->synchronize())
+    if (!FDefaults->Synchronize())
         throw EPreferencesSaveError();
 }

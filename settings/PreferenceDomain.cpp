@@ -33,7 +33,7 @@ int RenameWithoutReplacing(const QString& from, const QString& to)
 
 }  // namespace
 
-PreferenceDomain& PreferenceDomain::standard()
+PreferenceDomain& PreferenceDomain::Standard()
 {
     static PreferenceDomain domain;
     return domain;
@@ -41,10 +41,10 @@ PreferenceDomain& PreferenceDomain::standard()
 
 PreferenceDomain::PreferenceDomain()
 {
-    loadLocked();  // nobody else can see the object yet
+    LoadLocked();  // nobody else can see the object yet
 }
 
-QString PreferenceDomain::filePath()
+QString PreferenceDomain::FilePath()
 {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     // The XDG base-directory rules ignore a relative path.
@@ -53,81 +53,81 @@ QString PreferenceDomain::filePath()
     return configHome + QStringLiteral("/quillmarrow/preferences.plist");
 }
 
-QVariant PreferenceDomain::objectForKey(const QString& key) const
+QVariant PreferenceDomain::ObjectForKey(const QString& key) const
 {
     std::lock_guard guard(lock_);
     return values_.value(key);
 }
 
-std::optional<QVariantMap> PreferenceDomain::dictionaryForKey(const QString& key) const
+std::optional<QVariantMap> PreferenceDomain::DictionaryForKey(const QString& key) const
 {
     std::lock_guard guard(lock_);
     const auto it = values_.constFind(key);
-    if (it == values_.cend() || preferenceKind(*it) != PreferenceKind::Dictionary)
+    if (it == values_.cend() || PreferenceKindOf(*it) != PreferenceKind::Dictionary)
         return std::nullopt;
     return it->toMap();
 }
 
-void PreferenceDomain::setObject(const QVariant& value, const QString& key)
+void PreferenceDomain::SetObject(const QVariant& value, const QString& key)
 {
-    Q_ASSERT(preferenceKind(value) != PreferenceKind::Unknown);
+    Q_ASSERT(PreferenceKindOf(value) != PreferenceKind::Unknown);
     std::lock_guard guard(lock_);
     values_.insert(key, value);
 }
 
-void PreferenceDomain::removeObjectForKey(const QString& key)
+void PreferenceDomain::RemoveObjectForKey(const QString& key)
 {
     std::lock_guard guard(lock_);
     values_.remove(key);
 }
 
-QVariantMap PreferenceDomain::dictionaryRepresentation() const
+QVariantMap PreferenceDomain::DictionaryRepresentation() const
 {
     std::lock_guard guard(lock_);
     return values_;
 }
 
-bool PreferenceDomain::synchronize()
+bool PreferenceDomain::Synchronize()
 {
     std::lock_guard guard(lock_);
     // What the reader would refuse is not written: the file would be set
     // aside as damaged at the next start.
-    const std::optional<QByteArray> bytes = PropertyList::serialize(values_);
+    const std::optional<QByteArray> bytes = PropertyList::Serialize(values_);
     if (!bytes || bytes->size() > MaxFileBytes)
         return false;
-    if (damagedFileInPlace_ && !moveDamagedFileAsideLocked())
+    if (damagedFileInPlace_ && !MoveDamagedFileAsideLocked())
         return false;
     if (!QDir().mkpath(QFileInfo(path_).path()))
         return false;
-    return AtomicFileSave::replaceFile(path_, *bytes);
+    return AtomicFileSave::ReplaceFile(path_, *bytes);
 }
 
-void PreferenceDomain::reload()
+void PreferenceDomain::Reload()
 {
     std::lock_guard guard(lock_);
-    loadLocked();
+    LoadLocked();
 }
 
-void PreferenceDomain::loadLocked()
+void PreferenceDomain::LoadLocked()
 {
-    path_ = filePath();
+    path_ = FilePath();
     values_.clear();
     damagedFileInPlace_ = false;
-    AtomicFileSave::removeAbandonedTemporaries(path_);
+    AtomicFileSave::RemoveAbandonedTemporaries(path_);
     const RegularFileRead file = ReadRegularFile(path_, MaxFileBytes);
     if (file.outcome == RegularFileRead::Outcome::Missing)
         return;
     if (file.outcome == RegularFileRead::Outcome::Read) {
-        if (std::optional<QVariantMap> values = PropertyList::parse(file.bytes)) {
+        if (std::optional<QVariantMap> values = PropertyList::Parse(file.bytes)) {
             values_ = std::move(*values);
             return;
         }
     }
     damagedFileInPlace_ = true;
-    moveDamagedFileAsideLocked();
+    MoveDamagedFileAsideLocked();
 }
 
-bool PreferenceDomain::moveDamagedFileAsideLocked()
+bool PreferenceDomain::MoveDamagedFileAsideLocked()
 {
     const QFileInfo info(path_);
     const QString stem = info.path() + QStringLiteral("/preferences.damaged-") +

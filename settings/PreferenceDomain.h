@@ -8,22 +8,22 @@
 // The user's preferences for this program: one map from top-level key to
 // value, shared by the whole process, kept in memory and written to
 // $XDG_CONFIG_HOME/quillmarrow/preferences.plist (~/.config when the variable
-// is unset) on synchronize. Safe to use from several threads.
+// is unset) on Synchronize. Safe to use from several threads.
 class PreferenceDomain {
 public:
     // The process's one domain, loaded from the file on first use.
-    static PreferenceDomain& standard();
+    static PreferenceDomain& Standard();
 
-    QVariant objectForKey(const QString& key) const;  // invalid when missing
-    std::optional<QVariantMap> dictionaryForKey(const QString& key) const;
-    void setObject(const QVariant& value, const QString& key);
-    void removeObjectForKey(const QString& key);
-    QVariantMap dictionaryRepresentation() const;
+    QVariant ObjectForKey(const QString& key) const;  // invalid when missing
+    std::optional<QVariantMap> DictionaryForKey(const QString& key) const;
+    void SetObject(const QVariant& value, const QString& key);
+    void RemoveObjectForKey(const QString& key);
+    QVariantMap DictionaryRepresentation() const;
     // Writes every value to the file; answers whether that succeeded. Values
     // that the reader would refuse (nested deeper than the file format
     // allows, or a file above MaxFileBytes) are not written, and the file is
     // left as it was.
-    bool synchronize();
+    bool Synchronize();
 
     // The largest preferences file that is read. The program stores one
     // address from the update list, which is at most 64 KiB; escaped for XML
@@ -40,13 +40,13 @@ public:
 
     // Drops the values in memory and reads the file again from where the
     // environment now says it is (tests point XDG_CONFIG_HOME elsewhere).
-    void reload();
+    void Reload();
 
 private:
     PreferenceDomain();
-    static QString filePath();
-    void loadLocked();
-    bool moveDamagedFileAsideLocked();
+    static QString FilePath();
+    void LoadLocked();
+    bool MoveDamagedFileAsideLocked();
 
     mutable std::mutex lock_;
     QString path_;

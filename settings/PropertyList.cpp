@@ -14,7 +14,7 @@ constexpr qint64 SecsPerDay = 86400;
 // XML 1.0 cannot carry control characters other than tab and line feed
 // (a carriage return would come back as a line feed), U+FFFE, U+FFFF or an
 // unpaired surrogate, not even as a character reference.
-bool fitsInXml(const QString& text)
+bool FitsInXml(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i].unicode();
@@ -34,9 +34,9 @@ bool fitsInXml(const QString& text)
 // hexadecimal, marked by this attribute, so that every unit is kept.
 const QString HexAttribute = QStringLiteral("utf16");
 
-void writeText(QXmlStreamWriter& xml, const QString& element, const QString& text)
+void WriteText(QXmlStreamWriter& xml, const QString& element, const QString& text)
 {
-    if (fitsInXml(text)) {
+    if (FitsInXml(text)) {
         xml.writeTextElement(element, text);
         return;
     }
@@ -48,7 +48,7 @@ void writeText(QXmlStreamWriter& xml, const QString& element, const QString& tex
     xml.writeEndElement();
 }
 
-QString formatDate(const QDateTime& point)
+QString FormatDate(const QDateTime& point)
 {
     using namespace std::chrono;
     const qint64 msecs = point.toMSecsSinceEpoch();
@@ -68,7 +68,7 @@ QString formatDate(const QDateTime& point)
         .arg(time.seconds().count(), 2, 10, QLatin1Char('0'));
 }
 
-QString formatReal(double value)
+QString FormatReal(double value)
 {
     if (std::isnan(value))
         return QStringLiteral("nan");
@@ -81,27 +81,27 @@ QString formatReal(double value)
 
 // Both answer false, having stopped, when a dictionary would lie deeper than
 // the reader accepts; `depth` is the level of the dictionary being written.
-bool writeValue(QXmlStreamWriter& xml, const QVariant& value, int depth);
+bool WriteValue(QXmlStreamWriter& xml, const QVariant& value, int depth);
 
-bool writeDictionary(QXmlStreamWriter& xml, const QVariantMap& map, int depth)
+bool WriteDictionary(QXmlStreamWriter& xml, const QVariantMap& map, int depth)
 {
     if (depth > PropertyList::MaxDictionaryDepth)
         return false;
     xml.writeStartElement(QStringLiteral("dict"));
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        writeText(xml, QStringLiteral("key"), it.key());
-        if (!writeValue(xml, it.value(), depth))
+        WriteText(xml, QStringLiteral("key"), it.key());
+        if (!WriteValue(xml, it.value(), depth))
             return false;
     }
     xml.writeEndElement();
     return true;
 }
 
-bool writeValue(QXmlStreamWriter& xml, const QVariant& value, int depth)
+bool WriteValue(QXmlStreamWriter& xml, const QVariant& value, int depth)
 {
-    switch (preferenceKind(value)) {
+    switch (PreferenceKindOf(value)) {
     case PreferenceKind::Text:
-        writeText(xml, QStringLiteral("string"), value.toString());
+        WriteText(xml, QStringLiteral("string"), value.toString());
         break;
     case PreferenceKind::Boolean:
         xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
@@ -110,13 +110,13 @@ bool writeValue(QXmlStreamWriter& xml, const QVariant& value, int depth)
         xml.writeTextElement(QStringLiteral("integer"), QString::number(value.toLongLong()));
         break;
     case PreferenceKind::Real:
-        xml.writeTextElement(QStringLiteral("real"), formatReal(value.toDouble()));
+        xml.writeTextElement(QStringLiteral("real"), FormatReal(value.toDouble()));
         break;
     case PreferenceKind::Date:
-        xml.writeTextElement(QStringLiteral("date"), formatDate(value.toDateTime()));
+        xml.writeTextElement(QStringLiteral("date"), FormatDate(value.toDateTime()));
         break;
     case PreferenceKind::Dictionary:
-        return writeDictionary(xml, value.toMap(), depth + 1);
+        return WriteDictionary(xml, value.toMap(), depth + 1);
     case PreferenceKind::Unknown:
         // The preferences only ever hold the kinds above.
         Q_UNREACHABLE();
@@ -128,7 +128,7 @@ bool writeValue(QXmlStreamWriter& xml, const QVariant& value, int depth)
 // and answers nothing when it is not what the format allows. `depth` is the
 // level of the dictionary being read, or that holds the value being read.
 
-std::optional<QString> readText(QXmlStreamReader& xml)
+std::optional<QString> ReadText(QXmlStreamReader& xml)
 {
     const QString hex = xml.attributes().value(HexAttribute).toString();
     const bool hasHex = xml.attributes().hasAttribute(HexAttribute);
@@ -150,7 +150,7 @@ std::optional<QString> readText(QXmlStreamReader& xml)
     return decoded;
 }
 
-std::optional<double> parseReal(const QString& text)
+std::optional<double> ParseReal(const QString& text)
 {
     if (text == QLatin1String("nan"))
         return std::nan("");
@@ -163,7 +163,7 @@ std::optional<double> parseReal(const QString& text)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-std::optional<QDateTime> parseDate(const QString& text)
+std::optional<QDateTime> ParseDate(const QString& text)
 {
     using namespace std::chrono;
     static const QRegularExpression pattern(
@@ -180,9 +180,9 @@ std::optional<QDateTime> parseDate(const QString& text)
     return QDateTime::fromSecsSinceEpoch(dayNumber * SecsPerDay + h * 3600 + m * 60 + s, Qt::UTC);
 }
 
-std::optional<QVariant> readValue(QXmlStreamReader& xml, int depth);
+std::optional<QVariant> ReadValue(QXmlStreamReader& xml, int depth);
 
-std::optional<QVariantMap> readDictionary(QXmlStreamReader& xml, int depth)
+std::optional<QVariantMap> ReadDictionary(QXmlStreamReader& xml, int depth)
 {
     if (depth > PropertyList::MaxDictionaryDepth)
         return std::nullopt;
@@ -190,10 +190,10 @@ std::optional<QVariantMap> readDictionary(QXmlStreamReader& xml, int depth)
     while (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("key"))
             return std::nullopt;
-        const std::optional<QString> key = readText(xml);
+        const std::optional<QString> key = ReadText(xml);
         if (!key || map.contains(*key) || !xml.readNextStartElement())
             return std::nullopt;
-        const std::optional<QVariant> value = readValue(xml, depth);
+        const std::optional<QVariant> value = ReadValue(xml, depth);
         if (!value)
             return std::nullopt;
         map.insert(*key, *value);
@@ -203,15 +203,15 @@ std::optional<QVariantMap> readDictionary(QXmlStreamReader& xml, int depth)
     return map;
 }
 
-std::optional<QVariant> readValue(QXmlStreamReader& xml, int depth)
+std::optional<QVariant> ReadValue(QXmlStreamReader& xml, int depth)
 {
     const auto name = xml.name();
     if (name == QLatin1String("dict")) {
-        const std::optional<QVariantMap> map = readDictionary(xml, depth + 1);
+        const std::optional<QVariantMap> map = ReadDictionary(xml, depth + 1);
         return map ? std::optional<QVariant>(*map) : std::nullopt;
     }
     if (name == QLatin1String("string")) {
-        const std::optional<QString> text = readText(xml);
+        const std::optional<QString> text = ReadText(xml);
         return text ? std::optional<QVariant>(*text) : std::nullopt;
     }
     const bool isTrue = name == QLatin1String("true");
@@ -232,11 +232,11 @@ std::optional<QVariant> readValue(QXmlStreamReader& xml, int depth)
         return ok ? std::optional<QVariant>(QVariant(value)) : std::nullopt;
     }
     if (isReal) {
-        const std::optional<double> value = parseReal(text);
+        const std::optional<double> value = ParseReal(text);
         return value ? std::optional<QVariant>(QVariant(*value)) : std::nullopt;
     }
     if (isDate) {
-        const std::optional<QDateTime> value = parseDate(text);
+        const std::optional<QDateTime> value = ParseDate(text);
         return value ? std::optional<QVariant>(QVariant(*value)) : std::nullopt;
     }
     return std::nullopt;
@@ -244,7 +244,7 @@ std::optional<QVariant> readValue(QXmlStreamReader& xml, int depth)
 
 }  // namespace
 
-PreferenceKind preferenceKind(const QVariant& value)
+PreferenceKind PreferenceKindOf(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::QString:
@@ -266,7 +266,7 @@ PreferenceKind preferenceKind(const QVariant& value)
 
 namespace PropertyList {
 
-std::optional<QByteArray> serialize(const QVariantMap& root)
+std::optional<QByteArray> Serialize(const QVariantMap& root)
 {
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
@@ -277,21 +277,21 @@ std::optional<QByteArray> serialize(const QVariantMap& root)
                                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
     xml.writeStartElement(QStringLiteral("plist"));
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
-    if (!writeDictionary(xml, root, 1))
+    if (!WriteDictionary(xml, root, 1))
         return std::nullopt;
     xml.writeEndElement();
     xml.writeEndDocument();
     return bytes;
 }
 
-std::optional<QVariantMap> parse(const QByteArray& bytes)
+std::optional<QVariantMap> Parse(const QByteArray& bytes)
 {
     QXmlStreamReader xml(bytes);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("plist"))
         return std::nullopt;
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("dict"))
         return std::nullopt;
-    std::optional<QVariantMap> root = readDictionary(xml, 1);
+    std::optional<QVariantMap> root = ReadDictionary(xml, 1);
     if (!root || xml.readNextStartElement())
         return std::nullopt;
     while (!xml.atEnd())

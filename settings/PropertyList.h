@@ -8,7 +8,7 @@
 // QString, bool, qint64, double, QDateTime (a point in time) or QVariantMap.
 enum class PreferenceKind { Text, Boolean, Integer, Real, Date, Dictionary, Unknown };
 
-PreferenceKind preferenceKind(const QVariant& value);
+PreferenceKind PreferenceKindOf(const QVariant& value);
 
 // The preferences file format: an XML property list whose root dictionary
 // holds the top-level values.
@@ -21,10 +21,10 @@ namespace PropertyList {
 inline constexpr int MaxDictionaryDepth = 256;
 
 // Answers nothing when the values nest deeper than MaxDictionaryDepth.
-std::optional<QByteArray> serialize(const QVariantMap& root);
+std::optional<QByteArray> Serialize(const QVariantMap& root);
 
 // Answers nothing when the bytes are not a property list of the kinds above
 // or nest deeper than MaxDictionaryDepth.
-std::optional<QVariantMap> parse(const QByteArray& bytes);
+std::optional<QVariantMap> Parse(const QByteArray& bytes);
 
 }  // namespace PropertyList

@@ -200,7 +200,6 @@ std::shared_ptr<TUpdateDownload> StartUpdateDownloadThread(const QString& addres
         } catch (...) {
             qWarning("The update download ended on an error of unknown kind");
         }
-        state->MarkFinished();
     }).detach();
     return state;
 }

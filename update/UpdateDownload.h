@@ -32,16 +32,11 @@ public:
 
     void ReportError(int ErrorCode, bool Fatal, bool Remote);
 
-    // Whether the download thread has returned.
-    bool Finished() const { return finished_.load(); }
-    void MarkFinished() { finished_.store(true); }
-
 private:
     mutable std::mutex mutex_;
     TUpdateValues values_;
     ErrorHandler onError_;
     std::atomic<bool> closed_{false};
-    std::atomic<bool> finished_{false};
 };
 
 // How long connecting, or a transfer that receives nothing, may take.

@@ -41,7 +41,7 @@ private slots:
     {
         QVERIFY(home_.isValid());
         qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-        PreferenceDomain::standard().reload();
+        PreferenceDomain::Standard().Reload();
     }
 
     void cleanup() { DestroyWindows(); }
@@ -49,7 +49,7 @@ private slots:
     void theNoticeReadsWhatTheThreadPublished()
     {
         StartWindow("/list.txt");
-        QVERIFY(QTest::qWaitFor([] { return CurrentUpdateDownload()->Finished(); }, 20000));
+        QVERIFY(QTest::qWaitFor([] { return !PublishedUpdateValues().InfoURL.isEmpty(); }, 20000));
         ZazavAredideForm->TimerShowMesageTimer();
         QVERIFY(!ZazavAredideForm->Image9->isHidden());
         QVERIFY(ZazavAredideForm->TimerBlink->Enabled());
@@ -60,11 +60,12 @@ private slots:
         StartWindow("/stall");
         const std::shared_ptr<TUpdateDownload> download = CurrentUpdateDownload();
         QVERIFY(QTest::qWaitFor([this] { return RequestsFor("/stall") == 1; }, 20000));
-        QVERIFY(!download->Finished());
         DestroyWindows();
         QVERIFY(download->Closed());
-        // Its 60 s time-out is far away: only the close ends it.
-        QVERIFY(QTest::qWaitFor([&] { return download->Finished(); }, 20000));
+        // Its 60 s time-out is far away: only the close ends it. With the
+        // window gone, the program's current download and this test hold the
+        // state, and the thread until it returns.
+        QVERIFY(QTest::qWaitFor([&] { return download.use_count() == 2; }, 20000));
         QCOMPARE(download->Values(), TUpdateValues{});
     }
 };

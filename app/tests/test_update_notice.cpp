@@ -14,12 +14,14 @@
 #include "ZazavAredideForm.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <QtTest>
 
+#include <condition_variable>
 #include <mutex>
 
 namespace {
@@ -56,8 +58,17 @@ private:
     QTemporaryDir home_;
     std::mutex bodyMutex_;
     std::string body_;
+    // While closed, the server holds every answer: StartWith closes it to
+    // count the holders of the download's state while its thread is
+    // certainly running.
+    std::condition_variable gateOpened_;
+    bool gateOpen_ = true;
     // Serves the list set by StartWith, and a small news page.
     LocalHttpServer server_{[this](const std::string& request) -> std::optional<std::string> {
+        {
+            std::unique_lock lock(bodyMutex_);
+            gateOpened_.wait(lock, [this] { return gateOpen_; });
+        }
         if (request.find("GET /no-http") == 0)
             return "Quillmarrow|1.0.15\r\n\r\n";
         // This server speaks no TLS: the handshake fails.
@@ -82,17 +93,35 @@ private:
     static bool FadedNoteShown() { return !ZazavAredideForm->Image10->isHidden(); }
     static bool Blinking() { return ZazavAredideForm->TimerBlink->Enabled(); }
 
+    void SetGate(bool open)
+    {
+        {
+            std::lock_guard lock(bodyMutex_);
+            gateOpen_ = open;
+        }
+        gateOpened_.notify_all();
+    }
+
     // Starts the program's main window against the list server answering
-    // `body` at `path`, and waits until the download has ended.
+    // `body` at `path`, and waits until the download's thread has returned:
+    // it holds the download's state until then, beside the program's own
+    // holders, which stay while the window lives.
     void StartWith(const std::string& body, const std::string& path = "/Download/new_software_list.txt")
     {
         {
             std::lock_guard lock(bodyMutex_);
             body_ = body;
         }
+        const std::size_t requestsBefore = server_.Requests().size();
+        SetGate(false);
+        const auto reopen = qScopeGuard([this] { SetGate(true); });
         qputenv("QUILLMARROW_UPDATE_URL", QByteArray::fromStdString(server_.Url(path)));
         AdoptWindow(new TZazavAredideForm());
-        QVERIFY(QTest::qWaitFor([] { return CurrentUpdateDownload()->Finished(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return server_.Requests().size() > requestsBefore; }, 10000));
+        const std::shared_ptr<TUpdateDownload> download = CurrentUpdateDownload();
+        const long whileRunning = download.use_count();
+        SetGate(true);
+        QVERIFY(QTest::qWaitFor([&] { return download.use_count() < whileRunning; }, 10000));
     }
     std::string List(const std::string& version, const QString& page) const
     {
@@ -104,7 +133,7 @@ private slots:
     {
         QVERIFY(home_.isValid());
         qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
-        PreferenceDomain::standard().reload();
+        PreferenceDomain::Standard().Reload();
         // The browser call runs this stand-in, which records its arguments.
         QVERIFY(QDir(home_.path()).mkdir("bin"));
         QVERIFY(InstallStandInOpener(home_.filePath("bin"),
@@ -254,7 +283,7 @@ private slots:
             QFile blocker(home_.filePath("blocked"));
             QVERIFY(blocker.open(QIODevice::WriteOnly));
             qputenv("XDG_CONFIG_HOME", home_.filePath("blocked/config").toUtf8());
-            PreferenceDomain::standard().reload();
+            PreferenceDomain::Standard().Reload();
         }
         StartWith(List(version.toStdString(), NewsPage("error")));
         ModalAnswerer answers;
@@ -262,7 +291,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !answers.Boxes().empty(); }, 10000));
         if (saveFails) {
             qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
-            PreferenceDomain::standard().reload();
+            PreferenceDomain::Standard().Reload();
         }
         QCOMPARE(BoxTexts(answers), QStringList{message});
         QCOMPARE(NoteShown(), noteShown);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ColourKey.h"
 #include "ImageScrambling.h"
 #include "KeyStream.h"
 #include "cHash.h"
@@ -36,11 +37,11 @@ struct Plan {
     }
 };
 
-Plan Draw(const std::u16string& password, int tile, int tileRows, int tileCols, char16_t op, bool rotation, bool colour)
+Plan Draw(const std::u16string& password, int tile, int tileRows, int tileCols, bool rotation, bool colour)
 {
     const auto count = static_cast<std::size_t>(tileRows * tileCols);
     Plan plan{std::vector<std::int32_t>(count, -1), std::vector<std::uint8_t>(count, 9), TMatImageIn(tile, tile)};
-    GenVettScrambling(plan.moves, plan.turns, plan.colourKey, tile, tileRows, tileCols, password, op, rotation, colour);
+    GenVettScrambling(plan.moves, plan.turns, plan.colourKey, tile, tileRows, tileCols, password, rotation, colour);
     return plan;
 }
 
@@ -66,7 +67,7 @@ TEST(KeyStream, PlansOfKnownPasswords)
         {u"p\u00e4ssw\u00f6rd", {3, 5, 2, 1, 0, 4}, {3, 3, 3, 1, 2, 3}, {0x12113F, 0x792920, 0xDCC59F, 0xA09874}},
     };
     for (const auto& c : cases) {
-        const Plan plan = Draw(c.password, 2, 2, 3, OpEncode, true, true);
+        const Plan plan = Draw(c.password, 2, 2, 3, true, true);
         const std::string name(c.password.begin(), c.password.end());  // the low bytes, for the message
         EXPECT_EQ(plan.moves, c.moves) << name;
         EXPECT_EQ(plan.turns, c.turns) << name;
@@ -82,7 +83,7 @@ TEST(KeyStream, PlansOfKnownPasswords)
 TEST(KeyStream, LargePlanEqualsTheOneByOneDraw)
 {
     const int tileCount = 3 * 32768 + 5;
-    const Plan plan = Draw(u"batches", 1, 1, tileCount, OpEncode, true, false);
+    const Plan plan = Draw(u"batches", 1, 1, tileCount, true, false);
     EXPECT_EQ(std::vector<std::int32_t>(plan.moves.begin(), plan.moves.begin() + 4),
               (std::vector<std::int32_t>{4058, 71024, 82349, 345}));
     EXPECT_EQ(std::vector<std::int32_t>(plan.moves.end() - 4, plan.moves.end()),
@@ -99,7 +100,7 @@ TEST(KeyStream, LargePlanEqualsTheOneByOneDraw)
 
 TEST(KeyStream, SingleTileTakesTurnFromByte260AndColourKeyAfterIt)
 {
-    const Plan plan = Draw(u"password", 2, 1, 1, OpEncode, true, true);
+    const Plan plan = Draw(u"password", 2, 1, 1, true, true);
     EXPECT_EQ(plan.moves, (std::vector<std::int32_t>{0}));
     EXPECT_EQ(plan.turns, (std::vector<std::uint8_t>{3}));
     EXPECT_EQ(plan.colourKey[0][0], 0xB2BFB2u);
@@ -107,48 +108,47 @@ TEST(KeyStream, SingleTileTakesTurnFromByte260AndColourKeyAfterIt)
     EXPECT_EQ(plan.colourKey[1][0], 0xD8CA38u);
     EXPECT_EQ(plan.colourKey[1][1], 0x242C1Cu);
 
-    const Plan unturned = Draw(u"password", 2, 1, 1, OpEncode, false, true);
+    const Plan unturned = Draw(u"password", 2, 1, 1, false, true);
     EXPECT_EQ(unturned.turns, (std::vector<std::uint8_t>{0}));
     EXPECT_EQ(unturned.colourKey[1][1], 0x242C1Cu);
 }
 
 TEST(KeyStream, FlagsChangeOnlyWhatIsKept)
 {
-    const Plan full = Draw(u"flags", 3, 5, 7, OpEncode, true, true);
-    const Plan noTurns = Draw(u"flags", 3, 5, 7, OpEncode, false, true);
-    const Plan noColour = Draw(u"flags", 3, 5, 7, OpEncode, true, false);
+    const Plan full = Draw(u"flags", 3, 5, 7, true, true);
+    const Plan noTurns = Draw(u"flags", 3, 5, 7, false, true);
+    const Plan noColour = Draw(u"flags", 3, 5, 7, true, false);
     EXPECT_EQ(noTurns.moves, full.moves);
     EXPECT_EQ(noTurns.turns, std::vector<std::uint8_t>(35, 0));
     EXPECT_EQ(noColour.moves, full.moves);
     EXPECT_EQ(noColour.turns, full.turns);
     EXPECT_TRUE(SameMatrix(noTurns.colourKey, full.colourKey)) << "colour key must not depend on the turn flag";
     EXPECT_EQ(noColour.colourKey[2][2], 0u) << "an unused colour key is not written";
-    EXPECT_TRUE(Draw(u"flags", 3, 5, 7, OpEncode, true, true) == full) << "the same inputs give the same plan";
+    EXPECT_TRUE(Draw(u"flags", 3, 5, 7, true, true) == full) << "the same inputs give the same plan";
 }
 
-TEST(KeyStream, DecodingPlanIsTheInverse)
+// Decoding draws the encoding plan and undoes it in the tile pass, which
+// asks of the moves that they are a permutation; its colour key is the
+// encoding key negated, so that adding both leaves every colour as it was.
+TEST(KeyStream, MovesAreAPermutationAndTheNegatedKeyCancelsTheColours)
 {
     const struct {
         std::u16string password;
         int tile, rows, cols;
     } cases[] = {{u"", 1, 1, 1}, {u"inverse", 2, 4, 9}, {u"big", 5, 31, 17}};
     for (const auto& c : cases) {
-        const Plan encode = Draw(c.password, c.tile, c.rows, c.cols, OpEncode, true, true);
-        const Plan decode = Draw(c.password, c.tile, c.rows, c.cols, OpDecode, true, true);
+        const Plan encode = Draw(c.password, c.tile, c.rows, c.cols, true, true);
         std::vector<std::int32_t> sorted = encode.moves;
         std::sort(sorted.begin(), sorted.end());
         std::vector<std::int32_t> identity(sorted.size());
         std::iota(identity.begin(), identity.end(), 0);
         EXPECT_EQ(sorted, identity) << "encoding moves are a permutation";
-        for (std::size_t k = 0; k < encode.moves.size(); ++k) {
-            const auto d = static_cast<std::size_t>(encode.moves[k]);
-            EXPECT_EQ(decode.moves[d], static_cast<std::int32_t>(k));
-            EXPECT_EQ((encode.turns[k] + decode.turns[d]) % 4, 0);
-        }
+        TMatImageIn decodeKey = encode.colourKey;
+        NegateColourKeys(decodeKey, c.tile);
         for (int i = 0; i < c.tile; ++i) {
             for (int j = 0; j < c.tile; ++j) {
                 const std::uint32_t e = encode.colourKey[i][j];
-                const std::uint32_t d = decode.colourKey[i][j];
+                const std::uint32_t d = decodeKey[i][j];
                 EXPECT_EQ(d >> 24, 0u);
                 for (int shift = 0; shift < 24; shift += 8) {
                     EXPECT_EQ((((e >> shift) & 0xFF) + ((d >> shift) & 0xFF)) & 0xFF, 0u);
@@ -165,7 +165,7 @@ TEST(KeyStream, PasswordBytesAreTheLowBytesOfEveryCodeUnit)
     const auto planWithKeyOf = [](const std::vector<std::uint8_t>& bytes) {
         Plan plan{std::vector<std::int32_t>(12), std::vector<std::uint8_t>(12), TMatImageIn(2, 2)};
         const TSHA256Bytes key = CalcSHA256(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        GenStreamRC4(key.data(), 32, plan.moves, plan.turns, plan.colourKey, 2, 12, 12, 256, OpEncode, true, true);
+        GenStreamRC4(key.data(), 32, plan.moves, plan.turns, plan.colourKey, 2, 12, 12, 256, true, true);
         return plan;
     };
     const auto lowBytes = [](const std::u16string& password) {
@@ -182,16 +182,14 @@ TEST(KeyStream, PasswordBytesAreTheLowBytesOfEveryCodeUnit)
                                              std::u16string(2 * 64 * 1024 + 70, u'y')};
     passwords.back().back() = u'z';  // only the very last unit differs from an all-'y' password
     for (const std::u16string& password : passwords) {
-        EXPECT_TRUE(Draw(password, 2, 3, 4, OpEncode, true, true) == planWithKeyOf(lowBytes(password)))
+        EXPECT_TRUE(Draw(password, 2, 3, 4, true, true) == planWithKeyOf(lowBytes(password)))
             << "password of " << password.size() << " units";
     }
-    EXPECT_FALSE(Draw(passwords.back(), 2, 3, 4, OpEncode, true, true) ==
-                 Draw(std::u16string(passwords.back().size(), u'y'), 2, 3, 4, OpEncode, true, true));
+    EXPECT_FALSE(Draw(passwords.back(), 2, 3, 4, true, true) ==
+                 Draw(std::u16string(passwords.back().size(), u'y'), 2, 3, 4, true, true));
     // A character outside the Basic Multilingual Plane counts as its two surrogates' low bytes.
-    EXPECT_TRUE(Draw(u"\U0001F600", 2, 3, 4, OpEncode, true, true) ==
-                Draw(std::u16string{u'\x3D', u'\0'}, 2, 3, 4, OpEncode, true, true));
-    EXPECT_TRUE(Draw(u"Abc", 2, 3, 4, OpEncode, true, true) ==
-                Draw(u"\u0141\u0162\u0263", 2, 3, 4, OpEncode, true, true));
+    EXPECT_TRUE(Draw(u"\U0001F600", 2, 3, 4, true, true) == Draw(std::u16string{u'\x3D', u'\0'}, 2, 3, 4, true, true));
+    EXPECT_TRUE(Draw(u"Abc", 2, 3, 4, true, true) == Draw(u"\u0141\u0162\u0263", 2, 3, 4, true, true));
 }
 
 // The plan numbers tiles with 32-bit integers: a grid of more tiles is

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <new>
 #include <type_traits>
 
 #include "MemoryPicture.h"
@@ -12,42 +11,6 @@ namespace {
 static_assert(!std::is_constructible_v<TWriteMapping, const Picture&>);
 static_assert(std::is_same_v<decltype(std::declval<TReadMapping>().Pixels().Row(0)), const std::uint32_t*>);
 static_assert(std::is_same_v<decltype(std::declval<TWriteMapping>().Pixels().Row(0)), std::uint32_t*>);
-
-// Counts the mappings that were ended.
-class CountingPicture : public MemoryPicture {
-public:
-    CountingPicture(int* unmaps, bool mappable) : MemoryPicture(4, 3), unmaps_(unmaps) { SetMappable(mappable); }
-
-protected:
-    void Unmap() const override { ++*unmaps_; }
-
-private:
-    int* unmaps_;
-};
-
-// A mapping ends with its scope, also when an error leaves the scope, and
-// only a mapping that the picture gave is ended.
-TEST(PictureMapping, AMappingEndsWithItsScopeWhenItWasGiven)
-{
-    for (bool mappable : {true, false}) {
-        for (bool raise : {false, true}) {
-            int unmaps = 0;
-            CountingPicture picture(&unmaps, mappable);
-            try {
-                const TReadMapping reading(picture);
-                EXPECT_EQ(static_cast<bool>(reading), mappable);
-                const TWriteMapping writing(picture);
-                EXPECT_EQ(static_cast<bool>(writing), mappable);
-                EXPECT_EQ(unmaps, 0);
-                if (raise) {
-                    throw std::bad_alloc();
-                }
-            } catch (const std::bad_alloc&) {
-            }
-            EXPECT_EQ(unmaps, mappable ? 2 : 0) << (mappable ? "mappable" : "refused") << (raise ? ", raised" : "");
-        }
-    }
-}
 
 TEST(PictureMapping, WrittenPixelsAreThePicturesRowByRow)
 {

@@ -188,7 +188,7 @@ TEST(ScramblingRun, TilesMoveAndTurnAsThePlanSays)
         std::vector<std::int32_t> moves(6);
         std::vector<std::uint8_t> turns(6);
         TMatImageIn key(T, T);
-        GenVettScrambling(moves, turns, key, T, tileRows, tileCols, u"abc", OpEncode, true, colour);
+        GenVettScrambling(moves, turns, key, T, tileRows, tileCols, u"abc", true, colour);
         ASSERT_EQ(turns, (std::vector<std::uint8_t>{0, 2, 0, 1, 1, 1}));
         TScramblingOptions options{T, true, colour};
         const TScramblingResult encoded = RunEngine(original, u"abc", OpEncode, options);

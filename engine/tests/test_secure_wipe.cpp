@@ -264,7 +264,7 @@ TEST(SecureWipe, DerivingTheKeyLeavesNoTraceOnTheStack)
          {"the final block", "the message schedule", "the hash state"},
          false},
         {"the key of a run's plan",
-         [&] { GenVettScrambling(moves, turns, colourKey, 2, 3, 4, unicodePassword, OpEncode, true, true); },
+         [&] { GenVettScrambling(moves, turns, colourKey, 2, 3, 4, unicodePassword, true, true); },
          {FirstBytes(password, 16), FirstBytes(passwordWords, 16), FirstBytes(key, 16),
           FirstBytes(AsBigEndianWords(key), 16)},
          {"the password's bytes", "the message schedule", "the key", "the hash state"},

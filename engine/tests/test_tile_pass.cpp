@@ -12,6 +12,25 @@
 
 namespace {
 
+// The decoding plan as the picture format defines it, the inverse of the
+// encoding plan: tile d takes back the tile that encoding sent to d, turned
+// the other way.
+struct DecodingPlan {
+    std::vector<std::int32_t> moves;
+    std::vector<std::uint8_t> turns;
+};
+
+DecodingPlan Inverse(const std::vector<std::int32_t>& moves, const std::vector<std::uint8_t>& turns)
+{
+    DecodingPlan inverse{std::vector<std::int32_t>(moves.size()), std::vector<std::uint8_t>(turns.size())};
+    for (std::size_t k = 0; k < moves.size(); ++k) {
+        const auto d = static_cast<std::size_t>(moves[k]);
+        inverse.moves[d] = static_cast<std::int32_t>(k);
+        inverse.turns[d] = static_cast<std::uint8_t>((4 - turns[k]) & 3);
+    }
+    return inverse;
+}
+
 // Undoing the encoding plan must give exactly what the decoding plan gives
 // when applied directly, for any password: a wrong password's result is
 // part of the format too.
@@ -30,22 +49,20 @@ TEST(TilePass, UndoingTheEncodingPlanEqualsApplyingTheDecodingPlan)
         const TBitmapData& input = mapping.Pixels();
         const auto count = static_cast<std::size_t>(c.tileRows * c.tileCols);
 
-        std::vector<std::int32_t> decodeMoves(count), encodeMoves(count);
-        std::vector<std::uint8_t> decodeTurns(count), encodeTurns(count);
-        TMatImageIn decodeKey(c.tile, c.tile), encodeKey(c.tile, c.tile);
-        GenVettScrambling(decodeMoves, decodeTurns, decodeKey, c.tile, c.tileRows, c.tileCols, u"any", OpDecode, true,
-                          c.colour);
-        GenVettScrambling(encodeMoves, encodeTurns, encodeKey, c.tile, c.tileRows, c.tileCols, u"any", OpEncode, true,
-                          c.colour);
-        NegateColourKeys(encodeKey, c.tile);
+        std::vector<std::int32_t> moves(count);
+        std::vector<std::uint8_t> turns(count);
+        TMatImageIn key(c.tile, c.tile);
+        GenVettScrambling(moves, turns, key, c.tile, c.tileRows, c.tileCols, u"any", true, c.colour);
+        NegateColourKeys(key, c.tile);
+        const DecodingPlan decode = Inverse(moves, turns);
         const ColourKeyUse colourUse = c.colour ? ColourKeyUse::AtTargetPosition : ColourKeyUse::None;
 
         TMatImageIn applied(rows, cols);
-        MoveTiles(input, applied, TilePlan{PlanUse::Scatter, decodeMoves, decodeTurns, c.tile, c.tileRows, c.tileCols},
-                  decodeKey, colourUse);
+        MoveTiles(input, applied,
+                  TilePlan{PlanUse::Scatter, decode.moves, decode.turns, c.tile, c.tileRows, c.tileCols}, key,
+                  colourUse);
         TMatImageIn undone(rows, cols);
-        MoveTiles(input, undone, TilePlan{PlanUse::Undo, encodeMoves, encodeTurns, c.tile, c.tileRows, c.tileCols},
-                  encodeKey, colourUse);
+        MoveTiles(input, undone, TilePlan{PlanUse::Undo, moves, turns, c.tile, c.tileRows, c.tileCols}, key, colourUse);
         for (int r = 0; r < rows; ++r) {
             ASSERT_TRUE(std::equal(applied[r], applied[r] + cols, undone[r]))
                 << "tile " << c.tile << (c.colour ? " with colour" : "") << ", row " << r;
@@ -77,7 +94,7 @@ TEST(TilePass, APlanLargerThanThePictureAtTileSizeOneReadsItRepeated)
             std::vector<std::int32_t> moves(count);
             std::vector<std::uint8_t> turns(count);
             TMatImageIn key(1, 1);
-            GenVettScrambling(moves, turns, key, 1, grid.tileRows, grid.tileCols, u"wide", OpEncode, true, colour);
+            GenVettScrambling(moves, turns, key, 1, grid.tileRows, grid.tileCols, u"wide", true, colour);
             const ColourKeyUse colourUse = colour ? ColourKeyUse::AtSourcePosition : ColourKeyUse::None;
             for (PlanUse use : {PlanUse::Scatter, PlanUse::Undo}) {
                 const TilePlan plan{use, moves, turns, 1, grid.tileRows, grid.tileCols};

@@ -13,6 +13,7 @@
 
 #include "PicturesTestMain.h"
 #include "ImageCodecs.h"
+#include "EncodedJpeg2000.h"
 #include "TestFiles.h"
 #include "TestPicture.h"
 #include "Jpeg2000Codec.h"
@@ -110,7 +111,7 @@ private slots:
     {
         QFETCH(QSize, size);
         const QImage original = SmoothPicture(size.width(), size.height());
-        QCOMPARE(DecodeJpeg2000Bytes(EncodeJpeg2000(original), MaxPicturePixels), original);
+        QCOMPARE(DecodeJpeg2000Bytes(SavedJpeg2000(original), MaxPicturePixels), original);
     }
 
     // A grey, indexed or premultiplied file arrives converted to ARGB32, not misread.
@@ -227,7 +228,7 @@ private slots:
             buffer.open(QIODevice::WriteOnly);
             QImageWriter(&buffer, "jpg").write(SmoothPicture(64, 64));
         }
-        const QByteArray jp2 = EncodeJpeg2000(SmoothPicture(40, 40));
+        const QByteArray jp2 = SavedJpeg2000(SmoothPicture(40, 40));
         // Qt alone would show a cut-short JPEG with a grey lower part.
         QTest::newRow("truncated jpg") << "cut.jpg" << jpg.left(jpg.size() * 2 / 3);
         QTest::newRow("jpg cut before its end marker") << "end.jpg" << jpg.left(jpg.size() - 2);
@@ -295,7 +296,7 @@ private slots:
                          .endsWith("too large to open: 15000 x 15000 pixels is more than 100 megapixels."),
                      error.what());
         }
-        const QByteArray jp2 = EncodeJpeg2000(SmoothPicture(30, 20));
+        const QByteArray jp2 = SavedJpeg2000(SmoothPicture(30, 20));
         QCOMPARE(DecodeJpeg2000Bytes(jp2, 600).size(), QSize(30, 20));
         QVERIFY_THROWS_EXCEPTION(ImageCodecError, DecodeJpeg2000Bytes(jp2, 599));
     }

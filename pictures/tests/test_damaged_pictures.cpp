@@ -258,7 +258,7 @@ private slots:
         QTest::newRow("rle4 bmp cut at 70 %") << "cut.bmp" << Cut(rle4, 70) << CutShort;
         QTest::newRow("rle4 bmp of junk") << "junk.bmp" << Bmp(40, 30, 4, 2, Junk(600)) << DamagedRuns;
 
-        const QByteArray jp2 = EncodeJpeg2000(Picture(64, 48));
+        const QByteArray jp2 = SavedJpeg2000(Picture(64, 48));
         QTest::newRow("jp2 claiming 10000 x 10000") << "claim.jp2" << WithJpeg2000Sides(jp2, 10000, 10000, false)
                                                     << "JPEG 2000: the file holds no data for part of the picture";
         QTest::newRow("jp2 claiming 10000 x 10000 in its one tile")
@@ -357,7 +357,7 @@ private slots:
     // A SIZ segment that lays out more tiles than a tile-part can name.
     void jpeg2000GridBeyondTileNames()
     {
-        QByteArray stream = CodeStreamOf(EncodeJpeg2000(Picture(640, 480)));
+        QByteArray stream = CodeStreamOf(SavedJpeg2000(Picture(640, 480)));
         const qsizetype siz = stream.indexOf("\xFF\x51");
         qToBigEndian(quint32(1), stream.data() + siz + 22);  // tiles of 1 x 1
         qToBigEndian(quint32(1), stream.data() + siz + 26);
@@ -394,7 +394,7 @@ private slots:
         QTest::newRow("rle8 bmp") << "whole.bmp" << Rle8Bmp(40, 30) << QSize(40, 30);
         QTest::newRow("rle4 bmp") << "whole.bmp" << Rle4Bmp(40, 30) << QSize(40, 30);
         QTest::newRow("tif with its directory first") << "whole.tif" << TiffWithDirectoryFirst(64, 48) << QSize(64, 48);
-        const QByteArray jp2 = EncodeJpeg2000(picture);
+        const QByteArray jp2 = SavedJpeg2000(picture);
         QTest::newRow("jp2") << "whole.jp2" << jp2 << QSize(64, 48);
         QTest::newRow("bare code stream") << "whole.jp2" << CodeStreamOf(jp2) << QSize(64, 48);
         QTest::newRow("jp2 of six tiles") << "whole.jp2" << TiledJpeg2000(70, 40, 25, false) << QSize(70, 40);

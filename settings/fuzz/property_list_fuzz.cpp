@@ -12,14 +12,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const std::optional<QVariantMap> read = PropertyList::parse(bytes);
+    const std::optional<QVariantMap> read = PropertyList::Parse(bytes);
     if (!read)
         return 0;
-    const std::optional<QByteArray> written = PropertyList::serialize(*read);
+    const std::optional<QByteArray> written = PropertyList::Serialize(*read);
     FuzzRequire(written.has_value(), "what the reader accepts can be written");
-    const std::optional<QVariantMap> readAgain = PropertyList::parse(*written);
+    const std::optional<QVariantMap> readAgain = PropertyList::Parse(*written);
     FuzzRequire(readAgain.has_value(), "what the writer writes can be read");
     // Compared as written bytes: a real of NaN equals no value, itself included.
-    FuzzRequire(PropertyList::serialize(*readAgain) == written, "a written file reads back as it was written");
+    FuzzRequire(PropertyList::Serialize(*readAgain) == written, "a written file reads back as it was written");
     return 0;
 }

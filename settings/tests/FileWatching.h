@@ -23,14 +23,14 @@ public:
     FileAccessWatch(const FileAccessWatch&) = delete;
     FileAccessWatch& operator=(const FileAccessWatch&) = delete;
 
-    void add(const QString& path)
+    void Add(const QString& path)
     {
         const int watch = inotify_add_watch(events_, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS);
         ASSERT_GE(watch, 0) << "cannot watch " << path.toStdString();
         paths_.insert(watch, path);
     }
 
-    QStringList touched()
+    QStringList Touched()
     {
         QStringList paths;
         alignas(inotify_event) char buffer[4096];
@@ -68,11 +68,11 @@ public:
               }
           })
     {}
-    ~NamedPipeWatchdog() { hadToEndAWait(); }
+    ~NamedPipeWatchdog() { HadToEndAWait(); }
     NamedPipeWatchdog(const NamedPipeWatchdog&) = delete;
     NamedPipeWatchdog& operator=(const NamedPipeWatchdog&) = delete;
 
-    bool hadToEndAWait()
+    bool HadToEndAWait()
     {
         {
             std::lock_guard lock(mutex_);

@@ -25,7 +25,7 @@ inline void PrintTo(const QByteArray& bytes, std::ostream* out)
 
 // Every unit of a literal written with `sv`, U+0000 included: without a
 // length, QString::fromUtf16 stops at the first U+0000.
-inline QString utf16(std::u16string_view units)
+inline QString Utf16(std::u16string_view units)
 {
     return QString::fromUtf16(units.data(), qsizetype(units.size()));
 }
@@ -37,16 +37,16 @@ public:
     ScopedEnvironmentVariable(const char* name, const std::optional<QByteArray>& value)
         : name_(name), old_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
     {
-        set(value);
+        Set(value);
     }
-    ~ScopedEnvironmentVariable() { restore(); }
+    ~ScopedEnvironmentVariable() { Restore(); }
     ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
     ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
 
-    void restore() { set(old_); }
+    void Restore() { Set(old_); }
 
 private:
-    void set(const std::optional<QByteArray>& value) const
+    void Set(const std::optional<QByteArray>& value) const
     {
         if (value)
             qputenv(name_, *value);
@@ -65,44 +65,44 @@ protected:
     {
         ASSERT_TRUE(configHome_.isValid());
         qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
-        PreferenceDomain::standard().reload();
+        PreferenceDomain::Standard().Reload();
         store_ = CreateIniFile(QString());
     }
 
     // What a later start of the program would find.
-    static void restart() { PreferenceDomain::standard().reload(); }
+    static void Restart() { PreferenceDomain::Standard().Reload(); }
 
-    QString folder() const { return configHome_.path() + QStringLiteral("/quillmarrow"); }
-    QString filePath() const { return folder() + QStringLiteral("/preferences.plist"); }
+    QString Folder() const { return configHome_.path() + QStringLiteral("/quillmarrow"); }
+    QString FilePath() const { return Folder() + QStringLiteral("/preferences.plist"); }
 
-    QByteArray fileBytes() const
+    QByteArray FileBytes() const
     {
-        QFile file(filePath());
+        QFile file(FilePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    void writeFile(const QByteArray& bytes) const
+    void WriteFile(const QByteArray& bytes) const
     {
-        QDir().mkpath(folder());
-        QFile file(filePath());
+        QDir().mkpath(Folder());
+        QFile file(FilePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
 
-    QStringList folderEntries() const
+    QStringList FolderEntries() const
     {
         // System: named pipes and links to nothing are listed too.
-        return QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        return QDir(Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                                         QDir::Name);
     }
 
     // Makes every later save fail: a folder stands where the file goes.
-    void breakSaving() const
+    void BreakSaving() const
     {
-        QFile::remove(filePath());
-        ASSERT_TRUE(QDir().mkpath(filePath()));
+        QFile::remove(FilePath());
+        ASSERT_TRUE(QDir().mkpath(FilePath()));
     }
-    void repairSaving() const { ASSERT_TRUE(QDir(filePath()).removeRecursively()); }
+    void RepairSaving() const { ASSERT_TRUE(QDir(FilePath()).removeRecursively()); }
 
     QTemporaryDir configHome_;
     std::unique_ptr<TCustomIniFile> store_;

@@ -44,9 +44,9 @@ public:
         std::vector<QByteArray> argStorage{QByteArray(SETTINGS_PROBE)};
         for (const QString& arg : args)
             argStorage.push_back(arg.toUtf8());
-        std::vector<QByteArray> envStorage = environment(options.environment);
-        const int spawned = posix_spawn(&pid_, SETTINGS_PROBE, &actions, nullptr, pointers(argStorage).data(),
-                                        pointers(envStorage).data());
+        std::vector<QByteArray> envStorage = Environment(options.environment);
+        const int spawned = posix_spawn(&pid_, SETTINGS_PROBE, &actions, nullptr, Pointers(argStorage).data(),
+                                        Pointers(envStorage).data());
         posix_spawn_file_actions_destroy(&actions);
         close(outputEnds[1]);
         for (int end : inputEnds) {
@@ -60,15 +60,15 @@ public:
     ~Probe()
     {
         if (pid_ > 0)
-            killNow();
+            KillNow();
         close(output_);
     }
     Probe(const Probe&) = delete;
     Probe& operator=(const Probe&) = delete;
 
     // Reads until the probe closes its output, the text holds `until`, or
-    // `patience` has passed (timedOut() then tells).
-    QByteArray read(const QByteArray& until = QByteArray(),
+    // `patience` has passed (TimedOut() then tells).
+    QByteArray Read(const QByteArray& until = QByteArray(),
                     std::chrono::milliseconds patience = std::chrono::seconds(30))
     {
         const auto deadline = std::chrono::steady_clock::now() + patience;
@@ -89,10 +89,10 @@ public:
         }
         return text;
     }
-    bool timedOut() const { return timedOut_; }
+    bool TimedOut() const { return timedOut_; }
 
     // The exit code, or -1 when a signal ended the probe.
-    int wait()
+    int Wait()
     {
         int status = 0;
         waitpid(pid_, &status, 0);
@@ -100,14 +100,14 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    void killNow()
+    void KillNow()
     {
         kill(pid_, SIGKILL);
-        wait();
+        Wait();
     }
 
 private:
-    static std::vector<QByteArray> environment(const QStringList& changes)
+    static std::vector<QByteArray> Environment(const QStringList& changes)
     {
         std::vector<QByteArray> entries;
         for (char** entry = environ; *entry; ++entry) {
@@ -123,7 +123,7 @@ private:
             entries.push_back(change.toUtf8());
         return entries;
     }
-    static std::vector<char*> pointers(std::vector<QByteArray>& storage)
+    static std::vector<char*> Pointers(std::vector<QByteArray>& storage)
     {
         std::vector<char*> list;
         for (QByteArray& entry : storage)
@@ -139,23 +139,23 @@ private:
 
 // Runs the probe to its end and answers what it printed; it must end well
 // within seconds.
-inline QByteArray runProbe(const QStringList& args, const Probe::Options& options = {})
+inline QByteArray RunProbe(const QStringList& args, const Probe::Options& options = {})
 {
     Probe probe(args, options);
-    const QByteArray output = probe.read(QByteArray(), std::chrono::seconds(10));
-    if (probe.timedOut()) {
+    const QByteArray output = probe.Read(QByteArray(), std::chrono::seconds(10));
+    if (probe.TimedOut()) {
         ADD_FAILURE() << "settings_probe " << args.join(' ').toStdString() << " did not end within 10 s";
-        probe.killNow();
+        probe.KillNow();
         return output;
     }
-    EXPECT_EQ(probe.wait(), 0) << args.join(' ').toStdString();
+    EXPECT_EQ(probe.Wait(), 0) << args.join(' ').toStdString();
     return output;
 }
 
 // Options for a probe into which the test's interposer library is preloaded,
 // with its `settings` (NAME=VALUE). AddressSanitizer wants its own library
 // first and is told that this order is meant.
-inline Probe::Options interposed(const QStringList& settings, const QByteArray& input = QByteArray())
+inline Probe::Options Interposed(const QStringList& settings, const QByteArray& input = QByteArray())
 {
     QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
     sanitizer += (sanitizer.isEmpty() ? "" : ":") + QByteArray("verify_asan_link_order=0");

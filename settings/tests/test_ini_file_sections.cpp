@@ -9,14 +9,14 @@ namespace {
 using IniFileSections = PreferencesFixture;
 using namespace std::string_view_literals;
 
-QStringList sections(TCustomIniFile& store)
+QStringList Sections(TCustomIniFile& store)
 {
     QStringList names;
     store.ReadSections(names);
     return names;
 }
 
-QStringList keys(TCustomIniFile& store, const QString& section)
+QStringList Keys(TCustomIniFile& store, const QString& section)
 {
     QStringList names;
     store.ReadSection(section, names);
@@ -28,24 +28,24 @@ QStringList keys(TCustomIniFile& store, const QString& section)
 TEST_F(IniFileSections, ReadingAMissingSectionCreatesItEmptyWithoutSaving)
 {
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QString());
-    EXPECT_EQ(sections(*store_), QStringList{QStringLiteral("URL")});
+    EXPECT_EQ(Sections(*store_), QStringList{QStringLiteral("URL")});
     EXPECT_FALSE(store_->SectionExists(QStringLiteral("URL")));
-    EXPECT_FALSE(QFile::exists(filePath()));
+    EXPECT_FALSE(QFile::exists(FilePath()));
 
     // The listing operations and both tests create it the same way.
-    EXPECT_TRUE(keys(*store_, QStringLiteral("A")).isEmpty());
+    EXPECT_TRUE(Keys(*store_, QStringLiteral("A")).isEmpty());
     QStringList lines{QStringLiteral("stale")};
     store_->ReadSectionValues(QStringLiteral("B"), lines);
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_FALSE(store_->ValueExists(QStringLiteral("C"), QStringLiteral("k")));
-    EXPECT_EQ(sections(*store_),
+    EXPECT_EQ(Sections(*store_),
               QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("URL")}));
-    EXPECT_FALSE(QFile::exists(filePath()));
+    EXPECT_FALSE(QFile::exists(FilePath()));
 
     // The next save makes them permanent.
     store_->WriteInteger(QStringLiteral("D"), QStringLiteral("k"), 1);
-    restart();
-    EXPECT_EQ(sections(*store_), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+    Restart();
+    EXPECT_EQ(Sections(*store_), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                                               QStringLiteral("D"), QStringLiteral("URL")}));
 }
 
@@ -65,10 +65,10 @@ TEST_F(IniFileSections, EveryWriteAndKeyDeletionSavesAtOnce)
         [](TCustomIniFile& s) { s.UpdateFile(); },
     };
     for (const auto& change : changes) {
-        QFile::remove(filePath());
-        restart();
+        QFile::remove(FilePath());
+        Restart();
         change(*store_);
-        EXPECT_TRUE(QFile::exists(filePath())) << &change - changes;
+        EXPECT_TRUE(QFile::exists(FilePath())) << &change - changes;
     }
 }
 
@@ -78,18 +78,18 @@ TEST_F(IniFileSections, DeleteKeyAndEraseSectionRemoveWhatTheyName)
     store_->WriteString(QStringLiteral("S"), QStringLiteral("b"), QStringLiteral("2"));
     store_->WriteString(QStringLiteral("T"), QStringLiteral("a"), QStringLiteral("3"));
     store_->DeleteKey(QStringLiteral("S"), QStringLiteral("a"));
-    restart();
-    EXPECT_EQ(keys(*store_, QStringLiteral("S")), QStringList{QStringLiteral("b")});
+    Restart();
+    EXPECT_EQ(Keys(*store_, QStringLiteral("S")), QStringList{QStringLiteral("b")});
     store_->EraseSection(QStringLiteral("S"));
-    restart();
-    EXPECT_EQ(sections(*store_), QStringList{QStringLiteral("T")});
+    Restart();
+    EXPECT_EQ(Sections(*store_), QStringList{QStringLiteral("T")});
     EXPECT_EQ(store_->ReadString(QStringLiteral("T"), QStringLiteral("a"), QString()), QStringLiteral("3"));
 }
 
 TEST_F(IniFileSections, ErasingAMissingSectionSavesNothingEvenWhereSavingFails)
 {
     store_->WriteString(QString(), QStringLiteral("plain"), QStringLiteral("kept"));
-    breakSaving();
+    BreakSaving();
     EXPECT_NO_THROW(store_->EraseSection(QStringLiteral("missing")));
     // A plain value is no section: it stays.
     EXPECT_NO_THROW(store_->EraseSection(QStringLiteral("plain")));
@@ -104,12 +104,12 @@ TEST_F(IniFileSections, NamesAreComparedExactly)
     store_->WriteString(QString::fromUtf16(u"\u00E9"), QStringLiteral("k"), QStringLiteral("composed"));
     // Every UTF-16 unit of a name counts, even those XML cannot carry: lone
     // surrogates at both ends of their range among them.
-    const QString odd = utf16(u"\xDC00\u0000\u0001 x"sv);
+    const QString odd = Utf16(u"\xDC00\u0000\u0001 x"sv);
     store_->WriteString(odd, odd, QStringLiteral("odd"));
-    const QString loneSurrogates[] = {utf16(u"\xD800"sv), utf16(u"\xDFFF"sv)};
+    const QString loneSurrogates[] = {Utf16(u"\xD800"sv), Utf16(u"\xDFFF"sv)};
     for (const QString& name : loneSurrogates)
         store_->WriteString(QStringLiteral("Lone"), name, name);
-    restart();
+    Restart();
     for (const QString& name : loneSurrogates)
         EXPECT_TRUE(store_->ValueExists(QStringLiteral("Lone"), name)) << int(name.front().unicode());
     store_->EraseSection(QStringLiteral("Lone"));
@@ -119,7 +119,7 @@ TEST_F(IniFileSections, NamesAreComparedExactly)
               QStringLiteral("none"));
     EXPECT_EQ(store_->ReadString(combining, QStringLiteral("k"), QStringLiteral("none")), QStringLiteral("none"));
     EXPECT_EQ(store_->ReadString(odd, odd, QString()), QStringLiteral("odd"));
-    EXPECT_EQ(sections(*store_).size(), 5);  // both cases listed, and the combining section created by the read
+    EXPECT_EQ(Sections(*store_).size(), 5);  // both cases listed, and the combining section created by the read
     const QString cutAtNul = odd.left(odd.indexOf(QChar(u'\0')));
     EXPECT_EQ(store_->ReadString(cutAtNul, cutAtNul, QStringLiteral("none")), QStringLiteral("none"));
     store_->DeleteKey(odd, odd);
@@ -132,15 +132,15 @@ TEST_F(IniFileSections, EmptySectionNameAddressesTopLevelValuesInTypedAccess)
     store_->WriteInteger(QString(), QStringLiteral("N"), 5);
     EXPECT_EQ(store_->ReadString(QString(), QStringLiteral("K"), QString()), QStringLiteral("top"));
     EXPECT_EQ(store_->ReadInteger(QString(), QStringLiteral("N"), 0), 5);
-    EXPECT_TRUE(sections(*store_).isEmpty());
+    EXPECT_TRUE(Sections(*store_).isEmpty());
 
     // For the other operations the empty name is an ordinary section.
     store_->DeleteKey(QString(), QStringLiteral("K"));
-    restart();
+    Restart();
     EXPECT_EQ(store_->ReadString(QString(), QStringLiteral("K"), QString()), QStringLiteral("top"));
-    EXPECT_EQ(sections(*store_), QStringList{QString()});
+    EXPECT_EQ(Sections(*store_), QStringList{QString()});
     store_->EraseSection(QString());
-    EXPECT_TRUE(sections(*store_).isEmpty());
+    EXPECT_TRUE(Sections(*store_).isEmpty());
     EXPECT_EQ(store_->ReadString(QString(), QStringLiteral("K"), QString()), QStringLiteral("top"));
 }
 
@@ -149,23 +149,23 @@ TEST_F(IniFileSections, PlainValueUnderASectionNameSurvivesReadsAndGivesWayToWri
     store_->WriteString(QString(), QStringLiteral("P"), QStringLiteral("plain"));
     EXPECT_EQ(store_->ReadString(QStringLiteral("P"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
     EXPECT_EQ(store_->ReadDateTime(QStringLiteral("P"), QStringLiteral("k"), 1.5), 1.5);
-    EXPECT_TRUE(keys(*store_, QStringLiteral("P")).isEmpty());
+    EXPECT_TRUE(Keys(*store_, QStringLiteral("P")).isEmpty());
     QStringList lines;
     store_->ReadSectionValues(QStringLiteral("P"), lines);
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_FALSE(store_->SectionExists(QStringLiteral("P")));
     EXPECT_FALSE(store_->ValueExists(QStringLiteral("P"), QStringLiteral("k")));
-    EXPECT_TRUE(sections(*store_).isEmpty());
+    EXPECT_TRUE(Sections(*store_).isEmpty());
     EXPECT_EQ(store_->ReadString(QString(), QStringLiteral("P"), QString()), QStringLiteral("plain"));
 
     store_->WriteString(QStringLiteral("P"), QStringLiteral("k"), QStringLiteral("v"));
     EXPECT_EQ(store_->ReadString(QString(), QStringLiteral("P"), QStringLiteral("gone")), QStringLiteral("gone"));
-    EXPECT_EQ(keys(*store_, QStringLiteral("P")), QStringList{QStringLiteral("k")});
+    EXPECT_EQ(Keys(*store_, QStringLiteral("P")), QStringList{QStringLiteral("k")});
 }
 
 TEST_F(IniFileSections, FailedSaveRaisesAndKeepsTheChangeForLaterReadsAndSaves)
 {
-    breakSaving();
+    BreakSaving();
     const std::function<void()> changes[] = {
         [&] { store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("kept")); },
         [&] { store_->WriteInteger(QString(), QStringLiteral("count"), 3); },
@@ -185,9 +185,9 @@ TEST_F(IniFileSections, FailedSaveRaisesAndKeepsTheChangeForLaterReadsAndSaves)
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("again"));
     EXPECT_EQ(store_->ReadInteger(QString(), QStringLiteral("count"), 0), 3);
 
-    repairSaving();
+    RepairSaving();
     store_->UpdateFile();
-    restart();
+    Restart();
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("again"));
     EXPECT_EQ(store_->ReadInteger(QString(), QStringLiteral("count"), 0), 3);
 }

@@ -18,7 +18,7 @@ public:
     explicit LocalTimeZone(const char* zone) : zone_("TZ", QByteArray(zone)) { tzset(); }
     ~LocalTimeZone()
     {
-        zone_.restore();
+        zone_.Restore();
         tzset();
     }
 
@@ -35,12 +35,12 @@ private:
     QLocale old_;
 };
 
-bool sameBits(double a, double b)
+bool SameBits(double a, double b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-TDateTime dateTime(int day, int h, int m, double s)
+TDateTime DateTime(int day, int h, int m, double s)
 {
     return day + (h * 3600 + m * 60 + s) / 86400.0;
 }
@@ -64,7 +64,7 @@ TEST_F(IniFileValues, TextComesBackAsWrittenUpToTheFirstNul)
         {QString(), QString()},
         {QStringLiteral("  spaces kept  "), QStringLiteral("  spaces kept  ")},
         {QString::fromUtf8("Grüße, 日本, 😀 & <tags>"), QString::fromUtf8("Grüße, 日本, 😀 & <tags>")},
-        {utf16(u"before\u0000after"sv), QStringLiteral("before")},
+        {Utf16(u"before\u0000after"sv), QStringLiteral("before")},
         // Characters XML cannot carry as such are kept too; a carriage
         // return alone is one of them (XML reads it as a line feed).
         {QString::fromUtf16(u"tab\tCR\rLF\ncontrol\u0001\uFFFF"),
@@ -82,7 +82,7 @@ TEST_F(IniFileValues, TextComesBackAsWrittenUpToTheFirstNul)
         store_->WriteString(QStringLiteral("Text"), ident, c.written);
         EXPECT_EQ(store_->ReadString(QStringLiteral("Text"), ident, QStringLiteral("default")), c.read)
             << ident.toStdString();
-        restart();
+        Restart();
         EXPECT_EQ(store_->ReadString(QStringLiteral("Text"), ident, QStringLiteral("default")), c.read)
             << ident.toStdString();
     }
@@ -106,9 +106,9 @@ TEST_F(IniFileValues, NumbersComeBackExactly)
     store_->WriteBool(QStringLiteral("Bool"), QStringLiteral("on"), true);
     store_->WriteBool(QStringLiteral("Bool"), QStringLiteral("off"), false);
     store_->WriteFloat(QStringLiteral("Real"), QStringLiteral("nan"), std::nan(""));
-    restart();
+    Restart();
     for (int i = 0; i < int(std::size(reals)); ++i)
-        EXPECT_TRUE(sameBits(store_->ReadFloat(QStringLiteral("Real"), QString::number(i), 7.0), reals[i])) << reals[i];
+        EXPECT_TRUE(SameBits(store_->ReadFloat(QStringLiteral("Real"), QString::number(i), 7.0), reals[i])) << reals[i];
     for (int i = 0; i < int(std::size(integers)); ++i)
         EXPECT_EQ(store_->ReadInteger(QStringLiteral("Integer"), QString::number(i), 7), integers[i]);
     EXPECT_TRUE(store_->ReadBool(QStringLiteral("Bool"), QStringLiteral("on"), false));
@@ -137,8 +137,8 @@ TEST_F(IniFileValues, IntegerReadsAnswerOnlyWhatFitsIn32Bits)
     QByteArray file = "<plist version=\"1.0\"><dict><key>N</key><dict>";
     for (int i = 0; i < int(std::size(cases)); ++i)
         file += "<key>" + QByteArray::number(i) + "</key>" + cases[i].stored;
-    writeFile(file + "</dict></dict></plist>");
-    restart();
+    WriteFile(file + "</dict></dict></plist>");
+    Restart();
     for (int i = 0; i < int(std::size(cases)); ++i)
         EXPECT_EQ(store_->ReadInteger(QStringLiteral("N"), QString::number(i), 7), cases[i].read) << cases[i].stored;
 }
@@ -155,7 +155,7 @@ TEST_F(IniFileValues, ReadsOfAnotherKindConvertNumbersAndOtherwiseAnswerTheDefau
     store_->WriteBool(S, QStringLiteral("bool"), true);
     store_->WriteString(S, QStringLiteral("text"), QStringLiteral("17"));
     store_->WriteDateTime(S, QStringLiteral("date"), 1000.5);
-    const QByteArray before = fileBytes();
+    const QByteArray before = FileBytes();
 
     EXPECT_EQ(store_->ReadInteger(S, QStringLiteral("real"), 7), -3);  // toward zero
     EXPECT_EQ(store_->ReadInteger(S, QStringLiteral("huge"), 7), 7);   // no 32-bit integer part
@@ -177,41 +177,41 @@ TEST_F(IniFileValues, ReadsOfAnotherKindConvertNumbersAndOtherwiseAnswerTheDefau
     EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("real"), 3.5), 3.5);
 
     store_->UpdateFile();
-    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(FileBytes(), before);
 }
 
 TEST_F(IniFileValues, DateTimeComesBackToTheWholeSecondInTheLocalZone)
 {
     LocalTimeZone zone("Europe/Berlin");
     const QString S = QStringLiteral("Dates");
-    const TDateTime summerNoon = dateTime(Christmas2021 - 193, 12, 34, 56.789);  // 15 June 2021
+    const TDateTime summerNoon = DateTime(Christmas2021 - 193, 12, 34, 56.789);  // 15 June 2021
     store_->WriteDateTime(S, QStringLiteral("summer"), summerNoon);
-    store_->WriteDateTime(S, QStringLiteral("winter"), dateTime(Christmas2021, 23, 59, 59.999));
+    store_->WriteDateTime(S, QStringLiteral("winter"), DateTime(Christmas2021, 23, 59, 59.999));
     // Before 1970 a point in time counts back from the epoch; the fraction
     // of a second is still dropped, not rounded up.
-    store_->WriteDateTime(S, QStringLiteral("1950"), dateTime(June15Of1950, 12, 34, 56.999));
+    store_->WriteDateTime(S, QStringLiteral("1950"), DateTime(June15Of1950, 12, 34, 56.999));
     // Before 30 December 1899 the day is negative and the time still counts forward.
     store_->WriteDateTime(S, QStringLiteral("old"), -1.25);
     // The file holds the point in time: 12:34:56 in Berlin's summer is 10:34:56 UTC.
-    EXPECT_TRUE(fileBytes().contains("<date>2021-06-15T10:34:56Z</date>")) << fileBytes().toStdString();
-    restart();
-    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("summer"), 0), dateTime(Christmas2021 - 193, 12, 34, 56));
-    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("winter"), 0), dateTime(Christmas2021, 23, 59, 59));
-    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("1950"), 0), dateTime(June15Of1950, 12, 34, 56));
+    EXPECT_TRUE(FileBytes().contains("<date>2021-06-15T10:34:56Z</date>")) << FileBytes().toStdString();
+    Restart();
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("summer"), 0), DateTime(Christmas2021 - 193, 12, 34, 56));
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("winter"), 0), DateTime(Christmas2021, 23, 59, 59));
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("1950"), 0), DateTime(June15Of1950, 12, 34, 56));
     EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("old"), 0), -1.25);
     EXPECT_EQ(store_->ReadDate(S, QStringLiteral("summer"), 0), Christmas2021 - 193);
     // The time part of a whole date-time keeps the precision that the sum left it.
-    EXPECT_NEAR(store_->ReadTime(S, QStringLiteral("summer"), 0), dateTime(0, 12, 34, 56), 1e-9);
+    EXPECT_NEAR(store_->ReadTime(S, QStringLiteral("summer"), 0), DateTime(0, 12, 34, 56), 1e-9);
 }
 
 TEST_F(IniFileValues, DatePartAndTimePartAreStoredOnTheirOwn)
 {
     LocalTimeZone zone("America/New_York");
     const QString S = QStringLiteral("Parts");
-    store_->WriteDate(S, QStringLiteral("date"), dateTime(Christmas2021, 15, 0, 0));
-    store_->WriteTime(S, QStringLiteral("time"), dateTime(Christmas2021, 15, 0, 0));
+    store_->WriteDate(S, QStringLiteral("date"), DateTime(Christmas2021, 15, 0, 0));
+    store_->WriteTime(S, QStringLiteral("time"), DateTime(Christmas2021, 15, 0, 0));
     store_->WriteTime(S, QStringLiteral("negative"), -1.25);
-    restart();
+    Restart();
     EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("date"), 0), Christmas2021);  // midnight
     EXPECT_EQ(store_->ReadDate(S, QStringLiteral("time"), 0), 2.0);                // 1 January 1900
     EXPECT_EQ(store_->ReadTime(S, QStringLiteral("time"), 0), 15.0 / 24);
@@ -228,12 +228,12 @@ TEST_F(IniFileValues, WallClockTimesAroundDaylightSavingChangesAreWritten)
     const QString S = QStringLiteral("DST");
     const int springForward = 44283;  // 28 March 2021: 02:00 jumps to 03:00
     const int fallBack = 44500;       // 31 October 2021: 02:00 to 03:00 happens twice
-    store_->WriteDateTime(S, QStringLiteral("gap"), dateTime(springForward, 2, 30, 0));
-    store_->WriteDateTime(S, QStringLiteral("twice"), dateTime(fallBack, 2, 30, 0));
-    restart();
+    store_->WriteDateTime(S, QStringLiteral("gap"), DateTime(springForward, 2, 30, 0));
+    store_->WriteDateTime(S, QStringLiteral("twice"), DateTime(fallBack, 2, 30, 0));
+    Restart();
     // 02:30 does not exist that night; the clock showed 03:30 instead.
-    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("gap"), 0), dateTime(springForward, 3, 30, 0));
-    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("twice"), 0), dateTime(fallBack, 2, 30, 0));
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("gap"), 0), DateTime(springForward, 3, 30, 0));
+    EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("twice"), 0), DateTime(fallBack, 2, 30, 0));
 }
 
 TEST_F(IniFileValues, DatesOutsideTheCalendarAreRefused)
@@ -245,15 +245,15 @@ TEST_F(IniFileValues, DatesOutsideTheCalendarAreRefused)
     }
     store_->WriteDateTime(S, QStringLiteral("first"), -693593.0);  // 1 January 0001
     store_->WriteDateTime(S, QStringLiteral("last"), 2958465.5);   // 31 December 9999, noon
-    restart();
+    Restart();
     EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("first"), 0), -693593.0);
     EXPECT_EQ(store_->ReadDateTime(S, QStringLiteral("last"), 0), 2958465.5);
 }
 
 TEST_F(IniFileValues, StoredDateBeyondYear9999CannotBeRead)
 {
-    writeFile("<plist><dict><key>S</key><dict><key>far</key><date>10000-01-02T00:00:00Z</date></dict></dict></plist>");
-    restart();
+    WriteFile("<plist><dict><key>S</key><dict><key>far</key><date>10000-01-02T00:00:00Z</date></dict></dict></plist>");
+    Restart();
     try {
         store_->ReadDateTime(QStringLiteral("S"), QStringLiteral("far"), 0);
         FAIL() << "no error";
@@ -271,7 +271,7 @@ TEST_F(IniFileValues, SectionValuesShowEachKeyWithTheTextOfItsValue)
     DefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString S = QStringLiteral("Values");
     store_->WriteString(S, QStringLiteral("page"), QStringLiteral("http://a.example/x=1"));
-    store_->WriteDateTime(S, QStringLiteral("seen"), dateTime(Christmas2021, 13, 4, 5.5));
+    store_->WriteDateTime(S, QStringLiteral("seen"), DateTime(Christmas2021, 13, 4, 5.5));
     store_->WriteDate(S, QStringLiteral("day"), Christmas2021);
     store_->WriteInteger(S, QStringLiteral("count"), -42);
     store_->WriteBool(S, QStringLiteral("flag"), true);

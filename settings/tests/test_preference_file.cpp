@@ -41,14 +41,14 @@ private:
 };
 
 // A property list whose dictionaries nest `depth` levels, the root included.
-QByteArray nestedFile(int depth)
+QByteArray NestedFile(int depth)
 {
     return "<plist version=\"1.0\"><dict>" + QByteArray("<key>k</key><dict>").repeated(depth - 1) +
            "<key>k</key><string>innermost</string>" + QByteArray("</dict>").repeated(depth) + "</plist>";
 }
 
 // A value whose dictionaries nest `depth` levels, itself included.
-QVariant nestedValue(int depth)
+QVariant NestedValue(int depth)
 {
     QVariant value = QStringLiteral("innermost");
     for (int level = 0; level < depth; ++level)
@@ -56,7 +56,7 @@ QVariant nestedValue(int depth)
     return value;
 }
 
-QByteArray randomBytes(qsizetype size, unsigned seed)
+QByteArray RandomBytes(qsizetype size, unsigned seed)
 {
     std::mt19937 random(seed);
     QByteArray bytes(size, Qt::Uninitialized);
@@ -76,7 +76,7 @@ TEST_F(PreferenceFile, IsAnXmlPropertyList)
     store_->WriteString(QString(), QStringLiteral("odd"), QString::fromUtf16(u"\u0001"));
     store_->WriteString(QString(), QStringLiteral("nonchar"), QString(QChar(0xFFFE)));
     EXPECT_EQ(
-        fileBytes().toStdString(),
+        FileBytes().toStdString(),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n"
@@ -133,60 +133,60 @@ TEST_F(PreferenceFile, DamagedFileIsKeptAsideAndTheNextSaveWritesAValidOne)
         "<plist><dict><key>k</key><date>2021-02-28T23:59:60Z</date></dict></plist>",
         // Hostile files: deep nesting, which a recursive reader would not
         // survive, ten megabytes of junk, and binary data.
-        nestedFile(20000),
-        nestedFile(PropertyList::MaxDictionaryDepth + 1),
+        NestedFile(20000),
+        NestedFile(PropertyList::MaxDictionaryDepth + 1),
         QByteArray("<plist version=\"1.0\"><dict><key>junk</key><string>") + QByteArray(10 << 20, '<'),
         QByteArray(10 << 20, 'j'),
-        randomBytes(64 * 1024, 20211225),
-        QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + randomBytes(1024, 7),
+        RandomBytes(64 * 1024, 20211225),
+        QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + RandomBytes(1024, 7),
     };
     for (const QByteArray& bytes : damaged) {
         SCOPED_TRACE(bytes.left(60).toStdString() + "... (" + std::to_string(bytes.size()) + " bytes)");
-        QDir(folder()).removeRecursively();
-        writeFile(bytes);
-        restart();
-        EXPECT_TRUE(PreferenceDomain::standard().dictionaryRepresentation().isEmpty());
-        const QStringList entries = folderEntries();
+        QDir(Folder()).removeRecursively();
+        WriteFile(bytes);
+        Restart();
+        EXPECT_TRUE(PreferenceDomain::Standard().DictionaryRepresentation().isEmpty());
+        const QStringList entries = FolderEntries();
         ASSERT_EQ(entries.size(), 1);
         EXPECT_TRUE(entries[0].startsWith(QStringLiteral("preferences.damaged-"))) << entries[0].toStdString();
-        QFile kept(folder() + u'/' + entries[0]);
+        QFile kept(Folder() + u'/' + entries[0]);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), bytes);
 
         store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("fresh"));
-        EXPECT_TRUE(PropertyList::parse(fileBytes()).has_value());
-        EXPECT_EQ(folderEntries().size(), 2);
+        EXPECT_TRUE(PropertyList::Parse(FileBytes()).has_value());
+        EXPECT_EQ(FolderEntries().size(), 2);
     }
     // The same file is understood when it is whole.
-    writeFile(valid);
-    restart();
+    WriteFile(valid);
+    Restart();
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("x"));
 }
 
 TEST_F(PreferenceFile, NestingUpToTheLimitIsReadAndADeeperValueIsNotWritten)
 {
-    writeFile(nestedFile(PropertyList::MaxDictionaryDepth));
-    restart();
-    EXPECT_EQ(PreferenceDomain::standard().objectForKey(QStringLiteral("k")),
-              nestedValue(PropertyList::MaxDictionaryDepth - 1));
+    WriteFile(NestedFile(PropertyList::MaxDictionaryDepth));
+    Restart();
+    EXPECT_EQ(PreferenceDomain::Standard().ObjectForKey(QStringLiteral("k")),
+              NestedValue(PropertyList::MaxDictionaryDepth - 1));
     store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("first"));
-    const QByteArray saved = fileBytes();
-    ASSERT_TRUE(PropertyList::parse(saved).has_value());
+    const QByteArray saved = FileBytes();
+    ASSERT_TRUE(PropertyList::Parse(saved).has_value());
 
     // One level deeper than the reader takes: refused like any failed save,
     // the value stays in memory and the file as it was.
-    PreferenceDomain::standard().setObject(nestedValue(PropertyList::MaxDictionaryDepth), QStringLiteral("k"));
+    PreferenceDomain::Standard().SetObject(NestedValue(PropertyList::MaxDictionaryDepth), QStringLiteral("k"));
     EXPECT_THROW(store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("second")),
                  EPreferencesSaveError);
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("second"));
-    EXPECT_EQ(fileBytes(), saved);
-    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("preferences.plist")});
+    EXPECT_EQ(FileBytes(), saved);
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("preferences.plist")});
 
     // Without the deep value, the next save writes everything else.
     store_->EraseSection(QStringLiteral("k"));
-    restart();
+    Restart();
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("second"));
-    EXPECT_FALSE(PreferenceDomain::standard().objectForKey(QStringLiteral("k")).isValid());
+    EXPECT_FALSE(PreferenceDomain::Standard().ObjectForKey(QStringLiteral("k")).isValid());
 }
 
 // Nor is a file written that is larger than the reader takes.
@@ -194,22 +194,22 @@ TEST_F(PreferenceFile, FileUpToTheSizeBoundIsWrittenAndALargerOneIsNot)
 {
     store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("kept"));
     const auto fileSizeWith = [](qsizetype padding) {
-        QVariantMap values = PreferenceDomain::standard().dictionaryRepresentation();
+        QVariantMap values = PreferenceDomain::Standard().DictionaryRepresentation();
         values.insert(QStringLiteral("pad"), QString(padding, u'x'));
-        return PropertyList::serialize(values)->size();
+        return PropertyList::Serialize(values)->size();
     };
     const qsizetype fitting = PreferenceDomain::MaxFileBytes - fileSizeWith(1) + 1;
     ASSERT_EQ(fileSizeWith(fitting), PreferenceDomain::MaxFileBytes);
     store_->WriteString(QString(), QStringLiteral("pad"), QString(fitting, u'x'));
-    const QByteArray saved = fileBytes();
+    const QByteArray saved = FileBytes();
     EXPECT_EQ(saved.size(), PreferenceDomain::MaxFileBytes);
 
     EXPECT_THROW(store_->WriteString(QString(), QStringLiteral("pad"), QString(fitting + 1, u'x')),
                  EPreferencesSaveError);
     EXPECT_EQ(store_->ReadString(QString(), QStringLiteral("pad"), QString()).size(), fitting + 1);
-    EXPECT_EQ(fileBytes(), saved);
-    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("preferences.plist")});
-    restart();
+    EXPECT_EQ(FileBytes(), saved);
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("preferences.plist")});
+    Restart();
     EXPECT_EQ(store_->ReadString(QString(), QStringLiteral("pad"), QString()).size(), fitting);
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("kept"));
 }
@@ -217,7 +217,7 @@ TEST_F(PreferenceFile, FileUpToTheSizeBoundIsWrittenAndALargerOneIsNot)
 namespace {
 
 // Takes every name a damaged file could be given in the next few seconds.
-QStringList blockDamagedFileNames(const QString& folder)
+QStringList BlockDamagedFileNames(const QString& folder)
 {
     QStringList blockers;
     const QDateTime now = QDateTime::currentDateTime();
@@ -241,14 +241,14 @@ QStringList blockDamagedFileNames(const QString& folder)
 TEST_F(PreferenceFile, DamagedFileThatCannotBeSetAsideAtStartIsSetAsideByTheNextSave)
 {
     const QByteArray damaged = "damaged";
-    writeFile(damaged);
-    const QStringList blockers = blockDamagedFileNames(folder());
-    restart();
-    ASSERT_EQ(fileBytes(), damaged) << "the file was set aside: the start fell outside the blocked seconds";
-    EXPECT_TRUE(PreferenceDomain::standard().dictionaryRepresentation().isEmpty());
+    WriteFile(damaged);
+    const QStringList blockers = BlockDamagedFileNames(Folder());
+    Restart();
+    ASSERT_EQ(FileBytes(), damaged) << "the file was set aside: the start fell outside the blocked seconds";
+    EXPECT_TRUE(PreferenceDomain::Standard().DictionaryRepresentation().isEmpty());
     EXPECT_THROW(store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("kept")),
                  EPreferencesSaveError);
-    EXPECT_EQ(fileBytes(), damaged);
+    EXPECT_EQ(FileBytes(), damaged);
 
     const QString lastChoice = QStringLiteral("-%1.plist").arg(PreferenceDomain::DamagedNameChoices);
     for (const QString& blocker : blockers) {
@@ -257,39 +257,39 @@ TEST_F(PreferenceFile, DamagedFileThatCannotBeSetAsideAtStartIsSetAsideByTheNext
         }
     }
     store_->UpdateFile();
-    QStringList entries = folderEntries();
+    QStringList entries = FolderEntries();
     ASSERT_TRUE(entries.contains(QStringLiteral("preferences.plist")));
     entries = entries.filter(lastChoice);
     ASSERT_EQ(entries.size(), 1) << entries.join(u' ').toStdString();
-    QFile kept(folder() + u'/' + entries[0]);
+    QFile kept(Folder() + u'/' + entries[0]);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), damaged);
-    restart();
+    Restart();
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("kept"));
 }
 
 // A damaged file that is gone needs setting aside no more: saves go on.
 TEST_F(PreferenceFile, DamagedFileRemovedAfterTheStartNoLongerStopsSaves)
 {
-    writeFile("damaged");
-    blockDamagedFileNames(folder());
-    restart();
-    ASSERT_TRUE(QFile::exists(filePath())) << "the file was set aside: the start fell outside the blocked seconds";
-    ASSERT_TRUE(QFile::remove(filePath()));
+    WriteFile("damaged");
+    BlockDamagedFileNames(Folder());
+    Restart();
+    ASSERT_TRUE(QFile::exists(FilePath())) << "the file was set aside: the start fell outside the blocked seconds";
+    ASSERT_TRUE(QFile::remove(FilePath()));
     store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("saved"));
-    restart();
+    Restart();
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("saved"));
 }
 
 TEST_F(PreferenceFile, SecondDamagedFileDoesNotReplaceTheFirst)
 {
     for (const char* bytes : {"first", "second", "third"}) {
-        writeFile(bytes);
-        restart();
+        WriteFile(bytes);
+        Restart();
     }
     QStringList contents;
-    for (const QString& name : folderEntries()) {
-        QFile file(folder() + u'/' + name);
+    for (const QString& name : FolderEntries()) {
+        QFile file(Folder() + u'/' + name);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         contents << QString::fromLatin1(file.readAll());
     }
@@ -300,7 +300,7 @@ TEST_F(PreferenceFile, SecondDamagedFileDoesNotReplaceTheFirst)
 TEST_F(PreferenceFile, FolderThatCannotBeWrittenFailsEverySaveAndLeavesTheOldFile)
 {
     store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("old"));
-    const QByteArray old = fileBytes();
+    const QByteArray old = FileBytes();
     const QString bigValue(100000, u'x');
     {
         // A disk that is full: the file may not grow beyond what it is.
@@ -309,20 +309,20 @@ TEST_F(PreferenceFile, FolderThatCannotBeWrittenFailsEverySaveAndLeavesTheOldFil
             EXPECT_THROW(store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), bigValue),
                          EPreferencesSaveError);
     }
-    EXPECT_EQ(fileBytes(), old);
-    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("preferences.plist")});
+    EXPECT_EQ(FileBytes(), old);
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("preferences.plist")});
 
     // A folder that cannot be made: a file stands where it should be.
     QFile blocker(configHome_.path() + QStringLiteral("/blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     qputenv("XDG_CONFIG_HOME", (blocker.fileName() + QStringLiteral("/inside")).toUtf8());
-    restart();
+    Restart();
     EXPECT_THROW(store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("new")),
                  EPreferencesSaveError);
     EXPECT_THROW(store_->UpdateFile(), EPreferencesSaveError);
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("new"));
-    EXPECT_EQ(fileBytes(), old);
+    EXPECT_EQ(FileBytes(), old);
 }
 
 TEST_F(PreferenceFile, SaveCutShortByAKillLeavesTheOldOrTheNewFile)
@@ -338,20 +338,20 @@ TEST_F(PreferenceFile, SaveCutShortByAKillLeavesTheOldOrTheNewFile)
         {
             Probe probe({QStringLiteral("save-loop"), QStringLiteral("Loop"), QStringLiteral("value"),
                          QString::number(times), QStringLiteral("second+"), QStringLiteral("first-")});
-            ASSERT_TRUE(probe.read("saving").contains("saving"));
+            ASSERT_TRUE(probe.Read("saving").contains("saving"));
             usleep(useconds_t(delayMicroseconds(random)));
-            probe.killNow();
+            probe.KillNow();
         }
-        const std::optional<QVariantMap> content = PropertyList::parse(fileBytes());
+        const std::optional<QVariantMap> content = PropertyList::Parse(FileBytes());
         ASSERT_TRUE(content.has_value()) << "round " << round;
         const QString value = content->value(QStringLiteral("Loop")).toMap().value(QStringLiteral("value")).toString();
         EXPECT_TRUE(value == first || value == second) << "round " << round << ": " << value.size() << " units";
     }
-    const QStringList leftovers = folderEntries().filter(QStringLiteral("damaged"));
+    const QStringList leftovers = FolderEntries().filter(QStringLiteral("damaged"));
     EXPECT_TRUE(leftovers.isEmpty());
     // A kill inside a save may leave its temporary file; the next start removes it.
-    restart();
-    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("preferences.plist")});
+    Restart();
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("preferences.plist")});
 }
 
 TEST_F(PreferenceFile, StartRemovesOnlyTheTemporaryFilesOfKilledSaves)
@@ -372,33 +372,33 @@ TEST_F(PreferenceFile, StartRemovesOnlyTheTemporaryFilesOfKilledSaves)
         QStringLiteral("preferences.plist.saving-Locked"),  // a save under way in another process
     };
     for (const QString& name : abandoned + others)
-        plant(folder() + u'/' + name);
-    ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("preferences.plist.saving-Folder")));
+        plant(Folder() + u'/' + name);
+    ASSERT_TRUE(QDir(Folder()).mkdir(QStringLiteral("preferences.plist.saving-Folder")));
     // The same name one folder up is not beside the preferences.
     plant(configHome_.path() + QStringLiteral("/preferences.plist.saving-Ab12Cd"));
     // What is not a regular file is neither opened nor removed, nor what a link names.
-    const QString pipe = folder() + QStringLiteral("/preferences.plist.saving-Pipe00");
+    const QString pipe = Folder() + QStringLiteral("/preferences.plist.saving-Pipe00");
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString linked = configHome_.path() + QStringLiteral("/linked.plist");
     plant(linked);
-    ASSERT_TRUE(QFile::link(linked, folder() + QStringLiteral("/preferences.plist.saving-Link00")));
-    ASSERT_TRUE(QFile::link(pipe, folder() + QStringLiteral("/preferences.plist.saving-Link01")));
+    ASSERT_TRUE(QFile::link(linked, Folder() + QStringLiteral("/preferences.plist.saving-Link00")));
+    ASSERT_TRUE(QFile::link(pipe, Folder() + QStringLiteral("/preferences.plist.saving-Link01")));
     FileAccessWatch watch;
-    watch.add(pipe);
-    watch.add(linked);
+    watch.Add(pipe);
+    watch.Add(linked);
 
-    QFile underWay(folder() + QStringLiteral("/preferences.plist.saving-Locked"));
+    QFile underWay(Folder() + QStringLiteral("/preferences.plist.saving-Locked"));
     ASSERT_TRUE(underWay.open(QIODevice::ReadOnly));
     ASSERT_EQ(flock(underWay.handle(), LOCK_EX), 0);
-    restart();
+    Restart();
 
     QStringList expected = others;
     expected << QStringLiteral("preferences.plist") << QStringLiteral("preferences.plist.saving-Folder")
              << QStringLiteral("preferences.plist.saving-Pipe00") << QStringLiteral("preferences.plist.saving-Link00")
              << QStringLiteral("preferences.plist.saving-Link01");
     expected.sort();
-    EXPECT_EQ(folderEntries(), expected);
-    EXPECT_EQ(watch.touched(), QStringList()) << "opened at start";
+    EXPECT_EQ(FolderEntries(), expected);
+    EXPECT_EQ(watch.Touched(), QStringList()) << "opened at start";
     EXPECT_TRUE(QFile::exists(linked));
     EXPECT_TRUE(QFile::exists(configHome_.path() + QStringLiteral("/preferences.plist.saving-Ab12Cd")));
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("kept"));
@@ -410,18 +410,18 @@ TEST_F(PreferenceFile, StartRemovesOnlyTheTemporaryFilesOfKilledSaves)
 TEST_F(PreferenceFile, StartKeepsATemporaryFileWhoseOpeningFindsSomethingElse)
 {
     store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("kept"));
-    const QString temporary = folder() + QStringLiteral("/preferences.plist.saving-Ab12Cd");
+    const QString temporary = Folder() + QStringLiteral("/preferences.plist.saving-Ab12Cd");
     ASSERT_TRUE(QFile(temporary).open(QIODevice::WriteOnly));
-    const QString pipe = folder() + QStringLiteral("/pipe");
+    const QString pipe = Folder() + QStringLiteral("/pipe");
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QStringList read = {QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")};
-    EXPECT_EQ(runProbe(read, interposed({QStringLiteral("SETTINGS_INTERPOSER_OPEN=") + temporary,
+    EXPECT_EQ(RunProbe(read, Interposed({QStringLiteral("SETTINGS_INTERPOSER_OPEN=") + temporary,
                                          QStringLiteral("SETTINGS_INTERPOSER_OPEN_INSTEAD=") + pipe})),
               "kept");
     EXPECT_TRUE(QFile::exists(temporary));
     EXPECT_TRUE(QFileInfo(pipe).exists());
     // Opened as itself, the same file is removed.
-    EXPECT_EQ(runProbe(read), "kept");
+    EXPECT_EQ(RunProbe(read), "kept");
     EXPECT_FALSE(QFile::exists(temporary));
 }
 
@@ -431,8 +431,8 @@ TEST_F(PreferenceFile, SaveFlushesTheTemporaryFileBeforeItTakesTheName)
 {
     const QString log = configHome_.path() + QStringLiteral("/calls.log");
     for (const QString& value : {QStringLiteral("new file"), QStringLiteral("replaced file")}) {
-        runProbe({QStringLiteral("write"), QStringLiteral("URL"), QStringLiteral("INFO"), value},
-                 interposed({QStringLiteral("SETTINGS_INTERPOSER_LOG=") + log}));
+        RunProbe({QStringLiteral("write"), QStringLiteral("URL"), QStringLiteral("INFO"), value},
+                 Interposed({QStringLiteral("SETTINGS_INTERPOSER_LOG=") + log}));
     }
     QFile calls(log);
     ASSERT_TRUE(calls.open(QIODevice::ReadOnly)) << "nothing was logged: the interposer was not loaded";
@@ -440,7 +440,7 @@ TEST_F(PreferenceFile, SaveFlushesTheTemporaryFileBeforeItTakesTheName)
     int renames = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringList words = lines[i].split(u' ');
-        if (words.size() != 3 || words[0] != QLatin1String("rename") || words[2] != filePath())
+        if (words.size() != 3 || words[0] != QLatin1String("rename") || words[2] != FilePath())
             continue;
         ++renames;
         const QString temporaryName = u'/' + QFileInfo(words[1]).fileName();
@@ -458,15 +458,15 @@ TEST_F(PreferenceFile, SaveFlushesTheTemporaryFileBeforeItTakesTheName)
 TEST_F(PreferenceFile, SaveWhoseTemporaryFileIsRemovedBeforeItIsLockedTakesAnother)
 {
     const QString log = configHome_.path() + QStringLiteral("/calls.log");
-    runProbe({QStringLiteral("write"), QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("saved")},
-             interposed({QStringLiteral("SETTINGS_INTERPOSER_LOG=") + log,
+    RunProbe({QStringLiteral("write"), QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("saved")},
+             Interposed({QStringLiteral("SETTINGS_INTERPOSER_LOG=") + log,
                          QStringLiteral("SETTINGS_INTERPOSER_REMOVE_BEFORE_LOCKING=.saving-")}));
     QFile calls(log);
     ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
     ASSERT_TRUE(calls.readAll().startsWith("removed ")) << "no temporary file was removed before its lock";
-    restart();
+    Restart();
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("saved"));
-    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("preferences.plist")});
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("preferences.plist")});
 }
 
 // A temporary file never shows the preferences to other users, not even
@@ -474,23 +474,23 @@ TEST_F(PreferenceFile, SaveWhoseTemporaryFileIsRemovedBeforeItIsLockedTakesAnoth
 TEST_F(PreferenceFile, TemporaryFileIsPrivateFromItsCreation)
 {
     store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("old"));
-    ASSERT_EQ(chmod(QFile::encodeName(filePath()).constData(), 0644), 0);
-    const QByteArray old = fileBytes();
+    ASSERT_EQ(chmod(QFile::encodeName(FilePath()).constData(), 0644), 0);
+    const QByteArray old = FileBytes();
     // The usual mask, which lets others read what is created for them to read.
     const mode_t oldMask = umask(022);
     Probe probe({QStringLiteral("write"), QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("new")},
-                interposed({QStringLiteral("SETTINGS_INTERPOSER_KILL_AFTER_CREATING=.saving-")}));
+                Interposed({QStringLiteral("SETTINGS_INTERPOSER_KILL_AFTER_CREATING=.saving-")}));
     umask(oldMask);
-    probe.read(QByteArray(), std::chrono::seconds(10));
-    ASSERT_EQ(probe.wait(), -1) << "the probe was not killed: the interposer was not loaded";
-    EXPECT_EQ(fileBytes(), old);
-    const QStringList left = folderEntries().filter(QStringLiteral(".saving-"));
-    ASSERT_EQ(left.size(), 1) << folderEntries().join(u' ').toStdString();
+    probe.Read(QByteArray(), std::chrono::seconds(10));
+    ASSERT_EQ(probe.Wait(), -1) << "the probe was not killed: the interposer was not loaded";
+    EXPECT_EQ(FileBytes(), old);
+    const QStringList left = FolderEntries().filter(QStringLiteral(".saving-"));
+    ASSERT_EQ(left.size(), 1) << FolderEntries().join(u' ').toStdString();
     struct stat info {};
-    ASSERT_EQ(stat(QFile::encodeName(folder() + u'/' + left[0]).constData(), &info), 0);
+    ASSERT_EQ(stat(QFile::encodeName(Folder() + u'/' + left[0]).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "created with mode " << std::oct << (info.st_mode & 0777);
-    restart();
-    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("preferences.plist")});
+    Restart();
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("preferences.plist")});
 }
 
 // The folder follows the XDG rules: $XDG_CONFIG_HOME when it is an absolute
@@ -508,12 +508,12 @@ TEST_F(PreferenceFile, FileLiesUnderTheConfigHomeOrElseUnderDotConfig)
     } cases[] = {
         {std::nullopt, underHome},           {QByteArray(""), underHome},
         {QByteArray("config"), underHome},   {QByteArray("./config"), underHome},
-        {QByteArray("~/config"), underHome}, {configHome_.path().toUtf8(), filePath()},
+        {QByteArray("~/config"), underHome}, {configHome_.path().toUtf8(), FilePath()},
     };
     for (const auto& c : cases) {
         const std::string shown = c.configHome ? '"' + c.configHome->toStdString() + '"' : "unset";
         ScopedEnvironmentVariable configHome("XDG_CONFIG_HOME", c.configHome);
-        restart();
+        Restart();
         store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("here"));
         EXPECT_TRUE(QFile::remove(c.file)) << "XDG_CONFIG_HOME " << shown << ": no " << c.file.toStdString();
         EXPECT_TRUE(QDir(workingFolder.path()).isEmpty()) << "XDG_CONFIG_HOME " << shown << ": written relative";
@@ -528,19 +528,19 @@ TEST_F(PreferenceFile, SaveKeepsALinkAndThePermissionsOfTheFile)
     const QString elsewhere = configHome_.path() + QStringLiteral("/kept-elsewhere.plist");
     const QString hop = configHome_.path() + QStringLiteral("/hop.plist");
     store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("before"));
-    ASSERT_TRUE(QFile::rename(filePath(), elsewhere));
+    ASSERT_TRUE(QFile::rename(FilePath(), elsewhere));
     ASSERT_TRUE(QFile::link(elsewhere, hop));
-    ASSERT_TRUE(QFile::link(hop, filePath()));
+    ASSERT_TRUE(QFile::link(hop, FilePath()));
     ASSERT_EQ(chmod(QFile::encodeName(elsewhere).constData(), 0640), 0);
-    restart();
+    Restart();
 
     store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("after"));
-    EXPECT_EQ(QFile::symLinkTarget(filePath()), hop);
+    EXPECT_EQ(QFile::symLinkTarget(FilePath()), hop);
     EXPECT_EQ(QFile::symLinkTarget(hop), elsewhere);
     struct stat saved {};
     ASSERT_EQ(stat(QFile::encodeName(elsewhere).constData(), &saved), 0);
     EXPECT_EQ(saved.st_mode & 0777, 0640u);
-    restart();
+    Restart();
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("after"));
     EXPECT_EQ(QDir(configHome_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               QStringList({QStringLiteral("hop.plist"), QStringLiteral("kept-elsewhere.plist")}));
@@ -549,13 +549,13 @@ TEST_F(PreferenceFile, SaveKeepsALinkAndThePermissionsOfTheFile)
 TEST_F(PreferenceFile, ValueWrittenByOneProcessIsReadByTheNext)
 {
     const QString page = QString::fromUtf8("http://www.quillmarrow.example/news/ü.html");
-    runProbe({QStringLiteral("write"), QStringLiteral("URL"), QStringLiteral("INFO"), page});
-    EXPECT_EQ(QString::fromUtf8(runProbe({QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")})),
+    RunProbe({QStringLiteral("write"), QStringLiteral("URL"), QStringLiteral("INFO"), page});
+    EXPECT_EQ(QString::fromUtf8(RunProbe({QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")})),
               page);
-    restart();
+    Restart();
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), page);
 
     store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("from the test"));
-    EXPECT_EQ(runProbe({QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")}),
+    EXPECT_EQ(RunProbe({QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")}),
               QByteArray("from the test"));
 }

@@ -17,7 +17,7 @@ using PreferenceFileKinds = PreferencesFixture;
 using namespace std::chrono_literals;
 
 // A whole preferences file of exactly `size` bytes whose URL/INFO is `info`.
-QByteArray validFile(qsizetype size, const QByteArray& info)
+QByteArray ValidFile(qsizetype size, const QByteArray& info)
 {
     const QByteArray head = "<plist version=\"1.0\"><dict><key>URL</key><dict><key>INFO</key><string>" + info +
                             "</string></dict><key>pad</key><string>";
@@ -25,17 +25,17 @@ QByteArray validFile(qsizetype size, const QByteArray& info)
     return head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
 }
 
-void makeFifo(const QString& path)
+void MakeFifo(const QString& path)
 {
     ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
 }
 
-void makeLink(const QString& target, const QString& path)
+void MakeLink(const QString& target, const QString& path)
 {
     ASSERT_EQ(symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
 }
 
-mode_t kindOf(const QString& path)
+mode_t KindOf(const QString& path)
 {
     struct stat info {};
     return lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
@@ -45,7 +45,7 @@ mode_t kindOf(const QString& path)
 
 TEST_F(PreferenceFileKinds, AnythingButARegularFileWithinTheBoundIsSetAsideUnread)
 {
-    const QString pipe = folder() + QStringLiteral("/pipe");
+    const QString pipe = Folder() + QStringLiteral("/pipe");
     const struct {
         const char* what;
         std::function<void(const QString& path)> make;
@@ -53,15 +53,15 @@ TEST_F(PreferenceFileKinds, AnythingButARegularFileWithinTheBoundIsSetAsideUnrea
         QString watched;    // must be neither opened nor read
         QString namedPipe;  // a wait for its writer must not begin
     } cases[] = {
-        {"a named pipe", makeFifo, S_IFIFO, filePath(), filePath()},
+        {"a named pipe", MakeFifo, S_IFIFO, FilePath(), FilePath()},
         {"a link to a named pipe",
          [&](const QString& path) {
-             makeFifo(pipe);
-             makeLink(QStringLiteral("pipe"), path);
+             MakeFifo(pipe);
+             MakeLink(QStringLiteral("pipe"), path);
          },
          S_IFLNK, pipe, pipe},
         {"a link to /dev/zero",
-         [](const QString& path) { makeLink(QStringLiteral("/dev/zero"), path); },
+         [](const QString& path) { MakeLink(QStringLiteral("/dev/zero"), path); },
          S_IFLNK,
          {},
          {}},
@@ -72,46 +72,46 @@ TEST_F(PreferenceFileKinds, AnythingButARegularFileWithinTheBoundIsSetAsideUnrea
              ASSERT_TRUE(file.resize(qint64(512) << 20));
          },
          S_IFREG,
-         filePath(),
+         FilePath(),
          {}},
         {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }, S_IFDIR, {}, {}},
-        {"a link to nothing", [](const QString& path) { makeLink(QStringLiteral("missing"), path); }, S_IFLNK, {}, {}},
+        {"a link to nothing", [](const QString& path) { MakeLink(QStringLiteral("missing"), path); }, S_IFLNK, {}, {}},
         {"a link to itself",
-         [](const QString& path) { makeLink(QStringLiteral("preferences.plist"), path); },
+         [](const QString& path) { MakeLink(QStringLiteral("preferences.plist"), path); },
          S_IFLNK,
          {},
          {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QDir(folder()).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(folder()));
-        c.make(filePath());
+        QDir(Folder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(Folder()));
+        c.make(FilePath());
         if (HasFatalFailure())
             return;
         FileAccessWatch watch;
         if (!c.watched.isEmpty())
-            watch.add(c.watched);
+            watch.Add(c.watched);
         {
             std::optional<NamedPipeWatchdog> watchdog;
             if (!c.namedPipe.isEmpty())
                 watchdog.emplace(c.namedPipe, 5s);
-            restart();
+            Restart();
             if (watchdog) {
-                EXPECT_FALSE(watchdog->hadToEndAWait()) << "the start waited 5 s for a writer to the named pipe";
+                EXPECT_FALSE(watchdog->HadToEndAWait()) << "the start waited 5 s for a writer to the named pipe";
             }
         }
-        EXPECT_EQ(watch.touched(), QStringList()) << "opened or read at start";
-        EXPECT_TRUE(PreferenceDomain::standard().dictionaryRepresentation().isEmpty());
-        const QStringList damaged = folderEntries().filter(QStringLiteral("preferences.damaged-"));
-        ASSERT_EQ(damaged.size(), 1) << folderEntries().join(u' ').toStdString();
-        EXPECT_EQ(kindOf(folder() + u'/' + damaged[0]), c.kind) << "not what stood there";
-        EXPECT_EQ(kindOf(filePath()), 0u) << "still in place";
+        EXPECT_EQ(watch.Touched(), QStringList()) << "opened or read at start";
+        EXPECT_TRUE(PreferenceDomain::Standard().DictionaryRepresentation().isEmpty());
+        const QStringList damaged = FolderEntries().filter(QStringLiteral("preferences.damaged-"));
+        ASSERT_EQ(damaged.size(), 1) << FolderEntries().join(u' ').toStdString();
+        EXPECT_EQ(KindOf(Folder() + u'/' + damaged[0]), c.kind) << "not what stood there";
+        EXPECT_EQ(KindOf(FilePath()), 0u) << "still in place";
 
         // The next save writes a new file, not into what was set aside.
         store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("fresh"));
-        EXPECT_EQ(kindOf(filePath()), mode_t(S_IFREG));
-        restart();
+        EXPECT_EQ(KindOf(FilePath()), mode_t(S_IFREG));
+        Restart();
         EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()),
                   QStringLiteral("fresh"));
     }
@@ -123,13 +123,13 @@ TEST_F(PreferenceFileKinds, FileUpToTheBoundIsReadAndOneByteMoreIsSetAside)
 {
     for (const qsizetype size : {PreferenceDomain::MaxFileBytes, PreferenceDomain::MaxFileBytes + 1}) {
         SCOPED_TRACE(size);
-        QDir(folder()).removeRecursively();
-        writeFile(validFile(size, "sized"));
-        restart();
+        QDir(Folder()).removeRecursively();
+        WriteFile(ValidFile(size, "sized"));
+        Restart();
         const bool fits = size <= PreferenceDomain::MaxFileBytes;
         EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("<empty>")),
                   fits ? QStringLiteral("sized") : QStringLiteral("<empty>"));
-        EXPECT_EQ(folderEntries().filter(QStringLiteral("preferences.damaged-")).size(), fits ? 0 : 1);
+        EXPECT_EQ(FolderEntries().filter(QStringLiteral("preferences.damaged-")).size(), fits ? 0 : 1);
     }
 }
 
@@ -139,7 +139,7 @@ TEST_F(PreferenceFileKinds, FileUpToTheBoundIsReadAndOneByteMoreIsSetAside)
 // detour, and counts what it reads, through the test's interposer library.
 TEST_F(PreferenceFileKinds, WhatIsOpenedIsCheckedAgainAfterTheLook)
 {
-    const QByteArray opened = validFile(300, "opened instead");
+    const QByteArray opened = ValidFile(300, "opened instead");
     const auto fileOf = [](const QByteArray& bytes, qint64 sparseSize = 0) {
         return [=](const QString& path) {
             QFile file(path);
@@ -158,19 +158,19 @@ TEST_F(PreferenceFileKinds, WhatIsOpenedIsCheckedAgainAfterTheLook)
         QByteArray read;
     } cases[] = {
         {"a regular file, read as such",
-         folder() + QStringLiteral("/other.plist"),
+         Folder() + QStringLiteral("/other.plist"),
          fileOf(opened),
          {},
          "opened instead"},
-        {"a named pipe without a writer", folder() + QStringLiteral("/pipe"), makeFifo, {}, "<missing>"},
+        {"a named pipe without a writer", Folder() + QStringLiteral("/pipe"), MakeFifo, {}, "<missing>"},
         {"a pipe holding a whole file", QStringLiteral("/proc/self/fd/0"), [](const QString&) {}, opened, "<missing>"},
         {"a file one byte above the bound",
-         folder() + QStringLiteral("/large.plist"),
-         fileOf(validFile(PreferenceDomain::MaxFileBytes + 1, "opened instead")),
+         Folder() + QStringLiteral("/large.plist"),
+         fileOf(ValidFile(PreferenceDomain::MaxFileBytes + 1, "opened instead")),
          {},
          "<missing>"},
         {"a sparse file of 1 GiB",
-         folder() + QStringLiteral("/huge.plist"),
+         Folder() + QStringLiteral("/huge.plist"),
          fileOf(opened, qint64(1) << 30),
          {},
          "<missing>"},
@@ -178,14 +178,14 @@ TEST_F(PreferenceFileKinds, WhatIsOpenedIsCheckedAgainAfterTheLook)
     const QString log = configHome_.path() + QStringLiteral("/calls.log");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QDir(folder()).removeRecursively();
+        QDir(Folder()).removeRecursively();
         QFile::remove(log);
-        writeFile(validFile(300, "looked at"));
+        WriteFile(ValidFile(300, "looked at"));
         c.make(c.instead);
         if (HasFatalFailure())
             return;
-        const QByteArray output = runProbe({QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")},
-                                           interposed({QStringLiteral("SETTINGS_INTERPOSER_OPEN=") + filePath(),
+        const QByteArray output = RunProbe({QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")},
+                                           Interposed({QStringLiteral("SETTINGS_INTERPOSER_OPEN=") + FilePath(),
                                                        QStringLiteral("SETTINGS_INTERPOSER_OPEN_INSTEAD=") + c.instead,
                                                        QStringLiteral("SETTINGS_INTERPOSER_LOG=") + log,
                                                        QStringLiteral("SETTINGS_INTERPOSER_LOG_READS_OF=") + c.instead},

@@ -20,7 +20,7 @@ TEST_F(PreferencesThreads, StoresOnSeveralThreadsKeepEveryValue)
     }
     for (std::thread& writer : writers)
         writer.join();
-    restart();
+    Restart();
     for (int t = 0; t < threadCount; ++t) {
         for (int v = 0; v < valueCount; ++v)
             EXPECT_EQ(store_->ReadInteger(QStringLiteral("Thread%1").arg(t), QString::number(v), -1), t * 1000 + v);

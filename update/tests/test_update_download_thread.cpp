@@ -93,6 +93,13 @@ bool Eventually(Condition condition)
 
 const std::string PathOfList = "/Download/new_software_list.txt";
 
+// Whether the download's thread has returned: it holds the state until then,
+// and `state` is the only other holder.
+bool ThreadHasReturned(const std::shared_ptr<TUpdateDownload>& state)
+{
+    return state.use_count() == 1;
+}
+
 struct BodyCase {
     int status;
     std::string body;
@@ -328,10 +335,10 @@ TEST(UpdateDownload, ClosingAbortsAStalledDownloadOnItsThread)
     const std::shared_ptr<TUpdateDownload> state = StartUpdateDownloadThread(
         QString::fromStdString(server.Url(PathOfList)), [errors](int, bool, bool) { ++*errors; });
     ASSERT_TRUE(Eventually([&] { return server.Requests().size() == 1; }));
-    EXPECT_FALSE(state->Finished());
+    EXPECT_FALSE(ThreadHasReturned(state));
     state->Close();
     // The 60 s time-out is far away: only the close can end it.
-    EXPECT_TRUE(Eventually([&] { return state->Finished(); }));
+    EXPECT_TRUE(Eventually([&] { return ThreadHasReturned(state); }));
     EXPECT_EQ(state->Values(), TUpdateValues{});
     EXPECT_EQ(errors->load(), 0);
 }
@@ -387,7 +394,7 @@ TEST(UpdateDownload, AnErrorThatEndsTheThreadLeavesAWarning)
             [&forged](const std::string&) { return LocalHttpServer::Redirect(forged.Url(PathOfList)); });
         const std::shared_ptr<TUpdateDownload> state = StartUpdateDownloadThread(
             QString::fromStdString(server.Url(PathOfList)), [&c](int, bool, bool) { c.raise(); });
-        return Eventually([&] { return state->Finished(); });
+        return Eventually([&] { return ThreadHasReturned(state); });
     };
     // An error that escaped the thread would end the test program: each case
     // runs in a child process first (started afresh, since this one has

@@ -1,10 +1,12 @@
 #include "EncodedJpeg2000.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <openjpeg.h>
 
+#include "Jpeg2000Codec.h"
 #include "TestFiles.h"
 
 namespace {
@@ -82,4 +84,13 @@ QByteArray EncodedJpeg2000(const QImage& picture, const Jpeg2000Choices& choices
     opj_destroy_codec(codec);
     opj_image_destroy(image);
     return written ? FileBytes(QFile::decodeName(path)) : QByteArray();
+}
+
+QByteArray SavedJpeg2000(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EncodeJpeg2000(picture, buffer);
+    return bytes;
 }

@@ -21,3 +21,6 @@ struct Jpeg2000Choices {
 // The file of the picture's pixels (grey from the red channel); empty when
 // OpenJPEG refused the choices.
 QByteArray EncodedJpeg2000(const QImage& picture, const Jpeg2000Choices& choices);
+
+// The program's own file of the picture (EncodeJpeg2000), written in memory.
+QByteArray SavedJpeg2000(const QImage& picture);

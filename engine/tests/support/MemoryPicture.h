@@ -1,7 +1,7 @@
 #pragma once
 // A picture held in plain memory: rows of 32-bit ARGB pixels, one after the
-// other. The engine's tests and benchmarks use it in place of the app's
-// bitmaps.
+// other. The engine's tests, benchmarks and fuzz targets use it in place of
+// the app's bitmaps.
 
 #include <cstdint>
 #include <vector>
