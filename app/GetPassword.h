@@ -3,6 +3,7 @@
 // writes them into the shared option values; every other way of closing
 // leaves EnteredPassword empty.
 
+#include "OutputSize.h"
 #include "PasswordDialog.h"
 
 #include <QPointer>
@@ -54,8 +55,9 @@ private:
     void CancelClick() override { BT_CancelPasswordClick(); }
     // Recomputes the tile-size range for a picture of this size.
     void RangeForSize(std::int32_t height, std::int32_t width);
-    // Recomputes the range for the picture shrunk to at most `longestSide`.
-    void RangeForReducedSize(std::int32_t longestSide);
+    // Recomputes the range for the picture shrunk to `outputSize`, one
+    // with a size limit.
+    void RangeForReducedSize(TOutputSize outputSize);
     void LoadTileSizeControls();
 };
 

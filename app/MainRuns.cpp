@@ -125,11 +125,11 @@ void ShowRunResult(TZazavAredideForm* form, TRunRecord& run)
         // The encoded picture itself may always be saved; the option binds
         // only the picture decoded from it.
         NoSave = false;
-        SetMenu(1, PictureIsEncoded, NoSave, ReplaceLocked);
+        SetMenu(TMenuMode::PictureShown, PictureIsEncoded, NoSave, ReplaceLocked);
         return;
     }
     PictureIsEncoded = false;
-    SetMenu(1, false, NoSave, ReplaceLocked);
+    SetMenu(TMenuMode::PictureShown, false, NoSave, ReplaceLocked);
     if (NoSave)
         form->Lb_ImgInfo->setText(form->Lb_ImgInfo->text() + QStringLiteral("  No Save Allowed "));
     if (TimeLimitOn)
@@ -229,7 +229,7 @@ void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCif
             ErrorBox(this, QString::fromStdString(ResultMessage(refusal)));
             return;
         }
-        if (OutputSize == 1 || OutputSize == 2) {
+        if (OutputSize != TOutputSize::FullSize) {
             ImageHeight = run->ImgWork.GetHeight();
             ImageWidth = run->ImgWork.GetWidth();
         }

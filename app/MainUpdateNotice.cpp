@@ -40,7 +40,7 @@ void TZazavAredideForm::TimerShowMesageTimer()
         SB_UpdateDisp->setVisible(true);
         Image9->setVisible(true);
     }
-    if (CompareVersions(values.NewVersion, QString::fromLatin1(ProgramVersion)) == 1) {
+    if (CompareVersions(values.NewVersion, QString::fromLatin1(ProgramVersion)) == TVersionOrder::Higher) {
         if (AskYesNo(this, QStringLiteral("Updated version available. Do you want to update?")))
             CallBrowser::Open(values.InfoURL);
     }

@@ -267,7 +267,7 @@ void TZazavAredideForm::FormCreate()
     EncodeColor = false;
     NoSave = false;
     TimeLimitOn = false;
-    SetMenu(0, false, NoSave, ReplaceLocked);
+    SetMenu(TMenuMode::EmptyView, false, NoSave, ReplaceLocked);
     MenuFinto->menuAction()->setVisible(true);
     Quillmarrow->menuAction()->setVisible(true);
 }
@@ -327,17 +327,17 @@ void TZazavAredideForm::MostraMessaggio(const QString& Msg)
     InformationBox(this, Msg);
 }
 
-void SetMenu(std::uint8_t mode, bool encoded, bool noSave, bool noReplace)
+void SetMenu(TMenuMode mode, bool encoded, bool noSave, bool noReplace)
 {
     if (ZazavAredideForm)
         ZazavAredideForm->ShowCommandState(mode, encoded, noSave, noReplace);
 }
 
-void TZazavAredideForm::ShowCommandState(std::uint8_t mode, bool encoded, bool noSave, bool noReplace)
+void TZazavAredideForm::ShowCommandState(TMenuMode mode, bool encoded, bool noSave, bool noReplace)
 {
-    if (mode > 1)
+    if (mode != TMenuMode::EmptyView && mode != TMenuMode::PictureShown)
         return;
-    const bool picture = mode == 1;
+    const bool picture = mode == TMenuMode::PictureShown;
 
     FileMenu->menuAction()->setEnabled(true);
     MenuExit->setEnabled(true);

@@ -28,6 +28,12 @@ class TSpeedButton;
 class TTimer;
 class TWaitForm;
 
+// SetMenu's modes: what the view holds.
+enum class TMenuMode : std::uint8_t {
+    EmptyView = 0,
+    PictureShown = 1,
+};
+
 class TZazavAredideForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -124,7 +130,7 @@ public:
     void MostraMessaggio(const QString& Msg);
 
     // SetMenu's work on this window.
-    void ShowCommandState(std::uint8_t mode, bool encoded, bool noSave, bool noReplace);
+    void ShowCommandState(TMenuMode mode, bool encoded, bool noSave, bool noReplace);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -170,5 +176,5 @@ extern QPointer<TZazavAredideForm> ZazavAredideForm;
 
 // Sets the enabled and visible state of the picture commands of the main
 // window that ZazavAredideForm holds.
-// mode: 0 empty view, 1 picture shown; any other value changes nothing.
-void SetMenu(std::uint8_t mode, bool encoded, bool noSave, bool noReplace);
+// A mode other than the two named changes nothing.
+void SetMenu(TMenuMode mode, bool encoded, bool noSave, bool noReplace);

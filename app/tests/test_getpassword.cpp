@@ -29,6 +29,8 @@ void PictureArrived(int width, int height)
 
 }  // namespace
 
+Q_DECLARE_METATYPE(TOutputSize)
+
 class GetPasswordTest : public QObject {
     Q_OBJECT
 private slots:
@@ -118,19 +120,20 @@ void GetPasswordTest::enterWithoutPasswordKeepsTheDialogOpen()
 void GetPasswordTest::okStoresPasswordAndOptions_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("outputSize");
+    QTest::addColumn<TOutputSize>("outputSize");
     QTest::addColumn<bool>("noSave");
     QTest::addColumn<bool>("timeLimit");
     QTest::addColumn<QString>("password");
-    QTest::newRow("full, no options") << "RB_FullSize" << 0 << false << false << "secret";
-    QTest::newRow("Facebook, no save") << "RB_FacebookSize" << 1 << true << false << "  two blanks  ";
-    QTest::newRow("WhatsApp, time limit") << "RB_WhatsAppSize" << 2 << true << true << " ";
+    QTest::newRow("full, no options") << "RB_FullSize" << TOutputSize::FullSize << false << false << "secret";
+    QTest::newRow("Facebook, no save") << "RB_FacebookSize" << TOutputSize::FacebookSize << true << false
+                                       << "  two blanks  ";
+    QTest::newRow("WhatsApp, time limit") << "RB_WhatsAppSize" << TOutputSize::WhatsAppSize << true << true << " ";
 }
 
 void GetPasswordTest::okStoresPasswordAndOptions()
 {
     QFETCH(QString, button);
-    QFETCH(int, outputSize);
+    QFETCH(TOutputSize, outputSize);
     QFETCH(bool, noSave);
     QFETCH(bool, timeLimit);
     QFETCH(QString, password);

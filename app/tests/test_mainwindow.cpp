@@ -66,7 +66,7 @@ void ShowPicture(TZazavAredideForm& w, bool encoded)
     QImage picture(20, 10, QImage::Format_ARGB32);
     picture.fill(0xFF808080u);
     w.Img1->SetBitmap(picture);
-    SetMenu(1, encoded, false, false);
+    SetMenu(TMenuMode::PictureShown, encoded, false, false);
 }
 
 }  // namespace
@@ -237,10 +237,10 @@ private slots:
         QFETCH(Lock, lock);
         // From the opposite state, so that every setting is really made.
         if (mode == 0)
-            SetMenu(1, !encoded, false, false);
+            SetMenu(TMenuMode::PictureShown, !encoded, false, false);
         else
-            SetMenu(0, false, false, false);
-        SetMenu(std::uint8_t(mode), encoded, noSave, noReplace);
+            SetMenu(TMenuMode::EmptyView, false, false, false);
+        SetMenu(TMenuMode(mode), encoded, noSave, noReplace);
 
         QCOMPARE(EnabledCommands(*form_), enabled);
         QVERIFY(form_->Info->isEnabled() && form_->MenuExit->isEnabled() && form_->FileMenu->menuAction()->isEnabled());
@@ -262,11 +262,11 @@ private slots:
 
     void setMenuIgnoresOtherModes()
     {
-        SetMenu(1, true, false, false);
+        SetMenu(TMenuMode::PictureShown, true, false, false);
         const QStringList before = EnabledCommands(*form_);
         const auto group = LeftGroup(*form_);
-        SetMenu(2, false, true, true);
-        SetMenu(255, false, false, false);
+        SetMenu(TMenuMode(2), false, true, true);
+        SetMenu(TMenuMode(255), false, false, false);
         QCOMPARE(EnabledCommands(*form_), before);
         QCOMPARE(LeftGroup(*form_), group);
         QCOMPARE(LockShown(*form_), Lock::Open);
@@ -274,7 +274,7 @@ private slots:
 
     void rightGroupFollowsTheWidth()
     {
-        SetMenu(1, false, false, false);
+        SetMenu(TMenuMode::PictureShown, false, false, false);
         for (int width : {300, 900, 551}) {
             form_->resize(width, 400);
             QTRY_COMPARE(form_->ToolBar1->width(), width);

@@ -345,7 +345,7 @@ void RunsTest::reducedOutputSizeShrinksTheWorkingCopy()
     QVERIFY(RunCompleted());
     QCOMPARE(ImageWidth, 899);
     QCOMPARE(ImageHeight, 674);
-    QCOMPARE(OutputSize, 1);
+    QCOMPARE(OutputSize, TOutputSize::FacebookSize);
     QCOMPARE(form_->Img1->Bitmap().size(), QSize(900, 702));
     QVERIFY(form_->Lb_ImgInfo->text().startsWith("Dim Img : 900 x 702 image processed in "));
     QGuiApplication::clipboard()->clear();

@@ -382,10 +382,10 @@ private slots:
         EncodeColor = true;
         TimeLimitOn = true;
         TimeLimitSeconds = 9;
-        OutputSize = 2;
+        OutputSize = TOutputSize::WhatsAppSize;
         TileSize = 7;
         FlagRotazione = false;
-        SetMenu(1, PictureIsEncoded, NoSave, ReplaceLocked);
+        SetMenu(TMenuMode::PictureShown, PictureIsEncoded, NoSave, ReplaceLocked);
         f.form->TimerVisualizzazione->SetInterval(way == "timer" ? 1 : 5000);
 
         if (way == "menu")
@@ -415,7 +415,7 @@ private slots:
         QVERIFY(EncodeColor);
         QVERIFY(TimeLimitOn);
         QCOMPARE(int(TimeLimitSeconds), 9);
-        QCOMPARE(OutputSize, 2);
+        QCOMPARE(OutputSize, TOutputSize::WhatsAppSize);
         QCOMPARE(TileSizeMin, 1);
         QCOMPARE(TileSizeMax, 15);
     }

@@ -161,7 +161,7 @@ private slots:
         NoSave = true;
         TimeLimitOn = true;
         TimeLimitSeconds = 7;
-        OutputSize = 2;
+        OutputSize = TOutputSize::WhatsAppSize;
         PictureIsEncoded = true;
         ImageHeight = 5;
         ImageWidth = 6;
@@ -183,7 +183,7 @@ private slots:
         for (bool flag : {EncodeColor, NoSave, TimeLimitOn, PictureIsEncoded, ReplaceLocked})
             QVERIFY(!flag);
         QCOMPARE(TimeLimitSeconds, std::uint8_t(0));
-        QCOMPARE(OutputSize, 0);
+        QCOMPARE(OutputSize, TOutputSize::FullSize);
         QCOMPARE(ImageHeight, 0);
         QCOMPARE(ImageWidth, 0);
         QVERIFY(CurrentFileName.isEmpty() && CurrentFileExt.isEmpty() && EnteredPassword.isEmpty());
@@ -233,7 +233,7 @@ private slots:
         const QList<QObject*> references = {ZazavAredideForm, FGetPassword, GetPasswordDecode_Form,
                                             FShowHTMLMessage, FrAbout,      Form1};
         QCOMPARE(references, QList<QObject*>(6, nullptr));
-        SetMenu(1, false, false, false);
+        SetMenu(TMenuMode::PictureShown, false, false, false);
     }
 
     void commandLinePicture_data()
