@@ -1,9 +1,9 @@
 #include "Application.h"
 
+#include "ErrorReport.h"
+
 #include <QEvent>
 #include <QFile>
-#include <QMessageBox>
-#include <QTimer>
 
 namespace {
 
@@ -35,25 +35,6 @@ TQuillmarrowApplication::TQuillmarrowApplication(int argc, char** argv)
     : QApplication(programNameCount, ProgramNameOnly(argc, argv)), userArguments_(UserArgumentsOf(argc, argv))
 {
     setApplicationName(QStringLiteral("Quillmarrow"));
-}
-
-void TQuillmarrowApplication::ReportError(std::exception_ptr error, bool later)
-{
-    QString message;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& known) {
-        message = QString::fromLocal8Bit(known.what());
-    } catch (...) {
-        message = QStringLiteral("Unexpected error.");
-    }
-    // No parent: the window that was active may be the splash, which hides
-    // itself while the box is up.
-    const auto show = [message] { QMessageBox::critical(nullptr, applicationName(), message); };
-    if (later)
-        QTimer::singleShot(0, qApp, show);
-    else
-        show();
 }
 
 bool TQuillmarrowApplication::notify(QObject* receiver, QEvent* event)

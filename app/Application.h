@@ -5,9 +5,6 @@
 
 #include <QApplication>
 #include <QStringList>
-#include <exception>
-#include <functional>
-#include <utility>
 
 class TQuillmarrowApplication : public QApplication {
     Q_OBJECT
@@ -22,27 +19,6 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Shows the error box for `error`: its message for a standard exception,
-    // a general text otherwise. `later` waits for the next pass of the event
-    // loop, for errors raised while painting.
-    static void ReportError(std::exception_ptr error, bool later = false);
-
 private:
     QStringList userArguments_;
 };
-
-// Wraps a handler without arguments for a signal connection so that its errors are reported
-// right where it was called. Qt's own code is built without exception
-// support: an error that unwinds through it (a mouse click's delivery, say)
-// skips its clean-up, so command handlers catch at their own edge.
-template <typename Handler>
-auto ReportingErrors(Handler handler)
-{
-    return [handler = std::move(handler)]() {
-        try {
-            std::invoke(handler);
-        } catch (...) {
-            TQuillmarrowApplication::ReportError(std::current_exception());
-        }
-    };
-}

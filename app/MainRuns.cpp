@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 
+#include "ErrorReport.h"
 #include "GetPassword.h"
 #include "GetPasswordDecode.h"
 #include "ImageScrambling.h"
@@ -88,16 +89,16 @@ void TakeOverPassword(TRunRecord& run, const QString& password)
 // engine's report goes there, never to another run's window.
 thread_local TWaitForm* RunWindowOfThisThread = nullptr;
 
+// Why a run failed: a picture too large for the memory is said in the
+// user's words, any other error by its own message.
 QString ReasonOf(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const std::bad_alloc&) {
         return QStringLiteral("There is not enough memory for this picture.");
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("An unknown error occurred.");
+        return ErrorText(error, QStringLiteral("An unknown error occurred."));
     }
 }
 

@@ -41,11 +41,6 @@ protected:
 
 }  // namespace
 
-const QList<QWidget*>& CreatedWindows()
-{
-    return OwnedWindows();
-}
-
 void AdoptWindow(QWidget* window)
 {
     OwnedWindows().append(window);

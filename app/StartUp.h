@@ -26,9 +26,6 @@ std::unique_ptr<TQuillmarrowApplication> StartApplication(int argc, char** argv)
 // window ends the event loop, whatever other window is still open.
 void CreateStartupWindows();
 
-// The windows created so far, in creation order; owned until DestroyWindows.
-const QList<QWidget*>& CreatedWindows();
-
 // Takes a window created later into the same ownership.
 void AdoptWindow(QWidget* window);
 

@@ -26,7 +26,6 @@ class TRotatingImage : public QWidget {
 public:
     TRotatingImage(QWidget* parent, const QImage& picture);
 
-    qreal RotationAngle() const { return angle_; }
     void SetRotationAngle(qreal degrees);
 
 protected:

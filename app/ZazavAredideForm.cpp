@@ -1,7 +1,7 @@
 #include "ZazavAredideForm.h"
 
 #include "About.h"
-#include "Application.h"
+#include "ErrorReport.h"
 #include "Controls.h"
 #include "MessageBoxes.h"
 #include "CustomIniFile.h"  // the window owns the preferences object
@@ -222,7 +222,7 @@ void TZazavAredideForm::BuildView()
     ScrollBox1->setWidgetResizable(true);
     Img1 = new TImageViewer(ScrollBox1);
     ScrollBox1->setWidget(Img1);
-    connect(Img1, &TImageViewer::fileDropped, this, [this](const QString& path) {
+    connect(Img1, &TImageViewer::FileDropped, this, [this](const QString& path) {
         // A file that cannot be read is reported here, not unwound through
         // the platform's drag and drop.
         ReportingErrors([this, &path] { Img1DragDrop(path); })();

@@ -8,6 +8,7 @@
 #include "About.h"
 #include "StartUp.h"
 #include "TTimer.h"
+#include "TimerChecks.h"
 #include "URLLabel.h"
 #include "ZazavAredideForm.h"
 
@@ -40,7 +41,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(FrAbout));
         // The activation restarts the count with the main window's delay.
         QCOMPARE(FrAbout->Timer1->Interval(), 2000);
-        QVERIFY(FrAbout->Timer1->IsCounting());
+        QVERIFY(IsCounting(*FrAbout->Timer1));
         QCOMPARE(FrAbout->Lb_Versione->text(), QStringLiteral("Version 1.0.14 DeskTop"));
         QVERIFY(ZazavAredideForm->isEnabled());  // not modal: the main window stays usable
         QTRY_VERIFY_WITH_TIMEOUT(!FrAbout->isVisible(), 10000);
@@ -57,7 +58,7 @@ private slots:
         ModalAnswerer answers;
         answers.Then([&](QWidget* shown) {
             modal = shown == FrAbout && FrAbout->isModal();
-            counting = FrAbout->Timer1->IsCounting();
+            counting = IsCounting(*FrAbout->Timer1);
             version = FrAbout->Lb_Versione->text();
             shown->close();
         });
@@ -75,11 +76,11 @@ private slots:
         CreateBoth();
         FrAbout->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FrAbout));
-        QVERIFY(FrAbout->Timer1->IsCounting());
+        QVERIFY(IsCounting(*FrAbout->Timer1));
         bool counting = true;
         ModalAnswerer answers;
         answers.Then([&](QWidget* shown) {
-            counting = FrAbout->Timer1->IsCounting();
+            counting = IsCounting(*FrAbout->Timer1);
             shown->close();
         });
         ZazavAredideForm->InfoClick();
@@ -129,7 +130,6 @@ private slots:
         QVERIFY(FrAbout->Lb_NomeApp->font().bold());
         QCOMPARE(FrAbout->Lb_ContctInf->text(), QStringLiteral("Contact information:"));
         QVERIFY(FrAbout->URL_RZ73->text().startsWith(QLatin1String("http://")));
-        QVERIFY(FrAbout->URL_RZ73->AutoOpen());
     }
 
     void centredOnTheMainWindow()

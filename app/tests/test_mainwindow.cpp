@@ -12,6 +12,7 @@
 #include "StartUp.h"
 #include "TImageViewer.h"
 #include "TTimer.h"
+#include "TimerChecks.h"
 #include "ZazavAredideForm.h"
 
 #include <QFileDialog>
@@ -188,7 +189,7 @@ private slots:
         QCOMPARE(form_->TimerBlink->Interval(), 300);
         QVERIFY(!form_->TimerBlink->Enabled());
         QCOMPARE(form_->TimerVisualizzazione->Interval(), 0);
-        QVERIFY(!form_->TimerVisualizzazione->IsCounting());
+        QVERIFY(!IsCounting(*form_->TimerVisualizzazione));
     }
 
     void setMenuStates_data()

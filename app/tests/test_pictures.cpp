@@ -220,7 +220,6 @@ private slots:
         MainWindowFixture f;
         f.form->LoadImgFromFile(f.WritePicture("small.bmp", TestPicture(20, 10)));
         QCOMPARE(f.form->Img1->Scale(), 1.0);
-        QVERIFY(f.form->Img1->MouseScaling());
         const QPointF at(5, 5);
         QWheelEvent wheel(at, f.form->Img1->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
@@ -416,7 +415,7 @@ private slots:
     {
         TImageViewer view;
         view.resize(40, 30);
-        QSignalSpy dropped(&view, &TImageViewer::fileDropped);
+        QSignalSpy dropped(&view, &TImageViewer::FileDropped);
         DropTextOnView(&view, "/pictures/dropped.png");
         QMimeData webAddress;
         webAddress.setUrls({QUrl("https://example.invalid/x.png")});

@@ -32,6 +32,7 @@
 #include "OptionValues.h"
 #include "TImageViewer.h"
 #include "TTimer.h"
+#include "TimerChecks.h"
 #include "TestFiles.h"
 #include "TestPicture.h"
 
@@ -379,7 +380,7 @@ void RunsTest::headerOptionsBindTheDecodedPicture()
     // Cleared when the time is up, and only once.
     QTRY_VERIFY_WITH_TIMEOUT(form_->Img1->IsEmpty(), 10000);
     QCOMPARE(form_->TimerVisualizzazione->Interval(), 0);
-    QVERIFY(!form_->TimerVisualizzazione->IsCounting());
+    QVERIFY(!IsCounting(*form_->TimerVisualizzazione));
     QVERIFY(CurrentFileName.isEmpty());
     Q_UNUSED(path);
 }

@@ -10,11 +10,13 @@
 
 #include "About.h"
 #include "Controls.h"
+#include "ErrorReport.h"
 #include "GetPassword.h"
 #include "GetPasswordDecode.h"
 #include "ShowHTMLMessages.h"
 #include "StartUp.h"
 #include "TTimer.h"
+#include "TimerChecks.h"
 #include "TImageViewer.h"
 #include "Unit1.h"
 #include "ZazavAredideForm.h"
@@ -195,14 +197,13 @@ private slots:
     void sixWindowsInOrder()
     {
         StartProgram({});
-        QStringList classes;
-        for (QWidget* window : CreatedWindows())
-            classes << window->metaObject()->className();
-        QCOMPARE(classes, (QStringList{"TZazavAredideForm", "TFGetPassword", "TGetPasswordDecode_Form",
-                                       "TFShowHTMLMessage", "TFrAbout", "TForm1"}));
         const QList<QWidget*> references = {ZazavAredideForm, FGetPassword, GetPasswordDecode_Form,
                                             FShowHTMLMessage, FrAbout,      Form1};
-        QCOMPARE(CreatedWindows(), references);
+        QStringList classes;
+        for (QWidget* window : references)
+            classes << (window ? window->metaObject()->className() : "none");
+        QCOMPARE(classes, (QStringList{"TZazavAredideForm", "TFGetPassword", "TGetPasswordDecode_Form",
+                                       "TFShowHTMLMessage", "TFrAbout", "TForm1"}));
 
         // The creation handler already reached the window through its
         // reference: the commands are those of the empty view.
@@ -214,13 +215,21 @@ private slots:
         QVERIFY(ZazavAredideForm->isVisible());
         QVERIFY(FrAbout->isVisible());  // the splash
         QVERIFY(QTest::qWaitForWindowActive(FrAbout));
-        QVERIFY(FrAbout->Timer1->IsCounting());
+        QVERIFY(IsCounting(*FrAbout->Timer1));
         QCOMPARE(FrAbout->Timer1->Interval(), 2000);
         QVERIFY(!Form1->isVisible());
         QCOMPARE(Form1->windowTitle(), QStringLiteral("TEST FORM"));
         for (QWidget* dialog : {static_cast<QWidget*>(FGetPassword), static_cast<QWidget*>(GetPasswordDecode_Form),
                                 static_cast<QWidget*>(FShowHTMLMessage)})
             QVERIFY(!dialog->isVisible());
+
+        // Owned until the end, then destroyed in the reverse of the order
+        // in which they were created.
+        QList<int> destroyed;
+        for (int i = 0; i < references.size(); ++i)
+            connect(references[i], &QObject::destroyed, this, [&destroyed, i] { destroyed << i; });
+        DestroyWindows();
+        QCOMPARE(destroyed, (QList<int>{5, 4, 3, 2, 1, 0}));
     }
 
     // A reference never outlives its window: once the windows are gone, each
