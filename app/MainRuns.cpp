@@ -28,15 +28,6 @@
 #include "TTimer.h"
 #include "WaitFormUnit.h"
 
-namespace {
-
-// The shared option values that a run reads and, when decoding, takes from
-// the picture's header.
-TScramblingOptionRefs SharedOptions()
-{
-    return {TileSize, FlagRotazione, EncodeColor, NoSave, TimeLimitOn, TimeLimitSeconds};
-}
-
 // What one run's task (on the worker) and its completion (on the
 // user-interface thread) share. Released when both have let go of it.
 struct TRunRecord {
@@ -59,6 +50,15 @@ struct TRunRecord {
     std::uint32_t elapsedMilliseconds = 0;
     QString FailureReason;  // why the run raised, when it did
 };
+
+namespace {
+
+// The shared option values that a run reads and, when decoding, takes from
+// the picture's header.
+TScramblingOptionRefs SharedOptions()
+{
+    return {TileSize, FlagRotazione, EncodeColor, NoSave, TimeLimitOn, TimeLimitSeconds};
+}
 
 // The dialogs hand the password over in EnteredPassword, whose buffer the
 // dialog's line edit still shares until its next show clears it: the text
@@ -207,43 +207,56 @@ void TZazavAredideForm::MenuDecodingClick()
 
 void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCifratura)
 {
+    // The password has one holder from here on, the run's own copy: both
+    // commands pass EnteredPassword itself as PWCifratura, and
+    // TakeOverPassword wipes it right after copying it, so PWCifratura is
+    // read there and never after. The run's copy is wiped once the engine has
+    // run, or with the record when the run is refused or never starts.
     auto run = std::make_shared<TRunRecord>();
     run->Operation = Operation;
     TakeOverPassword(*run, PWCifratura);
+    if (PrepareRun(*run))
+        StartRun(run);
+}
+
+bool TZazavAredideForm::PrepareRun(TRunRecord& run)
+{
     // The engine's header state and the option values belong to one run at a time.
     if (RunUnderWay())
-        return;
+        return false;
     if (CurrentFileName.isEmpty()) {
         ErrorBox(this, QStringLiteral("No image loaded."));
-        return;
+        return false;
     }
     // The worker only reads the picture: it shares the shown one unless the
     // shrink to an output size makes a new one.
-    run->ImgWork = WorkingPicture(Img1->Bitmap(), Operation, OutputSize, TileSize);
-    QString titleWord = QStringLiteral("Decoding");
-    if (Operation == OpEncode) {
-        titleWord = QStringLiteral("Encoding");
+    run.ImgWork = WorkingPicture(Img1->Bitmap(), run.Operation, OutputSize, TileSize);
+    if (run.Operation == OpEncode) {
         // A picture whose encoded form could never be decoded is refused
         // before anything changes.
-        const std::int32_t refusal = EncodingRefusal(run->ImgWork.GetHeight(), run->ImgWork.GetWidth(), TileSize);
+        const std::int32_t refusal = EncodingRefusal(run.ImgWork.GetHeight(), run.ImgWork.GetWidth(), TileSize);
         if (refusal != ResultSuccess) {
             ErrorBox(this, QString::fromStdString(ResultMessage(refusal)));
-            return;
+            return false;
         }
         if (OutputSize != TOutputSize::FullSize) {
-            ImageHeight = run->ImgWork.GetHeight();
-            ImageWidth = run->ImgWork.GetWidth();
+            ImageHeight = run.ImgWork.GetHeight();
+            ImageWidth = run.ImgWork.GetWidth();
         }
     } else {
         // Decoding never makes a picture that the program would refuse to open.
-        const QSize decoded = DecodedSize(run->ImgWork);
+        const QSize decoded = DecodedSize(run.ImgWork);
         if (ExceedsPictureLimit(decoded.width(), decoded.height())) {
             ErrorBox(this, PictureTooLargeMessage(decoded.width(), decoded.height()));
-            return;
+            return false;
         }
     }
+    run.Options = SharedOptions().Get();
+    return true;
+}
 
-    run->Options = SharedOptions().Get();
+void TZazavAredideForm::StartRun(const std::shared_ptr<TRunRecord>& run)
+{
     run->sw.start();
     runUnderWay_ = true;
     // The task holds only the record, not the main window, which need not
@@ -257,25 +270,29 @@ void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCif
         SecureWipe(run->PWCifratura);
     };
     auto onError = [run](TWaitForm*, std::exception_ptr error) { run->FailureReason = ReasonOf(error); };
-    auto onComplete = [this, run](TWaitForm* window) {
-        try {
-            ApplyRunOutcome(this, *run, window->HadErrors());
-        } catch (...) {
-            run->FailureReason = ReasonOf(std::current_exception());
-            ReportFailedRun(this, *run);
-        }
-        // The run is over: its window goes, and a Clear asked for meanwhile
-        // is carried out on the result.
-        runUnderWay_ = false;
-        if (FWaitForm == window)
-            FWaitForm = nullptr;
-        window->deleteLater();
-        if (clearPending_) {
-            clearPending_ = false;
-            MenuClearClick();
-        }
-    };
+    auto onComplete = [this, run](TWaitForm* window) { FinishRun(*run, window); };
+    const QString titleWord = run->Operation == OpEncode ? QStringLiteral("Encoding") : QStringLiteral("Decoding");
     FWaitForm = TWaitForm::CreateAndRun(QStringLiteral("Image ") + titleWord, task, onComplete, onError);
+}
+
+void TZazavAredideForm::FinishRun(TRunRecord& run, TWaitForm* window)
+{
+    try {
+        ApplyRunOutcome(this, run, window->HadErrors());
+    } catch (...) {
+        run.FailureReason = ReasonOf(std::current_exception());
+        ReportFailedRun(this, run);
+    }
+    // The run is over: its window goes, and a Clear asked for meanwhile
+    // is carried out on the result.
+    runUnderWay_ = false;
+    if (FWaitForm == window)
+        FWaitForm = nullptr;
+    window->deleteLater();
+    if (clearPending_) {
+        clearPending_ = false;
+        MenuClearClick();
+    }
 }
 
 void TZazavAredideForm::SetupProgressWF(const QString& AMessage, float AProgress, float AMin, float AMax)

@@ -27,6 +27,7 @@ class TImageViewer;
 class TSpeedButton;
 class TTimer;
 class TWaitForm;
+struct TRunRecord;
 
 // SetMenu's modes: what the view holds.
 enum class TMenuMode : std::uint8_t {
@@ -157,6 +158,15 @@ private:
     // Saves with the window showing the save: painted first, the busy cursor
     // and the progress in the status line until the save ends.
     void SavePicture(const QImage& picture, const QString& path);
+    // A run's steps after CodificaNewWait has taken over the password
+    // (MainRuns.cpp). PrepareRun makes the working picture and the run's
+    // options, or refuses the run (false) once the user has been told why.
+    bool PrepareRun(TRunRecord& run);
+    // Shows the run's progress window, whose worker runs the engine.
+    void StartRun(const std::shared_ptr<TRunRecord>& run);
+    // The completion: shows the result or the failure, lets the progress
+    // window go and carries out a Clear asked for meanwhile.
+    void FinishRun(TRunRecord& run, TWaitForm* window);
     // Starts the update download (MainUpdateNotice.cpp).
     void StartUpdateDownload();
 
