@@ -23,7 +23,6 @@
 #include "PictureLimits.h"
 #include "ScramblingRun.h"
 #include "SecureWipe.h"
-#include "StartUp.h"
 #include "TImageViewer.h"
 #include "TTimer.h"
 #include "WaitFormUnit.h"
@@ -186,10 +185,8 @@ void TZazavAredideForm::MenuEncodingClick()
     RequestedOperation = OpEncode;
     // The window's own FGetPassword, not the process-wide one of the same
     // name: the encoding dialog made at start is never shown.
-    if (FGetPassword == nullptr) {
-        FGetPassword = new TFGetPassword();
-        AdoptWindow(FGetPassword);
-    }
+    if (FGetPassword == nullptr)
+        FGetPassword = MakeWindow<TFGetPassword>();
     if (PasswordEntered(FGetPassword))
         CodificaNewWait(RequestedOperation, EnteredPassword);
 }
@@ -200,7 +197,7 @@ void TZazavAredideForm::MenuDecodingClick()
         return;
     RequestedOperation = OpDecode;
     if (GetPasswordDecode_Form == nullptr)
-        AdoptWindow(new TGetPasswordDecode_Form());
+        MakeWindow<TGetPasswordDecode_Form>();
     if (PasswordEntered(GetPasswordDecode_Form))
         CodificaNewWait(RequestedOperation, EnteredPassword);
 }

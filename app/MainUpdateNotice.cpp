@@ -8,7 +8,6 @@
 #include "IniFile.h"
 #include "MessageBoxes.h"
 #include "ShowHTMLMessages.h"
-#include "StartUp.h"
 #include "TTimer.h"
 #include "UpdateDownload.h"
 
@@ -62,6 +61,6 @@ void TZazavAredideForm::SB_UpdateDispClick()
     if (PublishedUpdateValues().InfoURL.isEmpty())
         return;
     if (!FShowHTMLMessage)
-        AdoptWindow(new TFShowHTMLMessage());
+        MakeWindow<TFShowHTMLMessage>();
     FShowHTMLMessage->exec();
 }

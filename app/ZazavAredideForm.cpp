@@ -6,7 +6,6 @@
 #include "MessageBoxes.h"
 #include "CustomIniFile.h"  // the window owns the preferences object
 #include "OptionValues.h"
-#include "StartUp.h"
 #include "TImageViewer.h"
 #include "TTimer.h"
 
@@ -312,7 +311,7 @@ void TZazavAredideForm::InfoClick()
 {
     AboutAutoCloseMs = 0;
     if (!FrAbout)
-        AdoptWindow(new TFrAbout());
+        MakeWindow<TFrAbout>();
     // The box takes the new delay now: a tick left over from the splash must
     // not close it between showing and activation, and a box still up as the
     // splash gets no new activation when it turns modal.

@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QFileDialog;
@@ -169,6 +170,11 @@ private:
     void FinishRun(TRunRecord& run, TWaitForm* window);
     // Starts the update download (MainUpdateNotice.cpp).
     void StartUpdateDownload();
+    // A window that this window makes when it needs one and none is there:
+    // its own encoding dialog, or the about box, the decoding dialog or the
+    // news window when the one made at start is gone. It goes with this window.
+    template <typename Window>
+    Window* MakeWindow();
 
     TWaitForm* FWaitForm = nullptr;
     // The encoding dialog of the Encoding command, made on its first use. It
@@ -179,7 +185,16 @@ private:
     bool runUnderWay_ = false;
     bool clearPending_ = false;
     QString lastPictureFolder_;
+    std::vector<std::unique_ptr<QWidget>> madeWindows_;
 };
+
+template <typename Window>
+Window* TZazavAredideForm::MakeWindow()
+{
+    auto* window = new Window();
+    madeWindows_.emplace_back(window);
+    return window;
+}
 
 // The main window, from the start of its construction until it is destroyed.
 extern QPointer<TZazavAredideForm> ZazavAredideForm;

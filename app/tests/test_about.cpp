@@ -17,17 +17,25 @@
 class TestAbout : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<TZazavAredideForm> mainWindow_;
+    std::unique_ptr<TFrAbout> about_;
+
     // The main window first, then the about box, as at start.
     void CreateBoth()
     {
         MainUnitInitialization();
-        AdoptWindow(new TZazavAredideForm());
-        ZazavAredideForm->show();
-        AdoptWindow(new TFrAbout());
+        mainWindow_ = std::make_unique<TZazavAredideForm>();
+        mainWindow_->show();
+        about_ = std::make_unique<TFrAbout>();
     }
 
 private slots:
-    void cleanup() { DestroyWindows(); }
+    // The last created first, as at exit.
+    void cleanup()
+    {
+        about_.reset();
+        mainWindow_.reset();
+    }
 
     void versionString() { QCOMPARE(GetAppVersionStr(), QStringLiteral("1.0.14 DeskTop")); }
 

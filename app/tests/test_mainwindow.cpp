@@ -88,8 +88,7 @@ private slots:
     }
     void cleanup()
     {
-        delete form_;
-        DestroyWindows();
+        delete form_;  // with the dialogs that its commands made
     }
 
     void menusAndToolBarAtStart()
@@ -384,7 +383,7 @@ private slots:
         QFETCH(int, target);
         QFETCH(QString, dialog);
         QFETCH(int, operation);
-        AdoptWindow(new TGetPasswordDecode_Form());  // created at start in the program
+        const TGetPasswordDecode_Form madeAtStart;  // as in the program
         ShowPicture(*form_, encoded);
         QString shown;
         ModalAnswerer answers;
@@ -405,8 +404,7 @@ private slots:
     // and kept for the next; the one made at start is never shown.
     void encodingShowsItsOwnDialog()
     {
-        auto* madeAtStart = new TFGetPassword();
-        AdoptWindow(madeAtStart);
+        const TFGetPassword madeAtStart;
         ShowPicture(*form_, false);
         QList<QWidget*> shown;
         for (int command = 0; command < 2; ++command) {
@@ -419,7 +417,7 @@ private slots:
         }
         QCOMPARE(shown.size(), 2);
         QVERIFY(qobject_cast<TFGetPassword*>(shown.at(0)));
-        QVERIFY(shown.at(0) != madeAtStart);
+        QVERIFY(shown.at(0) != &madeAtStart);
         QCOMPARE(shown.at(1), shown.at(0));
     }
 

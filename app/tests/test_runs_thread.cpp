@@ -231,7 +231,6 @@ class RunsTest : public QObject {
 private slots:
     void init();
     void cleanup();
-    void cleanupTestCase() { DestroyWindows(); }  // the dialogs the commands created
     void encodeThenDecodeRestoresThePicture();
     void reducedOutputSizeShrinksTheWorkingCopy();
     void headerOptionsBindTheDecodedPicture();

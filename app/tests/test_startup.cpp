@@ -51,10 +51,10 @@ protected:
 
 void StartProgram(const QStringList& arguments)
 {
-    DestroyWindows();
+    TestApplication().DestroyWindows();
     MainUnitInitialization();
     CommandLineArguments = arguments;
-    CreateStartupWindows();
+    TestApplication().CreateWindows();
 }
 
 // The environment of a session without any display, as over ssh or on a
@@ -148,7 +148,7 @@ class TestStartUp : public QObject {
 private slots:
     void cleanup()
     {
-        DestroyWindows();
+        TestApplication().DestroyWindows();
         CommandLineArguments.clear();
     }
 
@@ -228,7 +228,7 @@ private slots:
         QList<int> destroyed;
         for (int i = 0; i < references.size(); ++i)
             connect(references[i], &QObject::destroyed, this, [&destroyed, i] { destroyed << i; });
-        DestroyWindows();
+        TestApplication().DestroyWindows();
         QCOMPARE(destroyed, (QList<int>{5, 4, 3, 2, 1, 0}));
     }
 
@@ -238,7 +238,7 @@ private slots:
     void referencesAreClearedWithTheirWindows()
     {
         StartProgram({});
-        DestroyWindows();
+        TestApplication().DestroyWindows();
         const QList<QObject*> references = {ZazavAredideForm, FGetPassword, GetPasswordDecode_Form,
                                             FShowHTMLMessage, FrAbout,      Form1};
         QCOMPARE(references, QList<QObject*>(6, nullptr));

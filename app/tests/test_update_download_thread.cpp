@@ -18,6 +18,7 @@ class UpdateDownloadThreadTest : public QObject {
 
 private:
     QTemporaryDir home_;
+    std::unique_ptr<TZazavAredideForm> mainWindow_;
     LocalHttpServer server_{[](const std::string& request) -> std::optional<std::string> {
         if (request.find("GET /stall") == 0)
             return std::nullopt;
@@ -27,7 +28,7 @@ private:
     void StartWindow(const std::string& path)
     {
         qputenv("QUILLMARROW_UPDATE_URL", QByteArray::fromStdString(server_.Url(path)));
-        AdoptWindow(new TZazavAredideForm());
+        mainWindow_ = std::make_unique<TZazavAredideForm>();
     }
     long RequestsFor(const std::string& path) const
     {
@@ -44,7 +45,7 @@ private slots:
         PreferenceDomain::standard().reload();
     }
 
-    void cleanup() { DestroyWindows(); }
+    void cleanup() { mainWindow_.reset(); }
 
     void theNoticeReadsWhatTheThreadPublished()
     {
@@ -61,7 +62,7 @@ private slots:
         const std::shared_ptr<TUpdateDownload> download = CurrentUpdateDownload();
         QVERIFY(QTest::qWaitFor([this] { return RequestsFor("/stall") == 1; }, 20000));
         QVERIFY(!download->Finished());
-        DestroyWindows();
+        mainWindow_.reset();
         QVERIFY(download->Closed());
         // Its 60 s time-out is far away: only the close ends it.
         QVERIFY(QTest::qWaitFor([&] { return download->Finished(); }, 20000));

@@ -54,6 +54,7 @@ class UpdateNoticeTest : public QObject {
 
 private:
     QTemporaryDir home_;
+    std::unique_ptr<TZazavAredideForm> mainWindow_;
     std::mutex bodyMutex_;
     std::string body_;
     // Serves the list set by StartWith, and a small news page.
@@ -91,7 +92,7 @@ private:
             body_ = body;
         }
         qputenv("QUILLMARROW_UPDATE_URL", QByteArray::fromStdString(server_.Url(path)));
-        AdoptWindow(new TZazavAredideForm());
+        mainWindow_ = std::make_unique<TZazavAredideForm>();
         QVERIFY(QTest::qWaitFor([] { return CurrentUpdateDownload()->Finished(); }, 10000));
     }
     std::string List(const std::string& version, const QString& page) const
@@ -113,7 +114,7 @@ private slots:
 
     void cleanup()
     {
-        DestroyWindows();
+        mainWindow_.reset();  // with the news window that it made
         QFile::remove(OpenedFile());
     }
 

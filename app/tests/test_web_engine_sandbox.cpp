@@ -59,7 +59,7 @@ int RunAsProgramShowingNews(int argc, char** argv)
 {
     PrepareProgramStart();
     TQuillmarrowApplication application(argc, argv);
-    CreateStartupWindows();
+    application.CreateWindows();
     QTimer::singleShot(60000, &application, [] {
         std::fputs("the news page was not shown within 60 s\n", stderr);
         QCoreApplication::exit(3);
@@ -84,9 +84,7 @@ int RunAsProgramShowingNews(int argc, char** argv)
         }
     });
     poll.start(50);
-    const int exitCode = application.exec();
-    DestroyWindows();
-    return exitCode;
+    return application.exec();
 }
 
 }  // namespace
