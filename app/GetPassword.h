@@ -22,6 +22,20 @@ class TFGetPassword : public TPasswordDialog {
 public:
     explicit TFGetPassword(QWidget* parent = nullptr);
 
+    void FormCreate();
+    void FormShow() override;
+    void VisualizzaRichiestaPassword();
+    void BT_OKPasswordClick();
+    void BT_CancelPasswordClick();
+    void RB_FullSizeClick();
+    void RB_FacebookSizeClick();
+    void RB_WhatsAppSizeClick();
+    void SB_GranularitaChange();
+    void TB_GranularitaChange();
+    void CB_NoSaveChange();
+    void CB_TimeLimitChange();
+
+private:
     QRadioButton* RB_FullSize = nullptr;
     QRadioButton* RB_FacebookSize = nullptr;
     QRadioButton* RB_WhatsAppSize = nullptr;
@@ -37,20 +51,6 @@ public:
     QPushButton* BT_CancelPassword = nullptr;
     QPushButton* BT_OKPassword = nullptr;
 
-    void FormCreate();
-    void FormShow() override;
-    void VisualizzaRichiestaPassword();
-    void BT_OKPasswordClick();
-    void BT_CancelPasswordClick();
-    void RB_FullSizeClick();
-    void RB_FacebookSizeClick();
-    void RB_WhatsAppSizeClick();
-    void SB_GranularitaChange();
-    void TB_GranularitaChange();
-    void CB_NoSaveChange();
-    void CB_TimeLimitChange();
-
-private:
     void OkClick() override { BT_OKPasswordClick(); }
     void CancelClick() override { BT_CancelPasswordClick(); }
     // Recomputes the tile-size range for a picture of this size.

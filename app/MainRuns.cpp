@@ -101,25 +101,32 @@ QString ReasonOf(const std::exception_ptr& error)
     }
 }
 
-void ReportFailedRun(TZazavAredideForm* form, const TRunRecord& run)
+// Shows a password dialog; true when it was confirmed with a password.
+bool PasswordEntered(QDialog* dialog)
+{
+    dialog->exec();
+    return !EnteredPassword.isEmpty();
+}
+
+}  // namespace
+
+void TZazavAredideForm::ReportFailedRun(const TRunRecord& run)
 {
     const QString what = run.Operation == OpEncode ? QStringLiteral("The picture could not be encoded.")
                                                    : QStringLiteral("The picture could not be decoded.");
-    ErrorBox(form, what + QLatin1Char('\n') + run.FailureReason);
+    ErrorBox(this, what + QLatin1Char('\n') + run.FailureReason);
 }
 
-// Result code 0: the engine's matrix becomes the shown picture.
-void ShowRunResult(TZazavAredideForm* form, TRunRecord& run)
+void TZazavAredideForm::ShowRunResult(TRunRecord& run)
 {
-    form->Img1->SetBitmap(ResultPicture(run.Result));
-    form->Img1->repaint();
+    Img1->SetBitmap(ResultPicture(run.Result));
+    Img1->repaint();
     run.elapsedMilliseconds = std::uint32_t(run.sw.elapsed());
     run.sw.invalidate();
 
-    const QImage& shown = form->Img1->Bitmap();
-    form->Lb_ImgInfo->setText(QStringLiteral("Dim Img : %1 x %2").arg(shown.width()).arg(shown.height()));
-    form->Lb_ImgInfo->setText(form->Lb_ImgInfo->text() +
-                              QStringLiteral(" image processed in %1 ms").arg(run.elapsedMilliseconds));
+    const QImage& shown = Img1->Bitmap();
+    Lb_ImgInfo->setText(QStringLiteral("Dim Img : %1 x %2").arg(shown.width()).arg(shown.height()));
+    Lb_ImgInfo->setText(Lb_ImgInfo->text() + QStringLiteral(" image processed in %1 ms").arg(run.elapsedMilliseconds));
     if (run.Operation == OpEncode) {
         PictureIsEncoded = true;
         // The encoded picture itself may always be saved; the option binds
@@ -131,25 +138,25 @@ void ShowRunResult(TZazavAredideForm* form, TRunRecord& run)
     PictureIsEncoded = false;
     SetMenu(TMenuMode::PictureShown, false, NoSave, ReplaceLocked);
     if (NoSave)
-        form->Lb_ImgInfo->setText(form->Lb_ImgInfo->text() + QStringLiteral("  No Save Allowed "));
+        Lb_ImgInfo->setText(Lb_ImgInfo->text() + QStringLiteral("  No Save Allowed "));
     if (TimeLimitOn)
-        form->TimerVisualizzazione->SetInterval(int(TimeLimitSeconds) * 1000);
+        TimerVisualizzazione->SetInterval(int(TimeLimitSeconds) * 1000);
 }
 
-void ApplyRunOutcome(TZazavAredideForm* form, TRunRecord& run, bool hadErrors)
+void TZazavAredideForm::ApplyRunOutcome(TRunRecord& run, bool hadErrors)
 {
     if (hadErrors) {
-        ReportFailedRun(form, run);
+        ReportFailedRun(run);
         return;
     }
     SharedOptions().Set(run.Result.Options);
     switch (ResultKindOf(run.Result.EsitoCodifica)) {
     case ResultSuccess:
-        ShowRunResult(form, run);
+        ShowRunResult(run);
         break;
     case ResultNotValid:
     case ResultOtherVersion:
-        form->MostraMessaggio(QString::fromStdString(ResultMessage(run.Result.EsitoCodifica)));
+        MostraMessaggio(QString::fromStdString(ResultMessage(run.Result.EsitoCodifica)));
         break;
     default:
         // Refusals are shown before a run starts; any other code changes nothing.
@@ -157,30 +164,20 @@ void ApplyRunOutcome(TZazavAredideForm* form, TRunRecord& run, bool hadErrors)
     }
 }
 
-// Encoding and Decoding start only with a picture shown and no run under way.
-bool RunCommandMayStart(TZazavAredideForm* form)
+bool TZazavAredideForm::RunCommandMayStart()
 {
-    if (form->RunUnderWay())
+    if (RunUnderWay())
         return false;
-    if (form->Img1->Bitmap().height() <= 0 || form->Img1->Bitmap().width() <= 0) {
-        ShowMessage(form, QStringLiteral("No image loaded."));
+    if (Img1->Bitmap().height() <= 0 || Img1->Bitmap().width() <= 0) {
+        ShowMessage(this, QStringLiteral("No image loaded."));
         return false;
     }
     return true;
 }
 
-// Shows a password dialog; true when it was confirmed with a password.
-bool PasswordEntered(QDialog* dialog)
-{
-    dialog->exec();
-    return !EnteredPassword.isEmpty();
-}
-
-}  // namespace
-
 void TZazavAredideForm::MenuEncodingClick()
 {
-    if (!RunCommandMayStart(this))
+    if (!RunCommandMayStart())
         return;
     RequestedOperation = OpEncode;
     // The window's own FGetPassword, not the process-wide one of the same
@@ -193,7 +190,7 @@ void TZazavAredideForm::MenuEncodingClick()
 
 void TZazavAredideForm::MenuDecodingClick()
 {
-    if (!RunCommandMayStart(this))
+    if (!RunCommandMayStart())
         return;
     RequestedOperation = OpDecode;
     if (GetPasswordDecode_Form == nullptr)
@@ -275,10 +272,10 @@ void TZazavAredideForm::StartRun(const std::shared_ptr<TRunRecord>& run)
 void TZazavAredideForm::FinishRun(TRunRecord& run, TWaitForm* window)
 {
     try {
-        ApplyRunOutcome(this, run, window->HadErrors());
+        ApplyRunOutcome(run, window->HadErrors());
     } catch (...) {
         run.FailureReason = ReasonOf(std::current_exception());
-        ReportFailedRun(this, run);
+        ReportFailedRun(run);
     }
     // The run is over: its window goes, and a Clear asked for meanwhile
     // is carried out on the result.

@@ -63,6 +63,10 @@ public:
 
     void StopButtonClick();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     QLabel* TitleLabel = nullptr;
     QWidget* ImageLayout = nullptr;
     TRotatingImage* WaitImage = nullptr;
@@ -73,10 +77,6 @@ public:
     QLabel* ProgressLabel = nullptr;
     QToolButton* StopButton = nullptr;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     void PlaceControls();
     void PrepareFirstPaint();
     void DoErrorHandling(std::exception_ptr error, const TWaitErrorCallback& AOnError);

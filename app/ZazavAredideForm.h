@@ -42,11 +42,53 @@ public:
     explicit TZazavAredideForm(QWidget* parent = nullptr);
     ~TZazavAredideForm() override;
 
-    // The controls are public for the window's tests, which check every one
-    // of them, and for the run helpers of MainRuns.cpp, which use the view,
-    // the status line and the viewing-time timer. No other code outside the
-    // window touches them.
+    // Window events.
+    void FormCreate();
+    void FormPaint();
+    void FormResize();
 
+    // Commands.
+    void InfoClick();
+    void MenuExitClick();
+    void MenuLoadImageClick();
+    void MenuPasteClick();
+    void MenuReplaceClick();
+    void MenuSaveAsClick();
+    void MenuClearClick();
+    void MenuEncodingClick();
+    void MenuDecodingClick();
+
+    // Pictures.
+    void LoadImgFromFile(const QString& path);
+    void Img1DragDrop(const QString& data);
+
+    // Runs.
+    void CodificaNewWait(char16_t Operation, const QString& PWCifratura);
+    // The engine's progress callback; called on the run's worker thread. It
+    // reaches the run's own progress window and no member of the window.
+    static void SetupProgressWF(const QString& AMessage, float AProgress, float AMin, float AMax);
+    // True from the creation of a run's progress window until its completion has run.
+    bool RunUnderWay() const { return runUnderWay_; }
+
+    // Update notice.
+    void TimerShowMesageTimer();
+    void TimerBlinkTimer();
+    void SB_UpdateDispClick();
+
+    // An information box with one OK button.
+    void MostraMessaggio(const QString& Msg);
+
+    // SetMenu's work on this window.
+    void ShowCommandState(TMenuMode mode, bool encoded, bool noSave, bool noReplace);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // mainwindow: keeps the tool bar's right group at its right edge.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The controls, each named after its member, by which tests find them.
     // Menus (the top-level entries are the menus' own actions).
     QMenu* Quillmarrow = nullptr;
     QMenu* FileMenu = nullptr;
@@ -95,52 +137,8 @@ public:
     TTimer* TimerBlink = nullptr;
     TTimer* TimerVisualizzazione = nullptr;
 
-    // Window events.
-    void FormCreate();
-    void FormPaint();
-    void FormResize();
-
-    // Commands.
-    void InfoClick();
-    void MenuExitClick();
-    void MenuLoadImageClick();
-    void MenuPasteClick();
-    void MenuReplaceClick();
-    void MenuSaveAsClick();
-    void MenuClearClick();
-    void MenuEncodingClick();
-    void MenuDecodingClick();
-
-    // Pictures.
-    void LoadImgFromFile(const QString& path);
-    void Img1DragDrop(const QString& data);
-
-    // Runs.
-    void CodificaNewWait(char16_t Operation, const QString& PWCifratura);
-    // The engine's progress callback; called on the run's worker thread. It
-    // reaches the run's own progress window and no member of the window.
-    static void SetupProgressWF(const QString& AMessage, float AProgress, float AMin, float AMax);
-    // True from the creation of a run's progress window until its completion has run.
-    bool RunUnderWay() const { return runUnderWay_; }
-
-    // Update notice.
-    void TimerShowMesageTimer();
-    void TimerBlinkTimer();
-    void SB_UpdateDispClick();
-
-    // An information box with one OK button.
-    void MostraMessaggio(const QString& Msg);
-
-    // SetMenu's work on this window.
-    void ShowCommandState(TMenuMode mode, bool encoded, bool noSave, bool noReplace);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    // mainwindow: keeps the tool bar's right group at its right edge.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
+    // The window and every control carry their names.
+    void NameWindowAndControls();
     void BuildMenus();
     void BuildToolBar();
     // The view, whose drops reach Img1DragDrop.
@@ -168,6 +166,13 @@ private:
     // The completion: shows the result or the failure, lets the progress
     // window go and carries out a Clear asked for meanwhile.
     void FinishRun(TRunRecord& run, TWaitForm* window);
+    // What the completion shows: the failure, or the result code's outcome
+    // (for code 0, the engine's matrix as the shown picture).
+    void ApplyRunOutcome(TRunRecord& run, bool hadErrors);
+    void ReportFailedRun(const TRunRecord& run);
+    void ShowRunResult(TRunRecord& run);
+    // Encoding and Decoding start only with a picture shown and no run under way.
+    bool RunCommandMayStart();
     // Starts the update download (MainUpdateNotice.cpp).
     void StartUpdateDownload();
     // A window that this window makes when it needs one and none is there:

@@ -1,6 +1,7 @@
 // The about box: splash that closes itself after its activation, Info shows
 // it modally without auto-close, its fixed size and layout, the version.
 
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "ModalAnswerer.h"
 #include "OptionValues.h"
@@ -44,13 +45,13 @@ private slots:
         CreateBoth();
         QCOMPARE(AboutAutoCloseMs, 2000);
         QVERIFY(FrAbout->isVisible());
-        QCOMPARE(FrAbout->Timer1->Interval(), 3000);
+        QCOMPARE(Control<TTimer>(*FrAbout, "Timer1")->Interval(), 3000);
         FrAbout->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FrAbout));
         // The activation restarts the count with the main window's delay.
-        QCOMPARE(FrAbout->Timer1->Interval(), 2000);
-        QVERIFY(IsCounting(*FrAbout->Timer1));
-        QCOMPARE(FrAbout->Lb_Versione->text(), QStringLiteral("Version 1.0.14 DeskTop"));
+        QCOMPARE(Control<TTimer>(*FrAbout, "Timer1")->Interval(), 2000);
+        QVERIFY(IsCounting(*Control<TTimer>(*FrAbout, "Timer1")));
+        QCOMPARE(Control<QLabel>(*FrAbout, "Lb_Versione")->text(), QStringLiteral("Version 1.0.14 DeskTop"));
         QVERIFY(ZazavAredideForm->isEnabled());  // not modal: the main window stays usable
         QTRY_VERIFY_WITH_TIMEOUT(!FrAbout->isVisible(), 10000);
         // Hidden, not destroyed.
@@ -66,8 +67,8 @@ private slots:
         ModalAnswerer answers;
         answers.Then([&](QWidget* shown) {
             modal = shown == FrAbout && FrAbout->isModal();
-            counting = IsCounting(*FrAbout->Timer1);
-            version = FrAbout->Lb_Versione->text();
+            counting = IsCounting(*Control<TTimer>(*FrAbout, "Timer1"));
+            version = Control<QLabel>(*FrAbout, "Lb_Versione")->text();
             shown->close();
         });
         ZazavAredideForm->InfoClick();
@@ -84,11 +85,11 @@ private slots:
         CreateBoth();
         FrAbout->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FrAbout));
-        QVERIFY(IsCounting(*FrAbout->Timer1));
+        QVERIFY(IsCounting(*Control<TTimer>(*FrAbout, "Timer1")));
         bool counting = true;
         ModalAnswerer answers;
         answers.Then([&](QWidget* shown) {
-            counting = IsCounting(*FrAbout->Timer1);
+            counting = IsCounting(*Control<TTimer>(*FrAbout, "Timer1"));
             shown->close();
         });
         ZazavAredideForm->InfoClick();
@@ -98,10 +99,10 @@ private slots:
     void timerTickClosesTheBox()
     {
         CreateBoth();
-        FrAbout->Timer1->SetInterval(500);
-        emit FrAbout->Timer1->Timer();
+        Control<TTimer>(*FrAbout, "Timer1")->SetInterval(500);
+        emit Control<TTimer>(*FrAbout, "Timer1")->Timer();
         QVERIFY(!FrAbout->isVisible());
-        QCOMPARE(FrAbout->Timer1->Interval(), 2000);
+        QCOMPARE(Control<TTimer>(*FrAbout, "Timer1")->Interval(), 2000);
     }
 
     void sizeIsFixed_data()
@@ -125,19 +126,20 @@ private slots:
         CreateBoth();
         QCOMPARE(FrAbout->windowTitle(), QStringLiteral("About Quill Marrow"));
         QVERIFY(FrAbout->windowFlags() & Qt::WindowStaysOnTopHint);
-        QCOMPARE(FrAbout->ImageViewer1->geometry(), QRect(0, 0, 301, 201));
-        QCOMPARE(FrAbout->ImageViewer1->pixmap().size(), QSize(190, 190));
-        const QList<QPair<QWidget*, int>> tops = {{FrAbout->Lb_NomeApp, 206},      {FrAbout->Lb_Versione, 244},
-                                                  {FrAbout->Lb_ContctInf, 269},    {FrAbout->URL_RZ73, 295},
-                                                  {FrAbout->Lb_InfoMail, 316},     {FrAbout->Label1, 342},
-                                                  {FrAbout->Lb_RightsReseved, 368}};
+        QCOMPARE(Control<QLabel>(*FrAbout, "ImageViewer1")->geometry(), QRect(0, 0, 301, 201));
+        QCOMPARE(Control<QLabel>(*FrAbout, "ImageViewer1")->pixmap().size(), QSize(190, 190));
+        const QList<QPair<QWidget*, int>> tops = {
+            {Control<QLabel>(*FrAbout, "Lb_NomeApp"), 206},      {Control<QLabel>(*FrAbout, "Lb_Versione"), 244},
+            {Control<QLabel>(*FrAbout, "Lb_ContctInf"), 269},    {Control<TURLLabel>(*FrAbout, "URL_RZ73"), 295},
+            {Control<QLabel>(*FrAbout, "Lb_InfoMail"), 316},     {Control<QLabel>(*FrAbout, "Label1"), 342},
+            {Control<QLabel>(*FrAbout, "Lb_RightsReseved"), 368}};
         for (const auto& [control, y] : tops)
             QCOMPARE(control->y(), y);
-        QCOMPARE(FrAbout->URL_RZ73->geometry(), QRect(8, 295, 281, 20));
-        QCOMPARE(FrAbout->Lb_NomeApp->text(), QStringLiteral("Quill Marrow"));
-        QVERIFY(FrAbout->Lb_NomeApp->font().bold());
-        QCOMPARE(FrAbout->Lb_ContctInf->text(), QStringLiteral("Contact information:"));
-        QVERIFY(FrAbout->URL_RZ73->text().startsWith(QLatin1String("http://")));
+        QCOMPARE(Control<TURLLabel>(*FrAbout, "URL_RZ73")->geometry(), QRect(8, 295, 281, 20));
+        QCOMPARE(Control<QLabel>(*FrAbout, "Lb_NomeApp")->text(), QStringLiteral("Quill Marrow"));
+        QVERIFY(Control<QLabel>(*FrAbout, "Lb_NomeApp")->font().bold());
+        QCOMPARE(Control<QLabel>(*FrAbout, "Lb_ContctInf")->text(), QStringLiteral("Contact information:"));
+        QVERIFY(Control<TURLLabel>(*FrAbout, "URL_RZ73")->text().startsWith(QLatin1String("http://")));
     }
 
     void centredOnTheMainWindow()

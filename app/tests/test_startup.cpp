@@ -4,6 +4,7 @@
 // processes of their own, the command line kept from Qt and the start
 // without a display.
 
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "ModalAnswerer.h"
 #include "OptionValues.h"
@@ -207,16 +208,16 @@ private slots:
 
         // The creation handler already reached the window through its
         // reference: the commands are those of the empty view.
-        QVERIFY(ZazavAredideForm->MenuLoadImage->isEnabled());
-        QVERIFY(!ZazavAredideForm->MenuClear->isEnabled());
-        QVERIFY(!ZazavAredideForm->MenuEncode->menuAction()->isEnabled());
-        QVERIFY(ZazavAredideForm->SB_Paste->isVisible());
+        QVERIFY(Control<QAction>(*ZazavAredideForm, "MenuLoadImage")->isEnabled());
+        QVERIFY(!Control<QAction>(*ZazavAredideForm, "MenuClear")->isEnabled());
+        QVERIFY(!Control<QMenu>(*ZazavAredideForm, "MenuEncode")->menuAction()->isEnabled());
+        QVERIFY(Control<TSpeedButton>(*ZazavAredideForm, "SB_Paste")->isVisible());
 
         QVERIFY(ZazavAredideForm->isVisible());
         QVERIFY(FrAbout->isVisible());  // the splash
         QVERIFY(QTest::qWaitForWindowActive(FrAbout));
-        QVERIFY(IsCounting(*FrAbout->Timer1));
-        QCOMPARE(FrAbout->Timer1->Interval(), 2000);
+        QVERIFY(IsCounting(*Control<TTimer>(*FrAbout, "Timer1")));
+        QCOMPARE(Control<TTimer>(*FrAbout, "Timer1")->Interval(), 2000);
         QVERIFY(!Form1->isVisible());
         QCOMPARE(Form1->windowTitle(), QStringLiteral("TEST FORM"));
         for (QWidget* dialog : {static_cast<QWidget*>(FGetPassword), static_cast<QWidget*>(GetPasswordDecode_Form),
@@ -271,7 +272,7 @@ private slots:
         if (opened) {
             QTRY_VERIFY(!FirstPaint);
             QCOMPARE(CurrentFileName, path);
-            QTRY_COMPARE(ZazavAredideForm->Img1->Bitmap().size(), QSize(40, 30));
+            QTRY_COMPARE(Control<TImageViewer>(*ZazavAredideForm, "Img1")->Bitmap().size(), QSize(40, 30));
             // Later paints open nothing again.
             CurrentFileName = "kept";
             ZazavAredideForm->repaint();
@@ -282,7 +283,7 @@ private slots:
             QCoreApplication::processEvents();
             QVERIFY(FirstPaint);
             QVERIFY(CurrentFileName.isEmpty());
-            QVERIFY(ZazavAredideForm->Img1->IsEmpty());
+            QVERIFY(Control<TImageViewer>(*ZazavAredideForm, "Img1")->IsEmpty());
         }
         QVERIFY(!QApplication::activeModalWidget());
     }

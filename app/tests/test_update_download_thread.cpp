@@ -1,4 +1,5 @@
 // The update download's worker thread as the main window starts and ends it.
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "LocalHttpServer.h"
 #include "Controls.h"
@@ -52,8 +53,8 @@ private slots:
         StartWindow("/list.txt");
         QVERIFY(QTest::qWaitFor([] { return CurrentUpdateDownload()->Finished(); }, 20000));
         ZazavAredideForm->TimerShowMesageTimer();
-        QVERIFY(!ZazavAredideForm->Image9->isHidden());
-        QVERIFY(ZazavAredideForm->TimerBlink->Enabled());
+        QVERIFY(!Control<TImage>(*ZazavAredideForm, "Image9")->isHidden());
+        QVERIFY(Control<TTimer>(*ZazavAredideForm, "TimerBlink")->Enabled());
     }
 
     void exitDoesNotWaitForAStalledDownload()

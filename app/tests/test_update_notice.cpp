@@ -1,3 +1,4 @@
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "LocalHttpServer.h"
 #include "ModalAnswerer.h"
@@ -32,10 +33,10 @@ void AnswerNewsWindow(ModalAnswerer& answers, QList<QUrl>& pagesShown)
 {
     answers.ThenWindow<TFShowHTMLMessage>([&pagesShown](TFShowHTMLMessage& window) {
         QCOMPARE(&window, FShowHTMLMessage.data());
-        if (window.WebBrowser1->url().isEmpty())
+        if (Control<QWebEngineView>(window, "WebBrowser1")->url().isEmpty())
             return;
-        pagesShown.append(window.WebBrowser1->url());
-        window.BT_ShowHTMLMessagesClose->click();
+        pagesShown.append(Control<QWebEngineView>(window, "WebBrowser1")->url());
+        Control<QPushButton>(window, "BT_ShowHTMLMessagesClose")->click();
     });
 }
 
@@ -79,9 +80,9 @@ private:
 
     static QString StoredInfo() { return CreateIniFile(QString())->ReadString("URL", "INFO", QString()); }
     static void StoreInfo(const QString& value) { CreateIniFile(QString())->WriteString("URL", "INFO", value); }
-    static bool NoteShown() { return !ZazavAredideForm->Image9->isHidden(); }
-    static bool FadedNoteShown() { return !ZazavAredideForm->Image10->isHidden(); }
-    static bool Blinking() { return ZazavAredideForm->TimerBlink->Enabled(); }
+    static bool NoteShown() { return !Control<TImage>(*ZazavAredideForm, "Image9")->isHidden(); }
+    static bool FadedNoteShown() { return !Control<TImage>(*ZazavAredideForm, "Image10")->isHidden(); }
+    static bool Blinking() { return Control<TTimer>(*ZazavAredideForm, "TimerBlink")->Enabled(); }
 
     // Starts the program's main window against the list server answering
     // `body` at `path`, and waits until the download has ended.
@@ -123,7 +124,8 @@ private slots:
         StoreInfo(QString());
         StartWith(List("1.0.14", NewsPage("first")));
         // The notice comes from the window's own timer.
-        QVERIFY(QTest::qWaitFor([] { return !ZazavAredideForm->TimerShowMesage->Enabled(); }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([] { return !Control<TTimer>(*ZazavAredideForm, "TimerShowMesage")->Enabled(); }, 10000));
         QVERIFY(NoteShown());
         QVERIFY(Blinking());
         QCOMPARE(StoredInfo(), NewsPage("first"));
@@ -161,7 +163,7 @@ private slots:
         StoreInfo(stored);
         StartWith(List("1.0.14", NewsPage("same")));
         ZazavAredideForm->TimerShowMesageTimer();
-        QVERIFY(!ZazavAredideForm->TimerShowMesage->Enabled());
+        QVERIFY(!Control<TTimer>(*ZazavAredideForm, "TimerShowMesage")->Enabled());
         QVERIFY(NoteShown());
         QCOMPARE(Blinking(), blinks);
         QCOMPARE(StoredInfo(), NewsPage("same"));

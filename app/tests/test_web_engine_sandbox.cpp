@@ -2,6 +2,7 @@
 // and a real start by root without the test environment's engine flags that
 // shows a news page and keeps running.
 
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "LocalHttpServer.h"
 
@@ -67,7 +68,7 @@ int RunAsProgramShowingNews(int argc, char** argv)
     QTimer poll;
     bool clicked = false;
     QObject::connect(&poll, &QTimer::timeout, &application, [&poll, &clicked] {
-        if (ZazavAredideForm->TimerShowMesage->Enabled())
+        if (Control<TTimer>(*ZazavAredideForm, "TimerShowMesage")->Enabled())
             return;  // the notice is still to come
         if (!clicked) {
             clicked = true;
@@ -77,7 +78,7 @@ int RunAsProgramShowingNews(int argc, char** argv)
             return;
         }
         if (QApplication::activeModalWidget() == FShowHTMLMessage &&
-            FShowHTMLMessage->WebBrowser1->title() == NewsTitle) {
+            Control<QWebEngineView>(*FShowHTMLMessage, "WebBrowser1")->title() == NewsTitle) {
             poll.stop();
             FShowHTMLMessage->BT_ShowHTMLMessagesCloseClick();
             QCoreApplication::exit(0);
