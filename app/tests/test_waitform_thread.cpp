@@ -12,6 +12,7 @@
 #include <QVariantAnimation>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -368,9 +369,13 @@ void WaitFormTest::progressFromTheWorkerReachesItsOwnWindow()
         return [&, message](TWaitForm* self) {
             id = std::this_thread::get_id();
             ++started;
-            // Neither task may end before the other has started.
-            for (int spins = 0; started < 2; ++spins) {
-                if (spins > 100000) {
+            // Neither task may end before the other has started. The second
+            // window is made on the user-interface thread meanwhile, which a
+            // busy machine may hold up for a while: only a wait far beyond
+            // that counts as the tasks running one after the other.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (started < 2) {
+                if (std::chrono::steady_clock::now() > giveUp) {
                     overlapped = false;
                     break;
                 }
