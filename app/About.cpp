@@ -1,5 +1,6 @@
 #include "About.h"
 
+#include "Controls.h"
 #include "OptionValues.h"
 #include "TTimer.h"
 #include "URLLabel.h"
@@ -75,6 +76,15 @@ TFrAbout::TFrAbout(QWidget* parent) : QDialog(parent)
     // main window: it follows the main window to its place.
     KeepCentredOnMainWindow(this);
     FormCreate();
+    NameControls({{ImageViewer1, "ImageViewer1"},
+                  {Lb_NomeApp, "Lb_NomeApp"},
+                  {Lb_Versione, "Lb_Versione"},
+                  {Lb_ContctInf, "Lb_ContctInf"},
+                  {URL_RZ73, "URL_RZ73"},
+                  {Lb_InfoMail, "Lb_InfoMail"},
+                  {Label1, "Label1"},
+                  {Lb_RightsReseved, "Lb_RightsReseved"},
+                  {Timer1, "Timer1"}});
 }
 
 void TFrAbout::FormCreate()

@@ -16,16 +16,6 @@ class TFrAbout : public QDialog {
 public:
     explicit TFrAbout(QWidget* parent = nullptr);
 
-    QLabel* ImageViewer1 = nullptr;
-    QLabel* Lb_NomeApp = nullptr;
-    QLabel* Lb_Versione = nullptr;
-    QLabel* Lb_ContctInf = nullptr;
-    TURLLabel* URL_RZ73 = nullptr;
-    QLabel* Lb_InfoMail = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Lb_RightsReseved = nullptr;
-    TTimer* Timer1 = nullptr;
-
     void FormCreate();
     void FormActivate();
     void FormResize();
@@ -37,6 +27,17 @@ public:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* ImageViewer1 = nullptr;
+    QLabel* Lb_NomeApp = nullptr;
+    QLabel* Lb_Versione = nullptr;
+    QLabel* Lb_ContctInf = nullptr;
+    TURLLabel* URL_RZ73 = nullptr;
+    QLabel* Lb_InfoMail = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Lb_RightsReseved = nullptr;
+    TTimer* Timer1 = nullptr;
 };
 
 // The about box, from the start of its construction until it is destroyed.

@@ -1,9 +1,16 @@
 #include "Application.h"
 
+#include "About.h"
+#include "ErrorReport.h"
+#include "GetPassword.h"
+#include "GetPasswordDecode.h"
+#include "ShowHTMLMessages.h"
+#include "Unit1.h"
+#include "ZazavAredideForm.h"
+
 #include <QEvent>
 #include <QFile>
-#include <QMessageBox>
-#include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -29,6 +36,21 @@ QStringList UserArgumentsOf(int argc, char** argv)
     return arguments;
 }
 
+// Ends the event loop when the main window closes, even while the splash,
+// a dialog or a progress window is still open.
+class QuitOnMainWindowClose : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            QCoreApplication::quit();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 TQuillmarrowApplication::TQuillmarrowApplication(int argc, char** argv)
@@ -37,23 +59,33 @@ TQuillmarrowApplication::TQuillmarrowApplication(int argc, char** argv)
     setApplicationName(QStringLiteral("Quillmarrow"));
 }
 
-void TQuillmarrowApplication::ReportError(std::exception_ptr error, bool later)
+TQuillmarrowApplication::~TQuillmarrowApplication()
 {
-    QString message;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& known) {
-        message = QString::fromLocal8Bit(known.what());
-    } catch (...) {
-        message = QStringLiteral("Unexpected error.");
+    DestroyWindows();
+}
+
+void TQuillmarrowApplication::CreateWindows()
+{
+    // Each constructor assigns its reference first and then runs its
+    // creation handler.
+    windows_.emplace_back(new TZazavAredideForm());
+    ZazavAredideForm->installEventFilter(new QuitOnMainWindowClose(ZazavAredideForm));
+    ZazavAredideForm->show();
+    windows_.emplace_back(new TFGetPassword());
+    windows_.emplace_back(new TGetPasswordDecode_Form());
+    windows_.emplace_back(new TFShowHTMLMessage());
+    windows_.emplace_back(new TFrAbout());
+    windows_.emplace_back(new TForm1());
+    if (FrAbout->isVisible()) {
+        FrAbout->raise();
+        FrAbout->activateWindow();
     }
-    // No parent: the window that was active may be the splash, which hides
-    // itself while the box is up.
-    const auto show = [message] { QMessageBox::critical(nullptr, applicationName(), message); };
-    if (later)
-        QTimer::singleShot(0, qApp, show);
-    else
-        show();
+}
+
+void TQuillmarrowApplication::DestroyWindows()
+{
+    while (!windows_.empty())
+        windows_.pop_back();
 }
 
 bool TQuillmarrowApplication::notify(QObject* receiver, QEvent* event)

@@ -1,13 +1,16 @@
 #pragma once
-// The application object. An error that escapes an event handler would
-// otherwise end the process; here it is reported to the user in an error box
-// with its message, and the program carries on.
+// The application object. It creates the program's windows and owns them
+// until it goes. An error that escapes an event handler would otherwise end
+// the process; here it is reported to the user in an error box with its
+// message, and the program carries on.
 
 #include <QApplication>
 #include <QStringList>
-#include <exception>
-#include <functional>
-#include <utility>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
 
 class TQuillmarrowApplication : public QApplication {
     Q_OBJECT
@@ -16,33 +19,24 @@ public:
     // user's such as "-style=x.png" or "-reverse" as one of its own options
     // and remove it. The user's arguments are kept for the program instead.
     TQuillmarrowApplication(int argc, char** argv);
+    // Destroys the windows first.
+    ~TQuillmarrowApplication() override;
 
     // The command line after the program's name, exactly as given.
     const QStringList& UserArguments() const { return userArguments_; }
 
-    bool notify(QObject* receiver, QEvent* event) override;
+    // Creates the six windows in their fixed order (main window, encoding
+    // dialog, decoding dialog, news window, about box, test form), each
+    // reachable through its reference before its creation handler runs, then
+    // shows the main window with the about box active over it. Closing the
+    // main window ends the event loop, whatever other window is still open.
+    void CreateWindows();
+    // Destroys the windows it created, the last created first.
+    void DestroyWindows();
 
-    // Shows the error box for `error`: its message for a standard exception,
-    // a general text otherwise. `later` waits for the next pass of the event
-    // loop, for errors raised while painting.
-    static void ReportError(std::exception_ptr error, bool later = false);
+    bool notify(QObject* receiver, QEvent* event) override;
 
 private:
     QStringList userArguments_;
+    std::vector<std::unique_ptr<QWidget>> windows_;
 };
-
-// Wraps a handler without arguments for a signal connection so that its errors are reported
-// right where it was called. Qt's own code is built without exception
-// support: an error that unwinds through it (a mouse click's delivery, say)
-// skips its clean-up, so command handlers catch at their own edge.
-template <typename Handler>
-auto ReportingErrors(Handler handler)
-{
-    return [handler = std::move(handler)]() {
-        try {
-            std::invoke(handler);
-        } catch (...) {
-            TQuillmarrowApplication::ReportError(std::current_exception());
-        }
-    };
-}

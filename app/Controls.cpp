@@ -4,6 +4,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+void NameControls(std::initializer_list<std::pair<QObject*, const char*>> names)
+{
+    for (const auto& [control, name] : names)
+        control->setObjectName(QLatin1String(name));
+}
+
 TSpeedButton::TSpeedButton(QWidget* parent, const QString& hint, int size) : QToolButton(parent)
 {
     setToolTip(hint);

@@ -6,6 +6,13 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <initializer_list>
+#include <utility>
+
+// Gives each control its name: the member's that holds it, by which tests
+// find it.
+void NameControls(std::initializer_list<std::pair<QObject*, const char*>> names);
+
 class TSpeedButton : public QToolButton {
     Q_OBJECT
 public:

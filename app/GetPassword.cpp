@@ -89,7 +89,9 @@ void TFGetPassword::BT_OKPasswordClick()
 {
     if (!PasswordTyped())
         return;
-    OutputSize = RB_FacebookSize->isChecked() ? 1 : RB_WhatsAppSize->isChecked() ? 2 : 0;
+    OutputSize = RB_FacebookSize->isChecked()   ? TOutputSize::FacebookSize
+                 : RB_WhatsAppSize->isChecked() ? TOutputSize::WhatsAppSize
+                                                : TOutputSize::FullSize;
     TileSize = std::int32_t(std::trunc(SB_Granularita->value()));
     EnteredPassword = ED_Password->text();
     NoSave = CB_NoSave->isChecked();
@@ -112,11 +114,12 @@ void TFGetPassword::RangeForSize(std::int32_t height, std::int32_t width)
     ED_Password->setFocus();
 }
 
-// The size the picture will have once shrunk for the longest side: the
-// height counts the two header rows, and the factor is single precision
-// like the shrink itself.
-void TFGetPassword::RangeForReducedSize(std::int32_t longestSide)
+// The size the picture will have once shrunk to the output size's limit on
+// its longest side: the height counts the two header rows, and the factor
+// is single precision like the shrink itself.
+void TFGetPassword::RangeForReducedSize(TOutputSize outputSize)
 {
+    const std::int32_t longestSide = *SizeLimit(outputSize);
     const std::int32_t side = ImageHeight + 2 > ImageWidth ? ImageHeight + 2 : ImageWidth;
     const float factor = float(side) / float(longestSide);
     RangeForSize(std::int32_t(std::trunc(double(ImageHeight) / double(factor))),
@@ -129,11 +132,11 @@ void TFGetPassword::RB_FullSizeClick()
 }
 void TFGetPassword::RB_FacebookSizeClick()
 {
-    RangeForReducedSize(950);
+    RangeForReducedSize(TOutputSize::FacebookSize);
 }
 void TFGetPassword::RB_WhatsAppSizeClick()
 {
-    RangeForReducedSize(1200);
+    RangeForReducedSize(TOutputSize::WhatsAppSize);
 }
 
 void TFGetPassword::SB_GranularitaChange()

@@ -3,6 +3,7 @@
 // writes them into the shared option values; every other way of closing
 // leaves EnteredPassword empty.
 
+#include "OutputSize.h"
 #include "PasswordDialog.h"
 
 #include <QPointer>
@@ -21,6 +22,20 @@ class TFGetPassword : public TPasswordDialog {
 public:
     explicit TFGetPassword(QWidget* parent = nullptr);
 
+    void FormCreate();
+    void FormShow() override;
+    void VisualizzaRichiestaPassword();
+    void BT_OKPasswordClick();
+    void BT_CancelPasswordClick();
+    void RB_FullSizeClick();
+    void RB_FacebookSizeClick();
+    void RB_WhatsAppSizeClick();
+    void SB_GranularitaChange();
+    void TB_GranularitaChange();
+    void CB_NoSaveChange();
+    void CB_TimeLimitChange();
+
+private:
     QRadioButton* RB_FullSize = nullptr;
     QRadioButton* RB_FacebookSize = nullptr;
     QRadioButton* RB_WhatsAppSize = nullptr;
@@ -36,26 +51,13 @@ public:
     QPushButton* BT_CancelPassword = nullptr;
     QPushButton* BT_OKPassword = nullptr;
 
-    void FormCreate();
-    void FormShow() override;
-    void VisualizzaRichiestaPassword();
-    void BT_OKPasswordClick();
-    void BT_CancelPasswordClick();
-    void RB_FullSizeClick();
-    void RB_FacebookSizeClick();
-    void RB_WhatsAppSizeClick();
-    void SB_GranularitaChange();
-    void TB_GranularitaChange();
-    void CB_NoSaveChange();
-    void CB_TimeLimitChange();
-
-private:
     void OkClick() override { BT_OKPasswordClick(); }
     void CancelClick() override { BT_CancelPasswordClick(); }
     // Recomputes the tile-size range for a picture of this size.
     void RangeForSize(std::int32_t height, std::int32_t width);
-    // Recomputes the range for the picture shrunk to at most `longestSide`.
-    void RangeForReducedSize(std::int32_t longestSide);
+    // Recomputes the range for the picture shrunk to `outputSize`, one
+    // with a size limit.
+    void RangeForReducedSize(TOutputSize outputSize);
     void LoadTileSizeControls();
 };
 

@@ -16,18 +16,18 @@ class TGetPasswordDecode_Form : public TPasswordDialog {
 public:
     explicit TGetPasswordDecode_Form(QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* GetPasswordDecode_ED_Password = nullptr;
-    TSpeedButton* GetPasswordDecode_SB_Visible = nullptr;  // the eye button
-    QPushButton* GetPasswordDecode_BT_CancelPassword = nullptr;
-    QPushButton* GetPasswordDecode_BT_OK = nullptr;
-
     void FormCreate();
     void FormShow() override;
     void GetPasswordDecode_BT_OKClick();
     void GetPasswordDecode_BT_CancelPasswordClick();
 
 private:
+    QLabel* Label1 = nullptr;
+    QLineEdit* GetPasswordDecode_ED_Password = nullptr;
+    TSpeedButton* GetPasswordDecode_SB_Visible = nullptr;  // the eye button
+    QPushButton* GetPasswordDecode_BT_CancelPassword = nullptr;
+    QPushButton* GetPasswordDecode_BT_OK = nullptr;
+
     void OkClick() override { GetPasswordDecode_BT_OKClick(); }
     void CancelClick() override { GetPasswordDecode_BT_CancelPasswordClick(); }
 };

@@ -48,7 +48,7 @@ void TZazavAredideForm::ShowArrivedPicture()
                      DefaultTileDivisor);
     PictureIsEncoded = ImgScramblingIsEncoded(QImagePicture(bitmap), TileSize, FlagRotazione, EncodeColor, NoSave,
                                               TimeLimitOn, TimeLimitSeconds);
-    SetMenu(1, PictureIsEncoded, NoSave, ReplaceLocked);
+    SetMenu(TMenuMode::PictureShown, PictureIsEncoded, NoSave, ReplaceLocked);
 }
 
 void TZazavAredideForm::LoadImgFromFile(const QString& path)
@@ -208,7 +208,7 @@ void TZazavAredideForm::MenuClearClick()
     PictureIsEncoded = false;
     NoSave = false;
     ReplaceLocked = false;
-    SetMenu(0, false, false, false);
+    SetMenu(TMenuMode::EmptyView, false, false, false);
     TileSize = 1;
     FlagRotazione = true;
 }

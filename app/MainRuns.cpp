@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 
+#include "ErrorReport.h"
 #include "GetPassword.h"
 #include "GetPasswordDecode.h"
 #include "ImageScrambling.h"
@@ -22,19 +23,9 @@
 #include "PictureLimits.h"
 #include "ScramblingRun.h"
 #include "SecureWipe.h"
-#include "StartUp.h"
 #include "TImageViewer.h"
 #include "TTimer.h"
 #include "WaitFormUnit.h"
-
-namespace {
-
-// The shared option values that a run reads and, when decoding, takes from
-// the picture's header.
-TScramblingOptionRefs SharedOptions()
-{
-    return {TileSize, FlagRotazione, EncodeColor, NoSave, TimeLimitOn, TimeLimitSeconds};
-}
 
 // What one run's task (on the worker) and its completion (on the
 // user-interface thread) share. Released when both have let go of it.
@@ -58,6 +49,15 @@ struct TRunRecord {
     std::uint32_t elapsedMilliseconds = 0;
     QString FailureReason;  // why the run raised, when it did
 };
+
+namespace {
+
+// The shared option values that a run reads and, when decoding, takes from
+// the picture's header.
+TScramblingOptionRefs SharedOptions()
+{
+    return {TileSize, FlagRotazione, EncodeColor, NoSave, TimeLimitOn, TimeLimitSeconds};
+}
 
 // The dialogs hand the password over in EnteredPassword, whose buffer the
 // dialog's line edit still shares until its next show clears it: the text
@@ -88,85 +88,17 @@ void TakeOverPassword(TRunRecord& run, const QString& password)
 // engine's report goes there, never to another run's window.
 thread_local TWaitForm* RunWindowOfThisThread = nullptr;
 
+// Why a run failed: a picture too large for the memory is said in the
+// user's words, any other error by its own message.
 QString ReasonOf(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const std::bad_alloc&) {
         return QStringLiteral("There is not enough memory for this picture.");
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("An unknown error occurred.");
+        return ErrorText(error, QStringLiteral("An unknown error occurred."));
     }
-}
-
-void ReportFailedRun(TZazavAredideForm* form, const TRunRecord& run)
-{
-    const QString what = run.Operation == OpEncode ? QStringLiteral("The picture could not be encoded.")
-                                                   : QStringLiteral("The picture could not be decoded.");
-    ErrorBox(form, what + QLatin1Char('\n') + run.FailureReason);
-}
-
-// Result code 0: the engine's matrix becomes the shown picture.
-void ShowRunResult(TZazavAredideForm* form, TRunRecord& run)
-{
-    form->Img1->SetBitmap(ResultPicture(run.Result));
-    form->Img1->repaint();
-    run.elapsedMilliseconds = std::uint32_t(run.sw.elapsed());
-    run.sw.invalidate();
-
-    const QImage& shown = form->Img1->Bitmap();
-    form->Lb_ImgInfo->setText(QStringLiteral("Dim Img : %1 x %2").arg(shown.width()).arg(shown.height()));
-    form->Lb_ImgInfo->setText(form->Lb_ImgInfo->text() +
-                              QStringLiteral(" image processed in %1 ms").arg(run.elapsedMilliseconds));
-    if (run.Operation == OpEncode) {
-        PictureIsEncoded = true;
-        // The encoded picture itself may always be saved; the option binds
-        // only the picture decoded from it.
-        NoSave = false;
-        SetMenu(1, PictureIsEncoded, NoSave, ReplaceLocked);
-        return;
-    }
-    PictureIsEncoded = false;
-    SetMenu(1, false, NoSave, ReplaceLocked);
-    if (NoSave)
-        form->Lb_ImgInfo->setText(form->Lb_ImgInfo->text() + QStringLiteral("  No Save Allowed "));
-    if (TimeLimitOn)
-        form->TimerVisualizzazione->SetInterval(int(TimeLimitSeconds) * 1000);
-}
-
-void ApplyRunOutcome(TZazavAredideForm* form, TRunRecord& run, bool hadErrors)
-{
-    if (hadErrors) {
-        ReportFailedRun(form, run);
-        return;
-    }
-    SharedOptions().Set(run.Result.Options);
-    switch (ResultKindOf(run.Result.EsitoCodifica)) {
-    case ResultSuccess:
-        ShowRunResult(form, run);
-        break;
-    case ResultNotValid:
-    case ResultOtherVersion:
-        form->MostraMessaggio(QString::fromStdString(ResultMessage(run.Result.EsitoCodifica)));
-        break;
-    default:
-        // Refusals are shown before a run starts; any other code changes nothing.
-        break;
-    }
-}
-
-// Encoding and Decoding start only with a picture shown and no run under way.
-bool RunCommandMayStart(TZazavAredideForm* form)
-{
-    if (form->RunUnderWay())
-        return false;
-    if (form->Img1->Bitmap().height() <= 0 || form->Img1->Bitmap().width() <= 0) {
-        ShowMessage(form, QStringLiteral("No image loaded."));
-        return false;
-    }
-    return true;
 }
 
 // Shows a password dialog; true when it was confirmed with a password.
@@ -178,71 +110,147 @@ bool PasswordEntered(QDialog* dialog)
 
 }  // namespace
 
+void TZazavAredideForm::ReportFailedRun(const TRunRecord& run)
+{
+    const QString what = run.Operation == OpEncode ? QStringLiteral("The picture could not be encoded.")
+                                                   : QStringLiteral("The picture could not be decoded.");
+    ErrorBox(this, what + QLatin1Char('\n') + run.FailureReason);
+}
+
+void TZazavAredideForm::ShowRunResult(TRunRecord& run)
+{
+    Img1->SetBitmap(ResultPicture(run.Result));
+    Img1->repaint();
+    run.elapsedMilliseconds = std::uint32_t(run.sw.elapsed());
+    run.sw.invalidate();
+
+    const QImage& shown = Img1->Bitmap();
+    Lb_ImgInfo->setText(QStringLiteral("Dim Img : %1 x %2").arg(shown.width()).arg(shown.height()));
+    Lb_ImgInfo->setText(Lb_ImgInfo->text() + QStringLiteral(" image processed in %1 ms").arg(run.elapsedMilliseconds));
+    if (run.Operation == OpEncode) {
+        PictureIsEncoded = true;
+        // The encoded picture itself may always be saved; the option binds
+        // only the picture decoded from it.
+        NoSave = false;
+        SetMenu(TMenuMode::PictureShown, PictureIsEncoded, NoSave, ReplaceLocked);
+        return;
+    }
+    PictureIsEncoded = false;
+    SetMenu(TMenuMode::PictureShown, false, NoSave, ReplaceLocked);
+    if (NoSave)
+        Lb_ImgInfo->setText(Lb_ImgInfo->text() + QStringLiteral("  No Save Allowed "));
+    if (TimeLimitOn)
+        TimerVisualizzazione->SetInterval(int(TimeLimitSeconds) * 1000);
+}
+
+void TZazavAredideForm::ApplyRunOutcome(TRunRecord& run, bool hadErrors)
+{
+    if (hadErrors) {
+        ReportFailedRun(run);
+        return;
+    }
+    SharedOptions().Set(run.Result.Options);
+    switch (ResultKindOf(run.Result.EsitoCodifica)) {
+    case ResultSuccess:
+        ShowRunResult(run);
+        break;
+    case ResultNotValid:
+    case ResultOtherVersion:
+        MostraMessaggio(QString::fromStdString(ResultMessage(run.Result.EsitoCodifica)));
+        break;
+    default:
+        // Refusals are shown before a run starts; any other code changes nothing.
+        break;
+    }
+}
+
+bool TZazavAredideForm::RunCommandMayStart()
+{
+    if (RunUnderWay())
+        return false;
+    if (Img1->Bitmap().height() <= 0 || Img1->Bitmap().width() <= 0) {
+        ShowMessage(this, QStringLiteral("No image loaded."));
+        return false;
+    }
+    return true;
+}
+
 void TZazavAredideForm::MenuEncodingClick()
 {
-    if (!RunCommandMayStart(this))
+    if (!RunCommandMayStart())
         return;
     RequestedOperation = OpEncode;
     // The window's own FGetPassword, not the process-wide one of the same
     // name: the encoding dialog made at start is never shown.
-    if (FGetPassword == nullptr) {
-        FGetPassword = new TFGetPassword();
-        AdoptWindow(FGetPassword);
-    }
+    if (FGetPassword == nullptr)
+        FGetPassword = MakeWindow<TFGetPassword>();
     if (PasswordEntered(FGetPassword))
         CodificaNewWait(RequestedOperation, EnteredPassword);
 }
 
 void TZazavAredideForm::MenuDecodingClick()
 {
-    if (!RunCommandMayStart(this))
+    if (!RunCommandMayStart())
         return;
     RequestedOperation = OpDecode;
     if (GetPasswordDecode_Form == nullptr)
-        AdoptWindow(new TGetPasswordDecode_Form());
+        MakeWindow<TGetPasswordDecode_Form>();
     if (PasswordEntered(GetPasswordDecode_Form))
         CodificaNewWait(RequestedOperation, EnteredPassword);
 }
 
 void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCifratura)
 {
+    // The password has one holder from here on, the run's own copy: both
+    // commands pass EnteredPassword itself as PWCifratura, and
+    // TakeOverPassword wipes it right after copying it, so PWCifratura is
+    // read there and never after. The run's copy is wiped once the engine has
+    // run, or with the record when the run is refused or never starts.
     auto run = std::make_shared<TRunRecord>();
     run->Operation = Operation;
     TakeOverPassword(*run, PWCifratura);
+    if (PrepareRun(*run))
+        StartRun(run);
+}
+
+bool TZazavAredideForm::PrepareRun(TRunRecord& run)
+{
     // The engine's header state and the option values belong to one run at a time.
     if (RunUnderWay())
-        return;
+        return false;
     if (CurrentFileName.isEmpty()) {
         ErrorBox(this, QStringLiteral("No image loaded."));
-        return;
+        return false;
     }
     // The worker only reads the picture: it shares the shown one unless the
     // shrink to an output size makes a new one.
-    run->ImgWork = WorkingPicture(Img1->Bitmap(), Operation, OutputSize, TileSize);
-    QString titleWord = QStringLiteral("Decoding");
-    if (Operation == OpEncode) {
-        titleWord = QStringLiteral("Encoding");
+    run.ImgWork = WorkingPicture(Img1->Bitmap(), run.Operation, OutputSize, TileSize);
+    if (run.Operation == OpEncode) {
         // A picture whose encoded form could never be decoded is refused
         // before anything changes.
-        const std::int32_t refusal = EncodingRefusal(run->ImgWork.GetHeight(), run->ImgWork.GetWidth(), TileSize);
+        const std::int32_t refusal = EncodingRefusal(run.ImgWork.GetHeight(), run.ImgWork.GetWidth(), TileSize);
         if (refusal != ResultSuccess) {
             ErrorBox(this, QString::fromStdString(ResultMessage(refusal)));
-            return;
+            return false;
         }
-        if (OutputSize == 1 || OutputSize == 2) {
-            ImageHeight = run->ImgWork.GetHeight();
-            ImageWidth = run->ImgWork.GetWidth();
+        if (OutputSize != TOutputSize::FullSize) {
+            ImageHeight = run.ImgWork.GetHeight();
+            ImageWidth = run.ImgWork.GetWidth();
         }
     } else {
         // Decoding never makes a picture that the program would refuse to open.
-        const QSize decoded = DecodedSize(run->ImgWork);
+        const QSize decoded = DecodedSize(run.ImgWork);
         if (ExceedsPictureLimit(decoded.width(), decoded.height())) {
             ErrorBox(this, PictureTooLargeMessage(decoded.width(), decoded.height()));
-            return;
+            return false;
         }
     }
+    run.Options = SharedOptions().Get();
+    return true;
+}
 
-    run->Options = SharedOptions().Get();
+void TZazavAredideForm::StartRun(const std::shared_ptr<TRunRecord>& run)
+{
     run->sw.start();
     runUnderWay_ = true;
     // The task holds only the record, not the main window, which need not
@@ -256,25 +264,29 @@ void TZazavAredideForm::CodificaNewWait(char16_t Operation, const QString& PWCif
         SecureWipe(run->PWCifratura);
     };
     auto onError = [run](TWaitForm*, std::exception_ptr error) { run->FailureReason = ReasonOf(error); };
-    auto onComplete = [this, run](TWaitForm* window) {
-        try {
-            ApplyRunOutcome(this, *run, window->HadErrors());
-        } catch (...) {
-            run->FailureReason = ReasonOf(std::current_exception());
-            ReportFailedRun(this, *run);
-        }
-        // The run is over: its window goes, and a Clear asked for meanwhile
-        // is carried out on the result.
-        runUnderWay_ = false;
-        if (FWaitForm == window)
-            FWaitForm = nullptr;
-        window->deleteLater();
-        if (clearPending_) {
-            clearPending_ = false;
-            MenuClearClick();
-        }
-    };
+    auto onComplete = [this, run](TWaitForm* window) { FinishRun(*run, window); };
+    const QString titleWord = run->Operation == OpEncode ? QStringLiteral("Encoding") : QStringLiteral("Decoding");
     FWaitForm = TWaitForm::CreateAndRun(QStringLiteral("Image ") + titleWord, task, onComplete, onError);
+}
+
+void TZazavAredideForm::FinishRun(TRunRecord& run, TWaitForm* window)
+{
+    try {
+        ApplyRunOutcome(run, window->HadErrors());
+    } catch (...) {
+        run.FailureReason = ReasonOf(std::current_exception());
+        ReportFailedRun(run);
+    }
+    // The run is over: its window goes, and a Clear asked for meanwhile
+    // is carried out on the result.
+    runUnderWay_ = false;
+    if (FWaitForm == window)
+        FWaitForm = nullptr;
+    window->deleteLater();
+    if (clearPending_) {
+        clearPending_ = false;
+        MenuClearClick();
+    }
 }
 
 void TZazavAredideForm::SetupProgressWF(const QString& AMessage, float AProgress, float AMin, float AMax)

@@ -8,7 +8,6 @@
 #include "IniFile.h"
 #include "MessageBoxes.h"
 #include "ShowHTMLMessages.h"
-#include "StartUp.h"
 #include "TTimer.h"
 #include "UpdateDownload.h"
 
@@ -40,7 +39,7 @@ void TZazavAredideForm::TimerShowMesageTimer()
         SB_UpdateDisp->setVisible(true);
         Image9->setVisible(true);
     }
-    if (CompareVersions(values.NewVersion, QString::fromLatin1(ProgramVersion)) == 1) {
+    if (CompareVersions(values.NewVersion, QString::fromLatin1(ProgramVersion)) == TVersionOrder::Higher) {
         if (AskYesNo(this, QStringLiteral("Updated version available. Do you want to update?")))
             CallBrowser::Open(values.InfoURL);
     }
@@ -62,6 +61,6 @@ void TZazavAredideForm::SB_UpdateDispClick()
     if (PublishedUpdateValues().InfoURL.isEmpty())
         return;
     if (!FShowHTMLMessage)
-        AdoptWindow(new TFShowHTMLMessage());
+        MakeWindow<TFShowHTMLMessage>();
     FShowHTMLMessage->exec();
 }

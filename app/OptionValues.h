@@ -5,6 +5,8 @@
 // writes the header's values into them) only while no command may touch
 // them.
 
+#include "OutputSize.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -19,7 +21,7 @@ struct TOptionValues {
     bool NoSave = false;
     bool TimeLimitOn = false;
     std::uint8_t TimeLimitSeconds = 0;
-    std::int32_t OutputSize = 0;  // 0 full size, 1 at most 950, 2 at most 1200
+    TOutputSize OutputSize = TOutputSize::FullSize;
     bool PictureIsEncoded = false;
     std::int32_t ImageHeight = 0;
     std::int32_t ImageWidth = 0;
@@ -44,7 +46,7 @@ inline bool& EncodeColor = SharedOptionValues.EncodeColor;
 inline bool& NoSave = SharedOptionValues.NoSave;
 inline bool& TimeLimitOn = SharedOptionValues.TimeLimitOn;
 inline std::uint8_t& TimeLimitSeconds = SharedOptionValues.TimeLimitSeconds;
-inline std::int32_t& OutputSize = SharedOptionValues.OutputSize;
+inline TOutputSize& OutputSize = SharedOptionValues.OutputSize;
 inline bool& PictureIsEncoded = SharedOptionValues.PictureIsEncoded;
 inline std::int32_t& ImageHeight = SharedOptionValues.ImageHeight;
 inline std::int32_t& ImageWidth = SharedOptionValues.ImageWidth;

@@ -26,10 +26,6 @@ TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent)
     connect(this, &QSlider::valueChanged, this, &TTrackBar::Change);
 }
 
-double TTrackBar::Min() const
-{
-    return minimum() / TrackBarSteps;
-}
 double TTrackBar::Max() const
 {
     return maximum() / TrackBarSteps;

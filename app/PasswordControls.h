@@ -22,7 +22,6 @@ class TTrackBar : public QSlider {
 public:
     explicit TTrackBar(QWidget* parent);
 
-    double Min() const;
     double Max() const;
     double Value() const;
     void SetMin(double value);

@@ -18,10 +18,6 @@ class TPasswordDialog : public QDialog {
 public:
     using QDialog::QDialog;
 
-    // The eye button's two pictures, each filling it.
-    TImage* Image1 = nullptr;  // open eye: the password is masked
-    TImage* Image2 = nullptr;  // crossed-out eye: the password is readable
-
     // A click on either eye picture: the password edit turns masked or
     // readable; its text and the focus stay.
     void Image1Click();
@@ -58,6 +54,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The eye button's two pictures, each filling it.
+    TImage* Image1 = nullptr;  // open eye: the password is masked
+    TImage* Image2 = nullptr;  // crossed-out eye: the password is readable
+
     QLineEdit* passwordEdit_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "ShowHTMLMessages.h"
 
+#include "Controls.h"
 #include "UpdateDownload.h"
 
 #include <QMetaObject>
@@ -38,6 +39,11 @@ TFShowHTMLMessage::TFShowHTMLMessage(QWidget* parent) : QDialog(parent)
     BT_ShowHTMLMessagesClose = makeButton(QStringLiteral("Close"), &TFShowHTMLMessage::BT_ShowHTMLMessagesCloseClick);
     BT_ShowHTMLMessagesBack = makeButton(QStringLiteral("Back"), &TFShowHTMLMessage::BT_ShowHTMLMessagesBackClick);
 
+    NameControls({{WebBrowser1, "WebBrowser1"},
+                  {StatusBar1, "StatusBar1"},
+                  {BT_ShowHTMLMessagesForward, "BT_ShowHTMLMessagesForward"},
+                  {BT_ShowHTMLMessagesClose, "BT_ShowHTMLMessagesClose"},
+                  {BT_ShowHTMLMessagesBack, "BT_ShowHTMLMessagesBack"}});
     resize(640, 480);
     PlaceControls();
     FormCreate();

@@ -15,12 +15,6 @@ class TFShowHTMLMessage : public QDialog {
 public:
     explicit TFShowHTMLMessage(QWidget* parent = nullptr);
 
-    QWebEngineView* WebBrowser1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QPushButton* BT_ShowHTMLMessagesForward = nullptr;
-    QPushButton* BT_ShowHTMLMessagesClose = nullptr;
-    QPushButton* BT_ShowHTMLMessagesBack = nullptr;
-
     void FormCreate();
     void FormShow();
     void BT_ShowHTMLMessagesBackClick();
@@ -32,6 +26,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QWebEngineView* WebBrowser1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QPushButton* BT_ShowHTMLMessagesForward = nullptr;
+    QPushButton* BT_ShowHTMLMessagesClose = nullptr;
+    QPushButton* BT_ShowHTMLMessagesBack = nullptr;
+
     // Loads the published news page; false when there is none.
     bool NavigateToNewsPage();
     void PlaceControls();

@@ -149,5 +149,5 @@ void TImageViewer::dropEvent(QDropEvent* event)
 {
     event->setDropAction(Qt::LinkAction);
     event->accept();
-    emit fileDropped(DroppedPath(event->mimeData()));
+    emit FileDropped(DroppedPath(event->mimeData()));
 }

@@ -3,7 +3,7 @@
 // has width or height 0. BestFit shows the whole picture, scaled down to
 // the view when larger and never enlarged; with mouse scaling on, the wheel
 // zooms from there. Every drag over the view is accepted as a link; a drop
-// is announced with fileDropped.
+// is announced with FileDropped.
 
 #include <QImage>
 #include <QWidget>
@@ -17,7 +17,6 @@ public:
     void SetBitmap(const QImage& bitmap);
     bool IsEmpty() const { return bitmap_.width() == 0 || bitmap_.height() == 0; }
 
-    bool MouseScaling() const { return mouseScaling_; }
     void SetMouseScaling(bool on) { mouseScaling_ = on; }
     // Fits the picture from now on, until the wheel zooms.
     void BestFit();
@@ -34,7 +33,7 @@ public:
 
 signals:
     // A drop on the view, with its DroppedPath (empty when it names no file).
-    void fileDropped(const QString& path);
+    void FileDropped(const QString& path);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -15,8 +15,6 @@ public:
     void SetEnabled(bool enabled);
     int Interval() const { return interval_; }
     void SetInterval(int intervalMs);
-    // Whether a tick is currently scheduled.
-    bool IsCounting() const { return timer_.isActive(); }
 
 signals:
     void Timer();
@@ -24,7 +22,8 @@ signals:
 private:
     void Restart();
 
-    QTimer timer_;
+    // A child of the timer object, so that tests can see whether it counts.
+    QTimer timer_{this};
     bool enabled_;
     int interval_;
 };

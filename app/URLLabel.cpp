@@ -17,8 +17,7 @@ TURLLabel::TURLLabel(QWidget* AOwner) : QLabel(AOwner)
 
 void TURLLabel::EVTextClick()
 {
-    if (FAutoOpen)
-        CallBrowser::Open(text());
+    CallBrowser::Open(text());
     if (OnOpenURL)
         OnOpenURL(this);
 }

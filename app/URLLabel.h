@@ -10,10 +10,6 @@ class TURLLabel : public QLabel {
 public:
     explicit TURLLabel(QWidget* AOwner);
 
-    // A click opens the label's text as a web address (default true).
-    bool AutoOpen() const { return FAutoOpen; }
-    void SetAutoOpen(bool value) { FAutoOpen = value; }
-
     // Called after every click on the text, whether or not it was opened.
     std::function<void(TURLLabel* Sender)> OnOpenURL;
 
@@ -21,7 +17,4 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    bool FAutoOpen = true;
 };

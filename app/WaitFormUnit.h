@@ -26,7 +26,6 @@ class TRotatingImage : public QWidget {
 public:
     TRotatingImage(QWidget* parent, const QImage& picture);
 
-    qreal RotationAngle() const { return angle_; }
     void SetRotationAngle(qreal degrees);
 
 protected:
@@ -64,6 +63,10 @@ public:
 
     void StopButtonClick();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     QLabel* TitleLabel = nullptr;
     QWidget* ImageLayout = nullptr;
     TRotatingImage* WaitImage = nullptr;
@@ -74,10 +77,6 @@ public:
     QLabel* ProgressLabel = nullptr;
     QToolButton* StopButton = nullptr;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     void PlaceControls();
     void PrepareFirstPaint();
     void DoErrorHandling(std::exception_ptr error, const TWaitErrorCallback& AOnError);

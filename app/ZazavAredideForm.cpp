@@ -1,12 +1,11 @@
 #include "ZazavAredideForm.h"
 
 #include "About.h"
-#include "Application.h"
+#include "ErrorReport.h"
 #include "Controls.h"
 #include "MessageBoxes.h"
 #include "CustomIniFile.h"  // the window owns the preferences object
 #include "OptionValues.h"
-#include "StartUp.h"
 #include "TImageViewer.h"
 #include "TTimer.h"
 
@@ -77,55 +76,6 @@ int Pack(TSpeedButton* button, int x)
     return x + button->width() + ButtonGap;
 }
 
-// The controls carry their names, for finding them and for tests.
-void NameControls(TZazavAredideForm* f)
-{
-    const std::pair<QObject*, const char*> names[] = {{f->Quillmarrow, "Quillmarrow"},
-                                                      {f->FileMenu, "FileMenu"},
-                                                      {f->MenuEncode, "MenuEncode"},
-                                                      {f->MenuFinto, "MenuFinto"},
-                                                      {f->Info, "Info"},
-                                                      {f->MenuExit, "MenuExit"},
-                                                      {f->MenuLoadImage, "MenuLoadImage"},
-                                                      {f->MenuPaste, "MenuPaste"},
-                                                      {f->MenuReplace, "MenuReplace"},
-                                                      {f->MenuSaveAs, "MenuSaveAs"},
-                                                      {f->MenuClear, "MenuClear"},
-                                                      {f->MenuEncoding, "MenuEncoding"},
-                                                      {f->MenuDecoding, "MenuDecoding"},
-                                                      {f->ToolBar1, "ToolBar1"},
-                                                      {f->SB_Info, "SB_Info"},
-                                                      {f->SB_LoadImage, "SB_LoadImage"},
-                                                      {f->SB_Paste, "SB_Paste"},
-                                                      {f->SB_SaveAs, "SB_SaveAs"},
-                                                      {f->SB_Replace, "SB_Replace"},
-                                                      {f->SB_Clear, "SB_Clear"},
-                                                      {f->SB_EncDec, "SB_EncDec"},
-                                                      {f->SB_UpdateDisp, "SB_UpdateDisp"},
-                                                      {f->Image1, "Image1"},
-                                                      {f->Image2, "Image2"},
-                                                      {f->Image3, "Image3"},
-                                                      {f->Image4, "Image4"},
-                                                      {f->Image5, "Image5"},
-                                                      {f->Image6, "Image6"},
-                                                      {f->Image7, "Image7"},
-                                                      {f->Image8, "Image8"},
-                                                      {f->Image9, "Image9"},
-                                                      {f->Image10, "Image10"},
-                                                      {f->ScrollBox1, "ScrollBox1"},
-                                                      {f->Img1, "Img1"},
-                                                      {f->StatusBar1, "StatusBar1"},
-                                                      {f->Lb_ImgInfo, "Lb_ImgInfo"},
-                                                      {f->OpenDialog, "OpenDialog"},
-                                                      {f->SaveImgDialog, "SaveImgDialog"},
-                                                      {f->TimerShowMesage, "TimerShowMesage"},
-                                                      {f->TimerBlink, "TimerBlink"},
-                                                      {f->TimerVisualizzazione, "TimerVisualizzazione"}};
-    f->setObjectName(QStringLiteral("ZazavAredideForm"));
-    for (const auto& [control, name] : names)
-        control->setObjectName(QLatin1String(name));
-}
-
 }  // namespace
 
 TZazavAredideForm::TZazavAredideForm(QWidget* parent) : QMainWindow(parent)
@@ -157,11 +107,57 @@ TZazavAredideForm::TZazavAredideForm(QWidget* parent) : QMainWindow(parent)
     setStatusBar(StatusBar1);
 
     BuildComponents();
-    NameControls(this);
+    NameWindowAndControls();
     FormCreate();
 }
 
 TZazavAredideForm::~TZazavAredideForm() = default;
+
+void TZazavAredideForm::NameWindowAndControls()
+{
+    setObjectName(QStringLiteral("ZazavAredideForm"));
+    NameControls({{Quillmarrow, "Quillmarrow"},
+                  {FileMenu, "FileMenu"},
+                  {MenuEncode, "MenuEncode"},
+                  {MenuFinto, "MenuFinto"},
+                  {Info, "Info"},
+                  {MenuExit, "MenuExit"},
+                  {MenuLoadImage, "MenuLoadImage"},
+                  {MenuPaste, "MenuPaste"},
+                  {MenuReplace, "MenuReplace"},
+                  {MenuSaveAs, "MenuSaveAs"},
+                  {MenuClear, "MenuClear"},
+                  {MenuEncoding, "MenuEncoding"},
+                  {MenuDecoding, "MenuDecoding"},
+                  {ToolBar1, "ToolBar1"},
+                  {SB_Info, "SB_Info"},
+                  {SB_LoadImage, "SB_LoadImage"},
+                  {SB_Paste, "SB_Paste"},
+                  {SB_SaveAs, "SB_SaveAs"},
+                  {SB_Replace, "SB_Replace"},
+                  {SB_Clear, "SB_Clear"},
+                  {SB_EncDec, "SB_EncDec"},
+                  {SB_UpdateDisp, "SB_UpdateDisp"},
+                  {Image1, "Image1"},
+                  {Image2, "Image2"},
+                  {Image3, "Image3"},
+                  {Image4, "Image4"},
+                  {Image5, "Image5"},
+                  {Image6, "Image6"},
+                  {Image7, "Image7"},
+                  {Image8, "Image8"},
+                  {Image9, "Image9"},
+                  {Image10, "Image10"},
+                  {ScrollBox1, "ScrollBox1"},
+                  {Img1, "Img1"},
+                  {StatusBar1, "StatusBar1"},
+                  {Lb_ImgInfo, "Lb_ImgInfo"},
+                  {OpenDialog, "OpenDialog"},
+                  {SaveImgDialog, "SaveImgDialog"},
+                  {TimerShowMesage, "TimerShowMesage"},
+                  {TimerBlink, "TimerBlink"},
+                  {TimerVisualizzazione, "TimerVisualizzazione"}});
+}
 
 void TZazavAredideForm::BuildMenus()
 {
@@ -222,7 +218,7 @@ void TZazavAredideForm::BuildView()
     ScrollBox1->setWidgetResizable(true);
     Img1 = new TImageViewer(ScrollBox1);
     ScrollBox1->setWidget(Img1);
-    connect(Img1, &TImageViewer::fileDropped, this, [this](const QString& path) {
+    connect(Img1, &TImageViewer::FileDropped, this, [this](const QString& path) {
         // A file that cannot be read is reported here, not unwound through
         // the platform's drag and drop.
         ReportingErrors([this, &path] { Img1DragDrop(path); })();
@@ -267,7 +263,7 @@ void TZazavAredideForm::FormCreate()
     EncodeColor = false;
     NoSave = false;
     TimeLimitOn = false;
-    SetMenu(0, false, NoSave, ReplaceLocked);
+    SetMenu(TMenuMode::EmptyView, false, NoSave, ReplaceLocked);
     MenuFinto->menuAction()->setVisible(true);
     Quillmarrow->menuAction()->setVisible(true);
 }
@@ -312,7 +308,7 @@ void TZazavAredideForm::InfoClick()
 {
     AboutAutoCloseMs = 0;
     if (!FrAbout)
-        AdoptWindow(new TFrAbout());
+        MakeWindow<TFrAbout>();
     // The box takes the new delay now: a tick left over from the splash must
     // not close it between showing and activation, and a box still up as the
     // splash gets no new activation when it turns modal.
@@ -327,17 +323,17 @@ void TZazavAredideForm::MostraMessaggio(const QString& Msg)
     InformationBox(this, Msg);
 }
 
-void SetMenu(std::uint8_t mode, bool encoded, bool noSave, bool noReplace)
+void SetMenu(TMenuMode mode, bool encoded, bool noSave, bool noReplace)
 {
     if (ZazavAredideForm)
         ZazavAredideForm->ShowCommandState(mode, encoded, noSave, noReplace);
 }
 
-void TZazavAredideForm::ShowCommandState(std::uint8_t mode, bool encoded, bool noSave, bool noReplace)
+void TZazavAredideForm::ShowCommandState(TMenuMode mode, bool encoded, bool noSave, bool noReplace)
 {
-    if (mode > 1)
+    if (mode != TMenuMode::EmptyView && mode != TMenuMode::PictureShown)
         return;
-    const bool picture = mode == 1;
+    const bool picture = mode == TMenuMode::PictureShown;
 
     FileMenu->menuAction()->setEnabled(true);
     MenuExit->setEnabled(true);

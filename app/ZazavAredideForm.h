@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QFileDialog;
@@ -27,6 +28,13 @@ class TImageViewer;
 class TSpeedButton;
 class TTimer;
 class TWaitForm;
+struct TRunRecord;
+
+// SetMenu's modes: what the view holds.
+enum class TMenuMode : std::uint8_t {
+    EmptyView = 0,
+    PictureShown = 1,
+};
 
 class TZazavAredideForm : public QMainWindow {
     Q_OBJECT
@@ -34,11 +42,53 @@ public:
     explicit TZazavAredideForm(QWidget* parent = nullptr);
     ~TZazavAredideForm() override;
 
-    // The controls are public for the window's tests, which check every one
-    // of them, and for the run helpers of MainRuns.cpp, which use the view,
-    // the status line and the viewing-time timer. No other code outside the
-    // window touches them.
+    // Window events.
+    void FormCreate();
+    void FormPaint();
+    void FormResize();
 
+    // Commands.
+    void InfoClick();
+    void MenuExitClick();
+    void MenuLoadImageClick();
+    void MenuPasteClick();
+    void MenuReplaceClick();
+    void MenuSaveAsClick();
+    void MenuClearClick();
+    void MenuEncodingClick();
+    void MenuDecodingClick();
+
+    // Pictures.
+    void LoadImgFromFile(const QString& path);
+    void Img1DragDrop(const QString& data);
+
+    // Runs.
+    void CodificaNewWait(char16_t Operation, const QString& PWCifratura);
+    // The engine's progress callback; called on the run's worker thread. It
+    // reaches the run's own progress window and no member of the window.
+    static void SetupProgressWF(const QString& AMessage, float AProgress, float AMin, float AMax);
+    // True from the creation of a run's progress window until its completion has run.
+    bool RunUnderWay() const { return runUnderWay_; }
+
+    // Update notice.
+    void TimerShowMesageTimer();
+    void TimerBlinkTimer();
+    void SB_UpdateDispClick();
+
+    // An information box with one OK button.
+    void MostraMessaggio(const QString& Msg);
+
+    // SetMenu's work on this window.
+    void ShowCommandState(TMenuMode mode, bool encoded, bool noSave, bool noReplace);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // mainwindow: keeps the tool bar's right group at its right edge.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The controls, each named after its member, by which tests find them.
     // Menus (the top-level entries are the menus' own actions).
     QMenu* Quillmarrow = nullptr;
     QMenu* FileMenu = nullptr;
@@ -87,52 +137,8 @@ public:
     TTimer* TimerBlink = nullptr;
     TTimer* TimerVisualizzazione = nullptr;
 
-    // Window events.
-    void FormCreate();
-    void FormPaint();
-    void FormResize();
-
-    // Commands.
-    void InfoClick();
-    void MenuExitClick();
-    void MenuLoadImageClick();
-    void MenuPasteClick();
-    void MenuReplaceClick();
-    void MenuSaveAsClick();
-    void MenuClearClick();
-    void MenuEncodingClick();
-    void MenuDecodingClick();
-
-    // Pictures.
-    void LoadImgFromFile(const QString& path);
-    void Img1DragDrop(const QString& data);
-
-    // Runs.
-    void CodificaNewWait(char16_t Operation, const QString& PWCifratura);
-    // The engine's progress callback; called on the run's worker thread. It
-    // reaches the run's own progress window and no member of the window.
-    static void SetupProgressWF(const QString& AMessage, float AProgress, float AMin, float AMax);
-    // True from the creation of a run's progress window until its completion has run.
-    bool RunUnderWay() const { return runUnderWay_; }
-
-    // Update notice.
-    void TimerShowMesageTimer();
-    void TimerBlinkTimer();
-    void SB_UpdateDispClick();
-
-    // An information box with one OK button.
-    void MostraMessaggio(const QString& Msg);
-
-    // SetMenu's work on this window.
-    void ShowCommandState(std::uint8_t mode, bool encoded, bool noSave, bool noReplace);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    // mainwindow: keeps the tool bar's right group at its right edge.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
+    // The window and every control carry their names.
+    void NameWindowAndControls();
     void BuildMenus();
     void BuildToolBar();
     // The view, whose drops reach Img1DragDrop.
@@ -151,8 +157,29 @@ private:
     // Saves with the window showing the save: painted first, the busy cursor
     // and the progress in the status line until the save ends.
     void SavePicture(const QImage& picture, const QString& path);
+    // A run's steps after CodificaNewWait has taken over the password
+    // (MainRuns.cpp). PrepareRun makes the working picture and the run's
+    // options, or refuses the run (false) once the user has been told why.
+    bool PrepareRun(TRunRecord& run);
+    // Shows the run's progress window, whose worker runs the engine.
+    void StartRun(const std::shared_ptr<TRunRecord>& run);
+    // The completion: shows the result or the failure, lets the progress
+    // window go and carries out a Clear asked for meanwhile.
+    void FinishRun(TRunRecord& run, TWaitForm* window);
+    // What the completion shows: the failure, or the result code's outcome
+    // (for code 0, the engine's matrix as the shown picture).
+    void ApplyRunOutcome(TRunRecord& run, bool hadErrors);
+    void ReportFailedRun(const TRunRecord& run);
+    void ShowRunResult(TRunRecord& run);
+    // Encoding and Decoding start only with a picture shown and no run under way.
+    bool RunCommandMayStart();
     // Starts the update download (MainUpdateNotice.cpp).
     void StartUpdateDownload();
+    // A window that this window makes when it needs one and none is there:
+    // its own encoding dialog, or the about box, the decoding dialog or the
+    // news window when the one made at start is gone. It goes with this window.
+    template <typename Window>
+    Window* MakeWindow();
 
     TWaitForm* FWaitForm = nullptr;
     // The encoding dialog of the Encoding command, made on its first use. It
@@ -163,12 +190,21 @@ private:
     bool runUnderWay_ = false;
     bool clearPending_ = false;
     QString lastPictureFolder_;
+    std::vector<std::unique_ptr<QWidget>> madeWindows_;
 };
+
+template <typename Window>
+Window* TZazavAredideForm::MakeWindow()
+{
+    auto* window = new Window();
+    madeWindows_.emplace_back(window);
+    return window;
+}
 
 // The main window, from the start of its construction until it is destroyed.
 extern QPointer<TZazavAredideForm> ZazavAredideForm;
 
 // Sets the enabled and visible state of the picture commands of the main
 // window that ZazavAredideForm holds.
-// mode: 0 empty view, 1 picture shown; any other value changes nothing.
-void SetMenu(std::uint8_t mode, bool encoded, bool noSave, bool noReplace);
+// A mode other than the two named changes nothing.
+void SetMenu(TMenuMode mode, bool encoded, bool noSave, bool noReplace);

@@ -7,8 +7,6 @@ int main(int argc, char** argv)
     const std::unique_ptr<TQuillmarrowApplication> application = StartApplication(argc, argv);
     if (!application)
         return EXIT_FAILURE;
-    CreateStartupWindows();
-    const int exitCode = application->exec();
-    DestroyWindows();
-    return exitCode;
+    application->CreateWindows();
+    return application->exec();
 }

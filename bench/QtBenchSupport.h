@@ -33,7 +33,7 @@ inline void ResetPeakMemory()
 // The window's run path: the working picture, the engine's run, the result picture.
 inline QImage RunPath(const QImage& shown, char16_t op, std::int32_t tileSize, std::int32_t& result)
 {
-    const QImagePicture work = WorkingPicture(shown, op, 0, tileSize);
+    const QImagePicture work = WorkingPicture(shown, op, TOutputSize::FullSize, tileSize);
     TScramblingOptions options;
     options.DimBox = tileSize;
     TScramblingResult run = RunScrambling(work, BenchPassword, op, options);

@@ -3,11 +3,11 @@
 #include <new>
 #include <stdexcept>
 
-QImagePicture WorkingPicture(const QImage& shown, char16_t operation, std::int32_t outputSize, std::int32_t tileSize)
+QImagePicture WorkingPicture(const QImage& shown, char16_t operation, TOutputSize outputSize, std::int32_t tileSize)
 {
     QImagePicture work(shown);
-    if (operation == OpEncode && (outputSize == 1 || outputSize == 2))
-        ResizeDownToMaxDimension(work, outputSize == 1 ? 950 : 1200, tileSize);
+    if (const std::optional<std::int32_t> limit = SizeLimit(outputSize); operation == OpEncode && limit)
+        ResizeDownToMaxDimension(work, *limit, tileSize);
     return work;
 }
 

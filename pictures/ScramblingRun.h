@@ -10,13 +10,14 @@
 #include <cstdint>
 
 #include "ImageScrambling.h"
+#include "OutputSize.h"
 #include "QImagePicture.h"
 
 // The picture a run works on: the shown picture itself, shared, since the
-// engine only reads it. Only an encoding to a reduced output size
-// (OutputSize 1: at most 950 pixels, 2: at most 1200) that the picture does
-// not fit gets a picture of its own, shrunk with the tile size.
-QImagePicture WorkingPicture(const QImage& shown, char16_t operation, std::int32_t outputSize, std::int32_t tileSize);
+// engine only reads it. Only an encoding to a reduced output size (one with
+// a SizeLimit) that the picture does not fit gets a picture of its own,
+// shrunk with the tile size.
+QImagePicture WorkingPicture(const QImage& shown, char16_t operation, TOutputSize outputSize, std::int32_t tileSize);
 
 // The size of the picture that decoding `work` yields, as its header
 // records it; an empty size when the header is not one that decodes.

@@ -76,15 +76,15 @@ std::int32_t StrToInt(const QString& text)
     return static_cast<std::int32_t>(value);
 }
 
-int CompareVersions(const QString& A, const QString& B)
+TVersionOrder CompareVersions(const QString& A, const QString& B)
 {
     if (A.isEmpty())
-        return 0;
+        return TVersionOrder::Same;
     const std::array<std::int32_t, 3> a = VersionParts(A);
     const std::array<std::int32_t, 3> b = VersionParts(B);
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i] != b[i])
-            return a[i] > b[i] ? 1 : -1;
+            return a[i] > b[i] ? TVersionOrder::Higher : TVersionOrder::Lower;
     }
-    return 0;
+    return TVersionOrder::Same;
 }

@@ -12,7 +12,14 @@
 // (UTF-8) shows a U+0000 of the text as U+2400, the symbol for NUL.
 std::int32_t StrToInt(const QString& text);
 
-// 1 when A is higher than B, 0 when equal or when A is empty, -1 when lower.
-// The first three parts count (a missing part is 0); parts are split with
-// the update list's rules at "." and converted with StrToInt.
-int CompareVersions(const QString& A, const QString& B);
+// How one version stands to another.
+enum class TVersionOrder {
+    Lower = -1,
+    Same = 0,
+    Higher = 1,
+};
+
+// How A stands to B; Same when A is empty. The first three parts count (a
+// missing part is 0); parts are split with the update list's rules at "."
+// and converted with StrToInt.
+TVersionOrder CompareVersions(const QString& A, const QString& B);

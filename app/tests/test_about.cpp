@@ -1,6 +1,7 @@
 // The about box: splash that closes itself after its activation, Info shows
 // it modally without auto-close, its fixed size and layout, the version.
 
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "ModalAnswerer.h"
 #include "OptionValues.h"
@@ -8,6 +9,7 @@
 #include "About.h"
 #include "StartUp.h"
 #include "TTimer.h"
+#include "TimerChecks.h"
 #include "URLLabel.h"
 #include "ZazavAredideForm.h"
 
@@ -16,17 +18,25 @@
 class TestAbout : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<TZazavAredideForm> mainWindow_;
+    std::unique_ptr<TFrAbout> about_;
+
     // The main window first, then the about box, as at start.
     void CreateBoth()
     {
         MainUnitInitialization();
-        AdoptWindow(new TZazavAredideForm());
-        ZazavAredideForm->show();
-        AdoptWindow(new TFrAbout());
+        mainWindow_ = std::make_unique<TZazavAredideForm>();
+        mainWindow_->show();
+        about_ = std::make_unique<TFrAbout>();
     }
 
 private slots:
-    void cleanup() { DestroyWindows(); }
+    // The last created first, as at exit.
+    void cleanup()
+    {
+        about_.reset();
+        mainWindow_.reset();
+    }
 
     void versionString() { QCOMPARE(GetAppVersionStr(), QStringLiteral("1.0.14 DeskTop")); }
 
@@ -35,13 +45,13 @@ private slots:
         CreateBoth();
         QCOMPARE(AboutAutoCloseMs, 2000);
         QVERIFY(FrAbout->isVisible());
-        QCOMPARE(FrAbout->Timer1->Interval(), 3000);
+        QCOMPARE(Control<TTimer>(*FrAbout, "Timer1")->Interval(), 3000);
         FrAbout->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FrAbout));
         // The activation restarts the count with the main window's delay.
-        QCOMPARE(FrAbout->Timer1->Interval(), 2000);
-        QVERIFY(FrAbout->Timer1->IsCounting());
-        QCOMPARE(FrAbout->Lb_Versione->text(), QStringLiteral("Version 1.0.14 DeskTop"));
+        QCOMPARE(Control<TTimer>(*FrAbout, "Timer1")->Interval(), 2000);
+        QVERIFY(IsCounting(*Control<TTimer>(*FrAbout, "Timer1")));
+        QCOMPARE(Control<QLabel>(*FrAbout, "Lb_Versione")->text(), QStringLiteral("Version 1.0.14 DeskTop"));
         QVERIFY(ZazavAredideForm->isEnabled());  // not modal: the main window stays usable
         QTRY_VERIFY_WITH_TIMEOUT(!FrAbout->isVisible(), 10000);
         // Hidden, not destroyed.
@@ -57,8 +67,8 @@ private slots:
         ModalAnswerer answers;
         answers.Then([&](QWidget* shown) {
             modal = shown == FrAbout && FrAbout->isModal();
-            counting = FrAbout->Timer1->IsCounting();
-            version = FrAbout->Lb_Versione->text();
+            counting = IsCounting(*Control<TTimer>(*FrAbout, "Timer1"));
+            version = Control<QLabel>(*FrAbout, "Lb_Versione")->text();
             shown->close();
         });
         ZazavAredideForm->InfoClick();
@@ -75,11 +85,11 @@ private slots:
         CreateBoth();
         FrAbout->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FrAbout));
-        QVERIFY(FrAbout->Timer1->IsCounting());
+        QVERIFY(IsCounting(*Control<TTimer>(*FrAbout, "Timer1")));
         bool counting = true;
         ModalAnswerer answers;
         answers.Then([&](QWidget* shown) {
-            counting = FrAbout->Timer1->IsCounting();
+            counting = IsCounting(*Control<TTimer>(*FrAbout, "Timer1"));
             shown->close();
         });
         ZazavAredideForm->InfoClick();
@@ -89,10 +99,10 @@ private slots:
     void timerTickClosesTheBox()
     {
         CreateBoth();
-        FrAbout->Timer1->SetInterval(500);
-        emit FrAbout->Timer1->Timer();
+        Control<TTimer>(*FrAbout, "Timer1")->SetInterval(500);
+        emit Control<TTimer>(*FrAbout, "Timer1")->Timer();
         QVERIFY(!FrAbout->isVisible());
-        QCOMPARE(FrAbout->Timer1->Interval(), 2000);
+        QCOMPARE(Control<TTimer>(*FrAbout, "Timer1")->Interval(), 2000);
     }
 
     void sizeIsFixed_data()
@@ -116,20 +126,20 @@ private slots:
         CreateBoth();
         QCOMPARE(FrAbout->windowTitle(), QStringLiteral("About Quill Marrow"));
         QVERIFY(FrAbout->windowFlags() & Qt::WindowStaysOnTopHint);
-        QCOMPARE(FrAbout->ImageViewer1->geometry(), QRect(0, 0, 301, 201));
-        QCOMPARE(FrAbout->ImageViewer1->pixmap().size(), QSize(190, 190));
-        const QList<QPair<QWidget*, int>> tops = {{FrAbout->Lb_NomeApp, 206},      {FrAbout->Lb_Versione, 244},
-                                                  {FrAbout->Lb_ContctInf, 269},    {FrAbout->URL_RZ73, 295},
-                                                  {FrAbout->Lb_InfoMail, 316},     {FrAbout->Label1, 342},
-                                                  {FrAbout->Lb_RightsReseved, 368}};
+        QCOMPARE(Control<QLabel>(*FrAbout, "ImageViewer1")->geometry(), QRect(0, 0, 301, 201));
+        QCOMPARE(Control<QLabel>(*FrAbout, "ImageViewer1")->pixmap().size(), QSize(190, 190));
+        const QList<QPair<QWidget*, int>> tops = {
+            {Control<QLabel>(*FrAbout, "Lb_NomeApp"), 206},      {Control<QLabel>(*FrAbout, "Lb_Versione"), 244},
+            {Control<QLabel>(*FrAbout, "Lb_ContctInf"), 269},    {Control<TURLLabel>(*FrAbout, "URL_RZ73"), 295},
+            {Control<QLabel>(*FrAbout, "Lb_InfoMail"), 316},     {Control<QLabel>(*FrAbout, "Label1"), 342},
+            {Control<QLabel>(*FrAbout, "Lb_RightsReseved"), 368}};
         for (const auto& [control, y] : tops)
             QCOMPARE(control->y(), y);
-        QCOMPARE(FrAbout->URL_RZ73->geometry(), QRect(8, 295, 281, 20));
-        QCOMPARE(FrAbout->Lb_NomeApp->text(), QStringLiteral("Quill Marrow"));
-        QVERIFY(FrAbout->Lb_NomeApp->font().bold());
-        QCOMPARE(FrAbout->Lb_ContctInf->text(), QStringLiteral("Contact information:"));
-        QVERIFY(FrAbout->URL_RZ73->text().startsWith(QLatin1String("http://")));
-        QVERIFY(FrAbout->URL_RZ73->AutoOpen());
+        QCOMPARE(Control<TURLLabel>(*FrAbout, "URL_RZ73")->geometry(), QRect(8, 295, 281, 20));
+        QCOMPARE(Control<QLabel>(*FrAbout, "Lb_NomeApp")->text(), QStringLiteral("Quill Marrow"));
+        QVERIFY(Control<QLabel>(*FrAbout, "Lb_NomeApp")->font().bold());
+        QCOMPARE(Control<QLabel>(*FrAbout, "Lb_ContctInf")->text(), QStringLiteral("Contact information:"));
+        QVERIFY(Control<TURLLabel>(*FrAbout, "URL_RZ73")->text().startsWith(QLatin1String("http://")));
     }
 
     void centredOnTheMainWindow()

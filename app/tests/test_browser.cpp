@@ -170,7 +170,6 @@ private slots:
     void linkLabelLooksLikeALink()
     {
         TURLLabel label(nullptr);
-        QVERIFY(label.AutoOpen());
         QVERIFY(label.font().underline());
         QCOMPARE(label.palette().color(QPalette::WindowText).rgba(), 0xFF0000FFu);
         QCOMPARE(label.cursor().shape(), Qt::PointingHandCursor);
@@ -178,22 +177,18 @@ private slots:
 
     void linkLabelClick_data()
     {
-        QTest::addColumn<bool>("autoOpen");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("opened");
         const QString odd = "http://x.example/a b;$(touch " + Marker() + ")";
-        QTest::newRow("auto open") << true << odd << true;
-        QTest::newRow("auto open off") << false << odd << false;
-        QTest::newRow("auto open, not a web address") << true << "mailto:info@x.example" << false;
+        QTest::newRow("web address") << odd << true;
+        QTest::newRow("not a web address") << "mailto:info@x.example" << false;
     }
     void linkLabelClick()
     {
-        QFETCH(bool, autoOpen);
         QFETCH(QString, text);
         QFETCH(bool, opened);
         TURLLabel label(nullptr);
         label.setText(text);
-        label.SetAutoOpen(autoOpen);
         label.resize(300, 20);
         QList<TURLLabel*> senders;
         label.OnOpenURL = [&](TURLLabel* sender) { senders << sender; };
@@ -201,7 +196,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&label));
         QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(150, 10));
         QCOMPARE(senders, QList<TURLLabel*>{&label});
-        QVERIFY2(!autoOpen || IsWebAddress(text) == opened, "the web-address rule judges the text otherwise");
+        QVERIFY2(IsWebAddress(text) == opened, "the web-address rule judges the text otherwise");
         if (opened)
             ExpectCalls({{text}});
         else

@@ -98,7 +98,7 @@ private slots:
         QMimeData data;
         data.setText(QStringLiteral("/nowhere/photo.png"));
         QStringList announced;
-        connect(&view, &TImageViewer::fileDropped, [&announced](const QString& path) { announced << path; });
+        connect(&view, &TImageViewer::FileDropped, [&announced](const QString& path) { announced << path; });
         const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
         QDragEnterEvent enter(QPoint(5, 5), offered, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&view, &enter);

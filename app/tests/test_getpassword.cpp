@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "Controls.h"
 #include "GetPassword.h"
@@ -28,6 +29,8 @@ void PictureArrived(int width, int height)
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(TOutputSize)
 
 class GetPasswordTest : public QObject {
     Q_OBJECT
@@ -90,26 +93,26 @@ void GetPasswordTest::sizeButtonsRecomputeTheRange()
     PictureArrived(width, height);
     FlagRotazione = false;
     dialog_->show();
-    dialog_->RB_WhatsAppSize->setChecked(true);  // so that every button's click is a change
+    Control<QRadioButton>(*dialog_, "RB_WhatsAppSize")->setChecked(true);  // so that every button's click is a change
     QTest::mouseClick(dialog_->findChild<QRadioButton*>(button), Qt::LeftButton);
     QCOMPARE(TileSizeMin, 1);
     QCOMPARE(TileSizeMax, largest);
     QCOMPARE(TileSize, preset);
     QVERIFY(FlagRotazione);
-    QCOMPARE(dialog_->SB_Granularita->minimum(), 1.0);
-    QCOMPARE(dialog_->SB_Granularita->maximum(), double(largest));
-    QCOMPARE(dialog_->SB_Granularita->value(), double(preset));
-    QCOMPARE(dialog_->TB_Granularita->Max(), double(largest));
-    QCOMPARE(dialog_->TB_Granularita->Value(), double(preset));
-    QCOMPARE(dialog_->focusWidget(), dialog_->ED_Password);
+    QCOMPARE(Control<TSpinBox>(*dialog_, "SB_Granularita")->minimum(), 1.0);
+    QCOMPARE(Control<TSpinBox>(*dialog_, "SB_Granularita")->maximum(), double(largest));
+    QCOMPARE(Control<TSpinBox>(*dialog_, "SB_Granularita")->value(), double(preset));
+    QCOMPARE(Control<TTrackBar>(*dialog_, "TB_Granularita")->Max(), double(largest));
+    QCOMPARE(Control<TTrackBar>(*dialog_, "TB_Granularita")->Value(), double(preset));
+    QCOMPARE(dialog_->focusWidget(), Control<QLineEdit>(*dialog_, "ED_Password"));
 }
 
 void GetPasswordTest::enterWithoutPasswordKeepsTheDialogOpen()
 {
-    CheckEmptyPasswordRefused(*dialog_, dialog_->ED_Password);
+    CheckEmptyPasswordRefused(*dialog_, Control<QLineEdit>(*dialog_, "ED_Password"));
     if (QTest::currentTestFailed())
         return;
-    QTest::keyClick(dialog_->ED_Password, Qt::Key_Escape);
+    QTest::keyClick(Control<QLineEdit>(*dialog_, "ED_Password"), Qt::Key_Escape);
     QVERIFY(!dialog_->isVisible());
     QCOMPARE(dialog_->result(), int(QDialog::Rejected));
     QVERIFY(EnteredPassword.isEmpty());
@@ -118,31 +121,32 @@ void GetPasswordTest::enterWithoutPasswordKeepsTheDialogOpen()
 void GetPasswordTest::okStoresPasswordAndOptions_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("outputSize");
+    QTest::addColumn<TOutputSize>("outputSize");
     QTest::addColumn<bool>("noSave");
     QTest::addColumn<bool>("timeLimit");
     QTest::addColumn<QString>("password");
-    QTest::newRow("full, no options") << "RB_FullSize" << 0 << false << false << "secret";
-    QTest::newRow("Facebook, no save") << "RB_FacebookSize" << 1 << true << false << "  two blanks  ";
-    QTest::newRow("WhatsApp, time limit") << "RB_WhatsAppSize" << 2 << true << true << " ";
+    QTest::newRow("full, no options") << "RB_FullSize" << TOutputSize::FullSize << false << false << "secret";
+    QTest::newRow("Facebook, no save") << "RB_FacebookSize" << TOutputSize::FacebookSize << true << false
+                                       << "  two blanks  ";
+    QTest::newRow("WhatsApp, time limit") << "RB_WhatsAppSize" << TOutputSize::WhatsAppSize << true << true << " ";
 }
 
 void GetPasswordTest::okStoresPasswordAndOptions()
 {
     QFETCH(QString, button);
-    QFETCH(int, outputSize);
+    QFETCH(TOutputSize, outputSize);
     QFETCH(bool, noSave);
     QFETCH(bool, timeLimit);
     QFETCH(QString, password);
     EncodeColor = true;
     dialog_->show();
     QTest::mouseClick(dialog_->findChild<QRadioButton*>(button), Qt::LeftButton);
-    dialog_->CB_NoSave->setChecked(noSave);
-    dialog_->CB_TimeLimit->setChecked(timeLimit);
-    dialog_->SB_TimeLimit->setValue(7.9);
-    dialog_->SB_Granularita->setValue(120);
-    QTest::keyClicks(dialog_->ED_Password, password);
-    QTest::mouseClick(dialog_->BT_OKPassword, Qt::LeftButton);
+    Control<QCheckBox>(*dialog_, "CB_NoSave")->setChecked(noSave);
+    Control<QCheckBox>(*dialog_, "CB_TimeLimit")->setChecked(timeLimit);
+    Control<TSpinBox>(*dialog_, "SB_TimeLimit")->setValue(7.9);
+    Control<TSpinBox>(*dialog_, "SB_Granularita")->setValue(120);
+    QTest::keyClicks(Control<QLineEdit>(*dialog_, "ED_Password"), password);
+    QTest::mouseClick(Control<QPushButton>(*dialog_, "BT_OKPassword"), Qt::LeftButton);
     QVERIFY(!dialog_->isVisible());
     QCOMPARE(dialog_->result(), int(QDialog::Accepted));
     QCOMPARE(EnteredPassword, password);  // exactly as typed
@@ -157,11 +161,11 @@ void GetPasswordTest::okStoresPasswordAndOptions()
 void GetPasswordTest::optionsAreCoupled()
 {
     dialog_->show();
-    QCheckBox* noSave = dialog_->CB_NoSave;
-    QCheckBox* timeLimit = dialog_->CB_TimeLimit;
+    QCheckBox* noSave = Control<QCheckBox>(*dialog_, "CB_NoSave");
+    QCheckBox* timeLimit = Control<QCheckBox>(*dialog_, "CB_TimeLimit");
     QTest::mouseClick(timeLimit, Qt::LeftButton, {}, QPoint(5, timeLimit->height() / 2));
     QVERIFY(timeLimit->isChecked() && noSave->isChecked());
-    QCOMPARE(dialog_->focusWidget(), dialog_->ED_Password);
+    QCOMPARE(dialog_->focusWidget(), Control<QLineEdit>(*dialog_, "ED_Password"));
     QTest::mouseClick(noSave, Qt::LeftButton, {}, QPoint(5, noSave->height() / 2));
     QVERIFY(!timeLimit->isChecked() && !noSave->isChecked());
     timeLimit->setChecked(true);
@@ -176,15 +180,15 @@ void GetPasswordTest::trackBarBetweenWholeNumbers()
 {
     dialog_->show();
     // A drag that stops between two whole numbers: 12.5 in the bar's own steps.
-    dialog_->TB_Granularita->setValue(1250);
-    QCOMPARE(dialog_->TB_Granularita->Value(), 12.5);
-    QCOMPARE(dialog_->SB_Granularita->value(), 12.5);
-    dialog_->SB_Granularita->setValue(300);
-    QCOMPARE(dialog_->TB_Granularita->Value(), 300.0);
-    dialog_->TB_Granularita->SetValue(187.75);
-    QCOMPARE(dialog_->SB_Granularita->value(), 187.75);
-    QTest::keyClicks(dialog_->ED_Password, "pw");
-    QTest::keyClick(dialog_->ED_Password, Qt::Key_Enter);
+    Control<TTrackBar>(*dialog_, "TB_Granularita")->setValue(1250);
+    QCOMPARE(Control<TTrackBar>(*dialog_, "TB_Granularita")->Value(), 12.5);
+    QCOMPARE(Control<TSpinBox>(*dialog_, "SB_Granularita")->value(), 12.5);
+    Control<TSpinBox>(*dialog_, "SB_Granularita")->setValue(300);
+    QCOMPARE(Control<TTrackBar>(*dialog_, "TB_Granularita")->Value(), 300.0);
+    Control<TTrackBar>(*dialog_, "TB_Granularita")->SetValue(187.75);
+    QCOMPARE(Control<TSpinBox>(*dialog_, "SB_Granularita")->value(), 187.75);
+    QTest::keyClicks(Control<QLineEdit>(*dialog_, "ED_Password"), "pw");
+    QTest::keyClick(Control<QLineEdit>(*dialog_, "ED_Password"), Qt::Key_Enter);
     QCOMPARE(TileSize, 187);  // the whole part
 }
 
@@ -192,53 +196,53 @@ void GetPasswordTest::cancelAfterReducedSizeKeepsItsRange()
 {
     EnteredPassword = "earlier";
     dialog_->show();
-    QTest::mouseClick(dialog_->RB_FacebookSize, Qt::LeftButton);
-    QTest::mouseClick(dialog_->BT_CancelPassword, Qt::LeftButton);
+    QTest::mouseClick(Control<QRadioButton>(*dialog_, "RB_FacebookSize"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*dialog_, "BT_CancelPassword"), Qt::LeftButton);
     QVERIFY(EnteredPassword.isEmpty());
     QCOMPARE(TileSizeMax, 356);
     QCOMPARE(TileSize, 178);
     dialog_->show();
-    QVERIFY(dialog_->RB_FacebookSize->isChecked());
-    QCOMPARE(dialog_->SB_Granularita->maximum(), 356.0);
-    QCOMPARE(dialog_->SB_Granularita->value(), 178.0);
+    QVERIFY(Control<QRadioButton>(*dialog_, "RB_FacebookSize")->isChecked());
+    QCOMPARE(Control<TSpinBox>(*dialog_, "SB_Granularita")->maximum(), 356.0);
+    QCOMPARE(Control<TSpinBox>(*dialog_, "SB_Granularita")->value(), 178.0);
     dialog_->close();
     // A new picture: the button stays, the controls show the new picture's own range.
     PictureArrived(1000, 750);
     dialog_->show();
-    QVERIFY(dialog_->RB_FacebookSize->isChecked());
-    QCOMPARE(dialog_->SB_Granularita->maximum(), 375.0);
-    QCOMPARE(dialog_->TB_Granularita->Value(), 188.0);
-    QTest::mouseClick(dialog_->RB_FacebookSize, Qt::LeftButton);
+    QVERIFY(Control<QRadioButton>(*dialog_, "RB_FacebookSize")->isChecked());
+    QCOMPARE(Control<TSpinBox>(*dialog_, "SB_Granularita")->maximum(), 375.0);
+    QCOMPARE(Control<TTrackBar>(*dialog_, "TB_Granularita")->Value(), 188.0);
+    QTest::mouseClick(Control<QRadioButton>(*dialog_, "RB_FacebookSize"), Qt::LeftButton);
     QCOMPARE(TileSizeMax, 356);  // 712 x 949 after the shrink factor
 }
 
 void GetPasswordTest::eyeButtonIsResetOnEveryShow()
 {
     dialog_->show();
-    QVERIFY(dialog_->Image1->isVisible() && !dialog_->Image2->isVisible());
-    QTest::keyClicks(dialog_->ED_Password, "visible");
-    QTest::mouseClick(dialog_->Image1, Qt::LeftButton);
-    QCOMPARE(dialog_->ED_Password->echoMode(), QLineEdit::Normal);
-    QVERIFY(!dialog_->Image1->isVisible() && dialog_->Image2->isVisible());
-    QCOMPARE(dialog_->ED_Password->text(), QString("visible"));
-    QTest::mouseClick(dialog_->Image2, Qt::LeftButton);
-    QCOMPARE(dialog_->ED_Password->echoMode(), QLineEdit::Password);
-    QTest::mouseClick(dialog_->Image1, Qt::LeftButton);
+    QVERIFY(Control<TImage>(*dialog_, "Image1")->isVisible() && !Control<TImage>(*dialog_, "Image2")->isVisible());
+    QTest::keyClicks(Control<QLineEdit>(*dialog_, "ED_Password"), "visible");
+    QTest::mouseClick(Control<TImage>(*dialog_, "Image1"), Qt::LeftButton);
+    QCOMPARE(Control<QLineEdit>(*dialog_, "ED_Password")->echoMode(), QLineEdit::Normal);
+    QVERIFY(!Control<TImage>(*dialog_, "Image1")->isVisible() && Control<TImage>(*dialog_, "Image2")->isVisible());
+    QCOMPARE(Control<QLineEdit>(*dialog_, "ED_Password")->text(), QString("visible"));
+    QTest::mouseClick(Control<TImage>(*dialog_, "Image2"), Qt::LeftButton);
+    QCOMPARE(Control<QLineEdit>(*dialog_, "ED_Password")->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(Control<TImage>(*dialog_, "Image1"), Qt::LeftButton);
     dialog_->close();
     dialog_->show();
-    QCOMPARE(dialog_->ED_Password->echoMode(), QLineEdit::Password);
-    QVERIFY(dialog_->ED_Password->text().isEmpty());
-    QVERIFY(dialog_->Image1->isVisible() && !dialog_->Image2->isVisible());
+    QCOMPARE(Control<QLineEdit>(*dialog_, "ED_Password")->echoMode(), QLineEdit::Password);
+    QVERIFY(Control<QLineEdit>(*dialog_, "ED_Password")->text().isEmpty());
+    QVERIFY(Control<TImage>(*dialog_, "Image1")->isVisible() && !Control<TImage>(*dialog_, "Image2")->isVisible());
 }
 
 void GetPasswordTest::closeControlHandsOverNoPassword()
 {
     dialog_->show();
-    QTest::keyClicks(dialog_->ED_Password, "first");
-    QTest::mouseClick(dialog_->BT_OKPassword, Qt::LeftButton);
+    QTest::keyClicks(Control<QLineEdit>(*dialog_, "ED_Password"), "first");
+    QTest::mouseClick(Control<QPushButton>(*dialog_, "BT_OKPassword"), Qt::LeftButton);
     QCOMPARE(EnteredPassword, QString("first"));
     dialog_->show();
-    QTest::keyClicks(dialog_->ED_Password, "second");
+    QTest::keyClicks(Control<QLineEdit>(*dialog_, "ED_Password"), "second");
     QVERIFY(dialog_->close());
     QVERIFY(EnteredPassword.isEmpty());
     QCOMPARE(dialog_->result(), int(QDialog::Rejected));

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "Controls.h"
 #include "GetPasswordDecode.h"
@@ -61,11 +62,11 @@ void GetPasswordDecodeTest::okHandsOverThePasswordAsTyped()
     QFETCH(QString, password);
     QFETCH(int, key);
     dialog_->show();
-    QTest::keyClicks(dialog_->GetPasswordDecode_ED_Password, password);
+    QTest::keyClicks(Control<QLineEdit>(*dialog_, "GetPasswordDecode_ED_Password"), password);
     if (key == 0)
-        QTest::mouseClick(dialog_->GetPasswordDecode_BT_OK, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(*dialog_, "GetPasswordDecode_BT_OK"), Qt::LeftButton);
     else
-        QTest::keyClick(dialog_->GetPasswordDecode_ED_Password, Qt::Key(key));
+        QTest::keyClick(Control<QLineEdit>(*dialog_, "GetPasswordDecode_ED_Password"), Qt::Key(key));
     QVERIFY(!dialog_->isVisible());
     QCOMPARE(dialog_->result(), int(QDialog::Accepted));
     QCOMPARE(EnteredPassword, password);
@@ -73,7 +74,7 @@ void GetPasswordDecodeTest::okHandsOverThePasswordAsTyped()
 
 void GetPasswordDecodeTest::emptyPasswordKeepsTheDialogOpen()
 {
-    CheckEmptyPasswordRefused(*dialog_, dialog_->GetPasswordDecode_ED_Password);
+    CheckEmptyPasswordRefused(*dialog_, Control<QLineEdit>(*dialog_, "GetPasswordDecode_ED_Password"));
 }
 
 void GetPasswordDecodeTest::everyOtherEndingHandsOverNoPassword_data()
@@ -89,16 +90,16 @@ void GetPasswordDecodeTest::everyOtherEndingHandsOverNoPassword()
     QFETCH(QString, ending);
     // An earlier successful OK must not leak into this show.
     dialog_->show();
-    QTest::keyClicks(dialog_->GetPasswordDecode_ED_Password, "first");
-    QTest::mouseClick(dialog_->GetPasswordDecode_BT_OK, Qt::LeftButton);
+    QTest::keyClicks(Control<QLineEdit>(*dialog_, "GetPasswordDecode_ED_Password"), "first");
+    QTest::mouseClick(Control<QPushButton>(*dialog_, "GetPasswordDecode_BT_OK"), Qt::LeftButton);
     QCOMPARE(EnteredPassword, QString("first"));
     dialog_->show();
-    QVERIFY(dialog_->GetPasswordDecode_ED_Password->text().isEmpty());
-    QTest::keyClicks(dialog_->GetPasswordDecode_ED_Password, "typed");
+    QVERIFY(Control<QLineEdit>(*dialog_, "GetPasswordDecode_ED_Password")->text().isEmpty());
+    QTest::keyClicks(Control<QLineEdit>(*dialog_, "GetPasswordDecode_ED_Password"), "typed");
     if (ending == "cancel")
-        QTest::mouseClick(dialog_->GetPasswordDecode_BT_CancelPassword, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(*dialog_, "GetPasswordDecode_BT_CancelPassword"), Qt::LeftButton);
     else if (ending == "escape")
-        QTest::keyClick(dialog_->GetPasswordDecode_ED_Password, Qt::Key_Escape);
+        QTest::keyClick(Control<QLineEdit>(*dialog_, "GetPasswordDecode_ED_Password"), Qt::Key_Escape);
     else
         dialog_->close();
     QVERIFY(!dialog_->isVisible());
@@ -109,19 +110,19 @@ void GetPasswordDecodeTest::everyOtherEndingHandsOverNoPassword()
 void GetPasswordDecodeTest::eyeButtonIsResetOnEveryShow()
 {
     dialog_->show();
-    QLineEdit* edit = dialog_->GetPasswordDecode_ED_Password;
+    QLineEdit* edit = Control<QLineEdit>(*dialog_, "GetPasswordDecode_ED_Password");
     QCOMPARE(edit->echoMode(), QLineEdit::Password);
     QTest::keyClicks(edit, "look");
-    QTest::mouseClick(dialog_->Image1, Qt::LeftButton);
+    QTest::mouseClick(Control<TImage>(*dialog_, "Image1"), Qt::LeftButton);
     QCOMPARE(edit->echoMode(), QLineEdit::Normal);
-    QVERIFY(!dialog_->Image1->isVisible() && dialog_->Image2->isVisible());
+    QVERIFY(!Control<TImage>(*dialog_, "Image1")->isVisible() && Control<TImage>(*dialog_, "Image2")->isVisible());
     QCOMPARE(edit->text(), QString("look"));
     QCOMPARE(dialog_->focusWidget(), edit);
     dialog_->close();
     dialog_->show();
     QCOMPARE(edit->echoMode(), QLineEdit::Password);
     QVERIFY(edit->text().isEmpty());
-    QVERIFY(dialog_->Image1->isVisible() && !dialog_->Image2->isVisible());
+    QVERIFY(Control<TImage>(*dialog_, "Image1")->isVisible() && !Control<TImage>(*dialog_, "Image2")->isVisible());
 }
 
 QM_APP_TEST_MAIN(GetPasswordDecodeTest)

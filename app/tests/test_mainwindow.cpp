@@ -1,6 +1,7 @@
 // The main window: its menus, tool bar, timers and views, the command state
 // that SetMenu sets, the minimum size, the information box and Exit.
 
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "ModalAnswerer.h"
 #include "OptionValues.h"
@@ -12,6 +13,7 @@
 #include "StartUp.h"
 #include "TImageViewer.h"
 #include "TTimer.h"
+#include "TimerChecks.h"
 #include "ZazavAredideForm.h"
 
 #include <QFileDialog>
@@ -27,11 +29,14 @@ enum class Lock { Hidden, Closed, Open };
 
 QStringList EnabledCommands(const TZazavAredideForm& w)
 {
-    const QList<QPair<QAction*, QString>> items = {
-        {w.MenuLoadImage, "Load Image"}, {w.MenuPaste, "Paste"},
-        {w.MenuReplace, "Replace"},      {w.MenuSaveAs, "Save As"},
-        {w.MenuClear, "Clear"},          {w.MenuEncoding, "Encoding"},
-        {w.MenuDecoding, "Decoding"},    {w.MenuEncode->menuAction(), "Transform"}};
+    const QList<QPair<QAction*, QString>> items = {{Control<QAction>(w, "MenuLoadImage"), "Load Image"},
+                                                   {Control<QAction>(w, "MenuPaste"), "Paste"},
+                                                   {Control<QAction>(w, "MenuReplace"), "Replace"},
+                                                   {Control<QAction>(w, "MenuSaveAs"), "Save As"},
+                                                   {Control<QAction>(w, "MenuClear"), "Clear"},
+                                                   {Control<QAction>(w, "MenuEncoding"), "Encoding"},
+                                                   {Control<QAction>(w, "MenuDecoding"), "Decoding"},
+                                                   {Control<QMenu>(w, "MenuEncode")->menuAction(), "Transform"}};
     QStringList enabled;
     for (const auto& [item, name] : items)
         if (item->isEnabled())
@@ -43,8 +48,10 @@ QStringList EnabledCommands(const TZazavAredideForm& w)
 QList<TSpeedButton*> LeftGroup(const TZazavAredideForm& w)
 {
     QList<TSpeedButton*> shown;
-    for (TSpeedButton* b : {w.SB_LoadImage, w.SB_Paste, w.SB_SaveAs, w.SB_Replace, w.SB_Clear})
-        if (b->isVisibleTo(w.ToolBar1))
+    for (TSpeedButton* b : {Control<TSpeedButton>(w, "SB_LoadImage"), Control<TSpeedButton>(w, "SB_Paste"),
+                            Control<TSpeedButton>(w, "SB_SaveAs"), Control<TSpeedButton>(w, "SB_Replace"),
+                            Control<TSpeedButton>(w, "SB_Clear")})
+        if (b->isVisibleTo(Control<QWidget>(w, "ToolBar1")))
             shown << b;
     std::sort(shown.begin(), shown.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
     return shown;
@@ -52,9 +59,10 @@ QList<TSpeedButton*> LeftGroup(const TZazavAredideForm& w)
 
 Lock LockShown(const TZazavAredideForm& w)
 {
-    if (!w.SB_EncDec->isVisibleTo(w.ToolBar1))
+    if (!Control<TSpeedButton>(w, "SB_EncDec")->isVisibleTo(Control<QWidget>(w, "ToolBar1")))
         return Lock::Hidden;
-    const bool open = w.Image3->isVisibleTo(w.SB_EncDec), closed = w.Image4->isVisibleTo(w.SB_EncDec);
+    const bool open = Control<TImage>(w, "Image3")->isVisibleTo(Control<TSpeedButton>(w, "SB_EncDec")),
+               closed = Control<TImage>(w, "Image4")->isVisibleTo(Control<TSpeedButton>(w, "SB_EncDec"));
     if (open == closed)
         return Lock::Hidden;  // neither or both: not a state SetMenu may leave
     return open ? Lock::Open : Lock::Closed;
@@ -65,8 +73,8 @@ void ShowPicture(TZazavAredideForm& w, bool encoded)
 {
     QImage picture(20, 10, QImage::Format_ARGB32);
     picture.fill(0xFF808080u);
-    w.Img1->SetBitmap(picture);
-    SetMenu(1, encoded, false, false);
+    Control<TImageViewer>(w, "Img1")->SetBitmap(picture);
+    SetMenu(TMenuMode::PictureShown, encoded, false, false);
 }
 
 }  // namespace
@@ -87,8 +95,7 @@ private slots:
     }
     void cleanup()
     {
-        delete form_;
-        DestroyWindows();
+        delete form_;  // with the dialogs that its commands made
     }
 
     void menusAndToolBarAtStart()
@@ -104,30 +111,36 @@ private slots:
                 items << item->text();
             return items;
         };
-        QCOMPARE(captions(form_->Quillmarrow), (QStringList{"Info", "Exit"}));
-        QCOMPARE(captions(form_->FileMenu), (QStringList{"Load Image", "Paste", "Replace", "Save As", "Clear"}));
-        QCOMPARE(captions(form_->MenuEncode), (QStringList{"Encoding", "Decoding"}));
-        QVERIFY(form_->MenuFinto->actions().isEmpty());
-        QVERIFY(form_->MenuFinto->menuAction()->isVisible());
+        QCOMPARE(captions(Control<QMenu>(*form_, "Quillmarrow")), (QStringList{"Info", "Exit"}));
+        QCOMPARE(captions(Control<QMenu>(*form_, "FileMenu")),
+                 (QStringList{"Load Image", "Paste", "Replace", "Save As", "Clear"}));
+        QCOMPARE(captions(Control<QMenu>(*form_, "MenuEncode")), (QStringList{"Encoding", "Decoding"}));
+        QVERIFY(Control<QMenu>(*form_, "MenuFinto")->actions().isEmpty());
+        QVERIFY(Control<QMenu>(*form_, "MenuFinto")->menuAction()->isVisible());
 
         QCOMPARE(EnabledCommands(*form_), (QStringList{"Load Image", "Paste"}));
-        QVERIFY(form_->Info->isEnabled() && form_->MenuExit->isEnabled() && form_->FileMenu->menuAction()->isEnabled());
-        QCOMPARE(LeftGroup(*form_), (QList<TSpeedButton*>{form_->SB_LoadImage, form_->SB_Paste}));
-        QCOMPARE(form_->SB_LoadImage->x(), 34);
-        QCOMPARE(form_->SB_Paste->x(), 68);
+        QVERIFY(Control<QAction>(*form_, "Info")->isEnabled() && Control<QAction>(*form_, "MenuExit")->isEnabled() &&
+                Control<QMenu>(*form_, "FileMenu")->menuAction()->isEnabled());
+        QCOMPARE(LeftGroup(*form_), (QList<TSpeedButton*>{Control<TSpeedButton>(*form_, "SB_LoadImage"),
+                                                          Control<TSpeedButton>(*form_, "SB_Paste")}));
+        QCOMPARE(Control<TSpeedButton>(*form_, "SB_LoadImage")->x(), 34);
+        QCOMPARE(Control<TSpeedButton>(*form_, "SB_Paste")->x(), 68);
         QCOMPARE(LockShown(*form_), Lock::Hidden);
-        QVERIFY(form_->SB_Info->isVisible() && form_->SB_UpdateDisp->isVisible());
-        QVERIFY(!form_->Image9->isVisibleTo(form_->SB_UpdateDisp) &&
-                !form_->Image10->isVisibleTo(form_->SB_UpdateDisp));
-        QCOMPARE(form_->ToolBar1->height(), 32);
-        QCOMPARE(form_->ToolBar1->y() + form_->ToolBar1->height(), form_->ScrollBox1->y());
-        QCOMPARE(form_->StatusBar1->height(), 22);
-        QVERIFY(form_->Lb_ImgInfo->text().isEmpty());
-        QCOMPARE(form_->Lb_ImgInfo->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-        QCOMPARE(form_->ScrollBox1->widget(), static_cast<QWidget*>(form_->Img1));
-        QVERIFY(form_->Img1->IsEmpty());
-        QVERIFY(form_->OpenDialog->testOption(QFileDialog::DontUseNativeDialog));
-        QVERIFY(form_->SaveImgDialog->testOption(QFileDialog::DontUseNativeDialog));
+        QVERIFY(Control<TSpeedButton>(*form_, "SB_Info")->isVisible() &&
+                Control<TSpeedButton>(*form_, "SB_UpdateDisp")->isVisible());
+        QVERIFY(!Control<TImage>(*form_, "Image9")->isVisibleTo(Control<TSpeedButton>(*form_, "SB_UpdateDisp")) &&
+                !Control<TImage>(*form_, "Image10")->isVisibleTo(Control<TSpeedButton>(*form_, "SB_UpdateDisp")));
+        QCOMPARE(Control<QWidget>(*form_, "ToolBar1")->height(), 32);
+        QCOMPARE(Control<QWidget>(*form_, "ToolBar1")->y() + Control<QWidget>(*form_, "ToolBar1")->height(),
+                 Control<QScrollArea>(*form_, "ScrollBox1")->y());
+        QCOMPARE(Control<QStatusBar>(*form_, "StatusBar1")->height(), 22);
+        QVERIFY(Control<QLabel>(*form_, "Lb_ImgInfo")->text().isEmpty());
+        QCOMPARE(Control<QLabel>(*form_, "Lb_ImgInfo")->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        QCOMPARE(Control<QScrollArea>(*form_, "ScrollBox1")->widget(),
+                 static_cast<QWidget*>(Control<TImageViewer>(*form_, "Img1")));
+        QVERIFY(Control<TImageViewer>(*form_, "Img1")->IsEmpty());
+        QVERIFY(Control<QFileDialog>(*form_, "OpenDialog")->testOption(QFileDialog::DontUseNativeDialog));
+        QVERIFY(Control<QFileDialog>(*form_, "SaveImgDialog")->testOption(QFileDialog::DontUseNativeDialog));
     }
 
     void buttonsCarryHintAndIcon_data()
@@ -154,13 +167,20 @@ private slots:
         QFETCH(QString, hint);
         QFETCH(QString, icon);
         const std::map<QString, TSpeedButton*> buttons = {
-            {"SB_Info", form_->SB_Info},     {"SB_LoadImage", form_->SB_LoadImage},  {"SB_Paste", form_->SB_Paste},
-            {"SB_SaveAs", form_->SB_SaveAs}, {"SB_Replace", form_->SB_Replace},      {"SB_Clear", form_->SB_Clear},
-            {"SB_EncDec", form_->SB_EncDec}, {"SB_UpdateDisp", form_->SB_UpdateDisp}};
+            {"SB_Info", Control<TSpeedButton>(*form_, "SB_Info")},
+            {"SB_LoadImage", Control<TSpeedButton>(*form_, "SB_LoadImage")},
+            {"SB_Paste", Control<TSpeedButton>(*form_, "SB_Paste")},
+            {"SB_SaveAs", Control<TSpeedButton>(*form_, "SB_SaveAs")},
+            {"SB_Replace", Control<TSpeedButton>(*form_, "SB_Replace")},
+            {"SB_Clear", Control<TSpeedButton>(*form_, "SB_Clear")},
+            {"SB_EncDec", Control<TSpeedButton>(*form_, "SB_EncDec")},
+            {"SB_UpdateDisp", Control<TSpeedButton>(*form_, "SB_UpdateDisp")}};
         const std::map<QString, TImage*> icons = {
-            {"Image1", form_->Image1}, {"Image2", form_->Image2},  {"Image3", form_->Image3}, {"Image4", form_->Image4},
-            {"Image5", form_->Image5}, {"Image6", form_->Image6},  {"Image7", form_->Image7}, {"Image8", form_->Image8},
-            {"Image9", form_->Image9}, {"Image10", form_->Image10}};
+            {"Image1", Control<TImage>(*form_, "Image1")}, {"Image2", Control<TImage>(*form_, "Image2")},
+            {"Image3", Control<TImage>(*form_, "Image3")}, {"Image4", Control<TImage>(*form_, "Image4")},
+            {"Image5", Control<TImage>(*form_, "Image5")}, {"Image6", Control<TImage>(*form_, "Image6")},
+            {"Image7", Control<TImage>(*form_, "Image7")}, {"Image8", Control<TImage>(*form_, "Image8")},
+            {"Image9", Control<TImage>(*form_, "Image9")}, {"Image10", Control<TImage>(*form_, "Image10")}};
         TSpeedButton* b = buttons.at(button);
         TImage* i = icons.at(icon);
         QCOMPARE(b->toolTip(), hint);
@@ -168,13 +188,16 @@ private slots:
         QCOMPARE(i->parentWidget(), static_cast<QWidget*>(b));
         QCOMPARE(i->geometry(), b->rect());
         QCOMPARE(i->Picture().size(), QSize(64, 64));
-        QCOMPARE(form_->Image1->toolTip(), QStringLiteral("Info Form"));
+        QCOMPARE(Control<TImage>(*form_, "Image1")->toolTip(), QStringLiteral("Info Form"));
     }
 
     void everyPictureDiffers()
     {
-        const QList<TImage*> icons = {form_->Image1, form_->Image2, form_->Image3, form_->Image4, form_->Image5,
-                                      form_->Image6, form_->Image7, form_->Image8, form_->Image9, form_->Image10};
+        const QList<TImage*> icons = {Control<TImage>(*form_, "Image1"), Control<TImage>(*form_, "Image2"),
+                                      Control<TImage>(*form_, "Image3"), Control<TImage>(*form_, "Image4"),
+                                      Control<TImage>(*form_, "Image5"), Control<TImage>(*form_, "Image6"),
+                                      Control<TImage>(*form_, "Image7"), Control<TImage>(*form_, "Image8"),
+                                      Control<TImage>(*form_, "Image9"), Control<TImage>(*form_, "Image10")};
         for (int a = 0; a < icons.size(); ++a)
             for (int b = a + 1; b < icons.size(); ++b)
                 QVERIFY2(icons[a]->Picture() != icons[b]->Picture(),
@@ -183,12 +206,12 @@ private slots:
 
     void timersAtStart()
     {
-        QCOMPARE(form_->TimerShowMesage->Interval(), 2000);
-        QVERIFY(form_->TimerShowMesage->Enabled());
-        QCOMPARE(form_->TimerBlink->Interval(), 300);
-        QVERIFY(!form_->TimerBlink->Enabled());
-        QCOMPARE(form_->TimerVisualizzazione->Interval(), 0);
-        QVERIFY(!form_->TimerVisualizzazione->IsCounting());
+        QCOMPARE(Control<TTimer>(*form_, "TimerShowMesage")->Interval(), 2000);
+        QVERIFY(Control<TTimer>(*form_, "TimerShowMesage")->Enabled());
+        QCOMPARE(Control<TTimer>(*form_, "TimerBlink")->Interval(), 300);
+        QVERIFY(!Control<TTimer>(*form_, "TimerBlink")->Enabled());
+        QCOMPARE(Control<TTimer>(*form_, "TimerVisualizzazione")->Interval(), 0);
+        QVERIFY(!IsCounting(*Control<TTimer>(*form_, "TimerVisualizzazione")));
     }
 
     void setMenuStates_data()
@@ -237,13 +260,14 @@ private slots:
         QFETCH(Lock, lock);
         // From the opposite state, so that every setting is really made.
         if (mode == 0)
-            SetMenu(1, !encoded, false, false);
+            SetMenu(TMenuMode::PictureShown, !encoded, false, false);
         else
-            SetMenu(0, false, false, false);
-        SetMenu(std::uint8_t(mode), encoded, noSave, noReplace);
+            SetMenu(TMenuMode::EmptyView, false, false, false);
+        SetMenu(TMenuMode(mode), encoded, noSave, noReplace);
 
         QCOMPARE(EnabledCommands(*form_), enabled);
-        QVERIFY(form_->Info->isEnabled() && form_->MenuExit->isEnabled() && form_->FileMenu->menuAction()->isEnabled());
+        QVERIFY(Control<QAction>(*form_, "Info")->isEnabled() && Control<QAction>(*form_, "MenuExit")->isEnabled() &&
+                Control<QMenu>(*form_, "FileMenu")->menuAction()->isEnabled());
         QStringList shown;
         int x = 34;
         for (TSpeedButton* b : LeftGroup(*form_)) {
@@ -254,19 +278,21 @@ private slots:
         }
         QCOMPARE(shown, leftGroup);
         QCOMPARE(LockShown(*form_), lock);
-        QCOMPARE(form_->SB_Info->x(), 0);
-        QVERIFY(form_->SB_Info->isVisible() && form_->SB_UpdateDisp->isVisible());
-        QCOMPARE(form_->SB_UpdateDisp->x(), form_->ToolBar1->width() - 32);
-        QCOMPARE(form_->SB_EncDec->x(), form_->ToolBar1->width() - 66);
+        QCOMPARE(Control<TSpeedButton>(*form_, "SB_Info")->x(), 0);
+        QVERIFY(Control<TSpeedButton>(*form_, "SB_Info")->isVisible() &&
+                Control<TSpeedButton>(*form_, "SB_UpdateDisp")->isVisible());
+        QCOMPARE(Control<TSpeedButton>(*form_, "SB_UpdateDisp")->x(),
+                 Control<QWidget>(*form_, "ToolBar1")->width() - 32);
+        QCOMPARE(Control<TSpeedButton>(*form_, "SB_EncDec")->x(), Control<QWidget>(*form_, "ToolBar1")->width() - 66);
     }
 
     void setMenuIgnoresOtherModes()
     {
-        SetMenu(1, true, false, false);
+        SetMenu(TMenuMode::PictureShown, true, false, false);
         const QStringList before = EnabledCommands(*form_);
         const auto group = LeftGroup(*form_);
-        SetMenu(2, false, true, true);
-        SetMenu(255, false, false, false);
+        SetMenu(TMenuMode(2), false, true, true);
+        SetMenu(TMenuMode(255), false, false, false);
         QCOMPARE(EnabledCommands(*form_), before);
         QCOMPARE(LeftGroup(*form_), group);
         QCOMPARE(LockShown(*form_), Lock::Open);
@@ -274,12 +300,12 @@ private slots:
 
     void rightGroupFollowsTheWidth()
     {
-        SetMenu(1, false, false, false);
+        SetMenu(TMenuMode::PictureShown, false, false, false);
         for (int width : {300, 900, 551}) {
             form_->resize(width, 400);
-            QTRY_COMPARE(form_->ToolBar1->width(), width);
-            QCOMPARE(form_->SB_UpdateDisp->x(), width - 32);
-            QCOMPARE(form_->SB_EncDec->x(), width - 66);
+            QTRY_COMPARE(Control<QWidget>(*form_, "ToolBar1")->width(), width);
+            QCOMPARE(Control<TSpeedButton>(*form_, "SB_UpdateDisp")->x(), width - 32);
+            QCOMPARE(Control<TSpeedButton>(*form_, "SB_EncDec")->x(), width - 66);
         }
     }
 
@@ -332,11 +358,11 @@ private slots:
             modal->close();
         });
         if (way == 0)
-            form_->Info->trigger();
+            Control<QAction>(*form_, "Info")->trigger();
         else if (way == 1)
-            form_->SB_Info->click();
+            Control<TSpeedButton>(*form_, "SB_Info")->click();
         else
-            QTest::mouseClick(form_->Image1, Qt::LeftButton);
+            QTest::mouseClick(Control<TImage>(*form_, "Image1"), Qt::LeftButton);
         QVERIFY(modalAbout);
         QVERIFY(FrAbout && !FrAbout->isVisible());
         QCOMPARE(AboutAutoCloseMs, 0);
@@ -356,12 +382,12 @@ private slots:
         QFETCH(int, way);
         ShowPicture(*form_, false);
         if (way == 0)
-            form_->MenuClear->trigger();
+            Control<QAction>(*form_, "MenuClear")->trigger();
         else if (way == 1)
-            QTest::mouseClick(form_->Image2, Qt::LeftButton);
+            QTest::mouseClick(Control<TImage>(*form_, "Image2"), Qt::LeftButton);
         else
-            form_->TimerVisualizzazione->SetInterval(1);
-        QTRY_VERIFY(form_->Img1->IsEmpty());
+            Control<TTimer>(*form_, "TimerVisualizzazione")->SetInterval(1);
+        QTRY_VERIFY(Control<TImageViewer>(*form_, "Img1")->IsEmpty());
         QCOMPARE(EnabledCommands(*form_), (QStringList{"Load Image", "Paste"}));
     }
 
@@ -383,7 +409,7 @@ private slots:
         QFETCH(int, target);
         QFETCH(QString, dialog);
         QFETCH(int, operation);
-        AdoptWindow(new TGetPasswordDecode_Form());  // created at start in the program
+        const TGetPasswordDecode_Form madeAtStart;  // as in the program
         ShowPicture(*form_, encoded);
         QString shown;
         ModalAnswerer answers;
@@ -392,9 +418,10 @@ private slots:
             modal->close();
         });
         if (target == 1)
-            form_->SB_EncDec->click();
+            Control<TSpeedButton>(*form_, "SB_EncDec")->click();
         else
-            QTest::mouseClick(encoded ? form_->Image3 : form_->Image4, Qt::LeftButton);
+            QTest::mouseClick(encoded ? Control<TImage>(*form_, "Image3") : Control<TImage>(*form_, "Image4"),
+                              Qt::LeftButton);
         QCOMPARE(shown, dialog);
         QCOMPARE(int(RequestedOperation), operation);
         QVERIFY(!form_->RunUnderWay());
@@ -404,8 +431,7 @@ private slots:
     // and kept for the next; the one made at start is never shown.
     void encodingShowsItsOwnDialog()
     {
-        auto* madeAtStart = new TFGetPassword();
-        AdoptWindow(madeAtStart);
+        const TFGetPassword madeAtStart;
         ShowPicture(*form_, false);
         QList<QWidget*> shown;
         for (int command = 0; command < 2; ++command) {
@@ -418,13 +444,13 @@ private slots:
         }
         QCOMPARE(shown.size(), 2);
         QVERIFY(qobject_cast<TFGetPassword*>(shown.at(0)));
-        QVERIFY(shown.at(0) != madeAtStart);
+        QVERIFY(shown.at(0) != &madeAtStart);
         QCOMPARE(shown.at(1), shown.at(0));
     }
 
     void exitClosesTheWindow()
     {
-        form_->MenuExit->trigger();
+        Control<QAction>(*form_, "MenuExit")->trigger();
         QVERIFY(!form_->isVisible());
     }
 };

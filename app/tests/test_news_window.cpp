@@ -1,3 +1,4 @@
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "LocalHttpServer.h"
 #include "ShowHTMLMessages.h"
@@ -44,7 +45,7 @@ private:
     // Waits until the view has loaded the page whose title it names.
     static bool ShowsPage(TFShowHTMLMessage& window, const QString& title)
     {
-        return QTest::qWaitFor([&] { return window.WebBrowser1->title() == title; }, 20000);
+        return QTest::qWaitFor([&] { return Control<QWebEngineView>(window, "WebBrowser1")->title() == title; }, 20000);
     }
 
 private slots:
@@ -67,17 +68,17 @@ private slots:
         QCOMPARE(FShowHTMLMessage.data(), &window);
         QCOMPARE(window.windowTitle(), QStringLiteral("Quillmarrow"));
         window.show();
-        QVERIFY(window.WebBrowser1->isVisible());
+        QVERIFY(Control<QWebEngineView>(window, "WebBrowser1")->isVisible());
         QVERIFY(ShowsPage(window, "Page one"));
 
-        window.WebBrowser1->setUrl(QUrl(PageUrl("two")));
+        Control<QWebEngineView>(window, "WebBrowser1")->setUrl(QUrl(PageUrl("two")));
         QVERIFY(ShowsPage(window, "Page two"));
-        window.BT_ShowHTMLMessagesBack->click();
+        Control<QPushButton>(window, "BT_ShowHTMLMessagesBack")->click();
         QVERIFY(ShowsPage(window, "Page one"));
-        window.BT_ShowHTMLMessagesForward->click();
+        Control<QPushButton>(window, "BT_ShowHTMLMessagesForward")->click();
         QVERIFY(ShowsPage(window, "Page two"));
 
-        window.BT_ShowHTMLMessagesClose->click();
+        Control<QPushButton>(window, "BT_ShowHTMLMessagesClose")->click();
         QVERIFY(!window.isVisible());
         // Every show loads the news page again.
         window.show();
@@ -91,8 +92,8 @@ private slots:
         TFShowHTMLMessage window;
         QTimer::singleShot(5000, &window, &QDialog::reject);  // only if it stays open
         QCOMPARE(window.exec(), int(QDialog::Rejected));
-        QVERIFY(window.WebBrowser1->url().isEmpty());
-        QVERIFY(window.WebBrowser1->isHidden());
+        QVERIFY(Control<QWebEngineView>(window, "WebBrowser1")->url().isEmpty());
+        QVERIFY(Control<QWebEngineView>(window, "WebBrowser1")->isHidden());
     }
 
     void isModalAndClosedByItsCloseButton()
@@ -103,7 +104,7 @@ private slots:
         QTimer::singleShot(0, &window, [&] {
             QVERIFY(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == &window; }));
             wasModal = true;
-            window.BT_ShowHTMLMessagesClose->click();
+            Control<QPushButton>(window, "BT_ShowHTMLMessagesClose")->click();
         });
         window.exec();
         QVERIFY(wasModal);
@@ -118,11 +119,15 @@ private slots:
         for (const QSize size : {QSize(640, 480), QSize(900, 300)}) {
             window.resize(size);
             QTRY_COMPARE(window.size(), size);
-            QCOMPARE(window.StatusBar1->geometry(), QRect(0, size.height() - 26, size.width(), 26));
-            QCOMPARE(window.WebBrowser1->geometry(), QRect(0, 0, size.width(), size.height() - 26));
-            QCOMPARE(window.BT_ShowHTMLMessagesForward->geometry(), QRect(30, 2, 80, 22));
-            QCOMPARE(window.BT_ShowHTMLMessagesBack->geometry(), QRect(size.width() - 110, 2, 80, 22));
-            QCOMPARE(window.BT_ShowHTMLMessagesClose->geometry().center().x(), window.StatusBar1->rect().center().x());
+            QCOMPARE(Control<QStatusBar>(window, "StatusBar1")->geometry(),
+                     QRect(0, size.height() - 26, size.width(), 26));
+            QCOMPARE(Control<QWebEngineView>(window, "WebBrowser1")->geometry(),
+                     QRect(0, 0, size.width(), size.height() - 26));
+            QCOMPARE(Control<QPushButton>(window, "BT_ShowHTMLMessagesForward")->geometry(), QRect(30, 2, 80, 22));
+            QCOMPARE(Control<QPushButton>(window, "BT_ShowHTMLMessagesBack")->geometry(),
+                     QRect(size.width() - 110, 2, 80, 22));
+            QCOMPARE(Control<QPushButton>(window, "BT_ShowHTMLMessagesClose")->geometry().center().x(),
+                     Control<QStatusBar>(window, "StatusBar1")->rect().center().x());
         }
         window.close();
     }

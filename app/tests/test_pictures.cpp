@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "Controls.h"
 #include "ImageCodecs.h"
@@ -109,8 +110,9 @@ private:
 
 bool InEmptyViewState(const TZazavAredideForm& form)
 {
-    return form.Img1->IsEmpty() && form.MenuLoadImage->isEnabled() && form.MenuPaste->isEnabled() &&
-           !form.MenuSaveAs->isEnabled() && !form.MenuClear->isEnabled() && form.Lb_ImgInfo->text().isEmpty();
+    return Control<TImageViewer>(form, "Img1")->IsEmpty() && Control<QAction>(form, "MenuLoadImage")->isEnabled() &&
+           Control<QAction>(form, "MenuPaste")->isEnabled() && !Control<QAction>(form, "MenuSaveAs")->isEnabled() &&
+           !Control<QAction>(form, "MenuClear")->isEnabled() && Control<QLabel>(form, "Lb_ImgInfo")->text().isEmpty();
 }
 
 }  // namespace
@@ -155,7 +157,7 @@ private slots:
         if (!accepted)
             answers.ThenBox(QMessageBox::Ok);
         if (byDrop)
-            DropTextOnView(f.form->Img1, f.Path(name));
+            DropTextOnView(Control<TImageViewer>(*f.form, "Img1"), f.Path(name));
         else
             f.form->LoadImgFromFile(f.Path(name));
 
@@ -163,10 +165,10 @@ private slots:
         QCOMPARE(CurrentFileName, f.Path(name));
         QCOMPARE(CurrentFileExt, extension);
         if (accepted) {
-            QCOMPARE(f.form->Img1->Bitmap(), LoadImageFile(f.Path(name)));
-            QCOMPARE(f.form->Lb_ImgInfo->text(), QString("Img Dim: 40 x 30"));
+            QCOMPARE(Control<TImageViewer>(*f.form, "Img1")->Bitmap(), LoadImageFile(f.Path(name)));
+            QCOMPARE(Control<QLabel>(*f.form, "Lb_ImgInfo")->text(), QString("Img Dim: 40 x 30"));
             QCOMPARE(ReplaceLocked, byDrop);
-            QCOMPARE(f.form->MenuReplace->isEnabled(), !byDrop);
+            QCOMPARE(Control<QAction>(*f.form, "MenuReplace")->isEnabled(), !byDrop);
         } else {
             QCOMPARE(answers.Boxes().size(), 1u);
             QCOMPARE(answers.Boxes()[0].icon, QMessageBox::Critical);
@@ -192,7 +194,7 @@ private slots:
         QCOMPARE(dialog.filters, QStringList{"All Images (*.jpg *.jp2 *.jpeg *.png *.tif *.bmp)"});
         QCOMPARE(dialog.mode, QFileDialog::ExistingFile);
 
-        QCOMPARE(f.form->Lb_ImgInfo->text(), QString("Img Dim: 1024 x 768"));
+        QCOMPARE(Control<QLabel>(*f.form, "Lb_ImgInfo")->text(), QString("Img Dim: 1024 x 768"));
         QCOMPARE(ImageWidth, 1024);
         QCOMPARE(ImageHeight, 768);
         QCOMPARE(TileSizeMax, 384);
@@ -200,16 +202,16 @@ private slots:
         QCOMPARE(TileSizeMin, 1);
         QVERIFY(!PictureIsEncoded);
         QCOMPARE(CurrentFileExt, QString(".png"));
-        QCOMPARE(f.form->Img1->Bitmap().format(), QImage::Format_ARGB32);
-        QVERIFY(!f.form->MenuLoadImage->isEnabled());
-        QVERIFY(!f.form->MenuPaste->isEnabled());
-        QVERIFY(f.form->MenuEncoding->isEnabled());
-        QVERIFY(!f.form->MenuDecoding->isEnabled());
-        QVERIFY(f.form->MenuReplace->isEnabled());
-        QVERIFY(f.form->Image4->isVisible());
+        QCOMPARE(Control<TImageViewer>(*f.form, "Img1")->Bitmap().format(), QImage::Format_ARGB32);
+        QVERIFY(!Control<QAction>(*f.form, "MenuLoadImage")->isEnabled());
+        QVERIFY(!Control<QAction>(*f.form, "MenuPaste")->isEnabled());
+        QVERIFY(Control<QAction>(*f.form, "MenuEncoding")->isEnabled());
+        QVERIFY(!Control<QAction>(*f.form, "MenuDecoding")->isEnabled());
+        QVERIFY(Control<QAction>(*f.form, "MenuReplace")->isEnabled());
+        QVERIFY(Control<TImage>(*f.form, "Image4")->isVisible());
         // Fitted: scaled down to show the whole picture in the visible area.
-        const QSize visible = f.form->ScrollBox1->viewport()->size();
-        const double scale = f.form->Img1->Scale();
+        const QSize visible = Control<QScrollArea>(*f.form, "ScrollBox1")->viewport()->size();
+        const double scale = Control<TImageViewer>(*f.form, "Img1")->Scale();
         QVERIFY(scale < 1.0);
         QVERIFY(1024 * scale <= visible.width() + 0.5 && 768 * scale <= visible.height() + 0.5);
         QVERIFY(1024 * scale >= visible.width() - 1 || 768 * scale >= visible.height() - 1);
@@ -219,14 +221,13 @@ private slots:
     {
         MainWindowFixture f;
         f.form->LoadImgFromFile(f.WritePicture("small.bmp", TestPicture(20, 10)));
-        QCOMPARE(f.form->Img1->Scale(), 1.0);
-        QVERIFY(f.form->Img1->MouseScaling());
+        QCOMPARE(Control<TImageViewer>(*f.form, "Img1")->Scale(), 1.0);
         const QPointF at(5, 5);
-        QWheelEvent wheel(at, f.form->Img1->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(f.form->Img1, &wheel);
-        QVERIFY(f.form->Img1->Scale() > 1.0);
-        QVERIFY(f.form->Img1->minimumWidth() > 20);
+        QWheelEvent wheel(at, Control<TImageViewer>(*f.form, "Img1")->mapToGlobal(at), QPoint(), QPoint(0, 240),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Control<TImageViewer>(*f.form, "Img1"), &wheel);
+        QVERIFY(Control<TImageViewer>(*f.form, "Img1")->Scale() > 1.0);
+        QVERIFY(Control<TImageViewer>(*f.form, "Img1")->minimumWidth() > 20);
     }
 
     void cancelledOpenDialogChangesNothing()
@@ -270,10 +271,10 @@ private slots:
         QCOMPARE(NoSave, noSave);
         QCOMPARE(TimeLimitOn, timeLimitOn);
         QCOMPARE(int(TimeLimitSeconds), seconds);
-        QVERIFY(f.form->MenuDecoding->isEnabled());
-        QVERIFY(!f.form->MenuEncoding->isEnabled());
-        QVERIFY(f.form->Image3->isVisible());
-        QCOMPARE(f.form->MenuSaveAs->isEnabled(), !noSave);
+        QVERIFY(Control<QAction>(*f.form, "MenuDecoding")->isEnabled());
+        QVERIFY(!Control<QAction>(*f.form, "MenuEncoding")->isEnabled());
+        QVERIFY(Control<TImage>(*f.form, "Image3")->isVisible());
+        QCOMPARE(Control<QAction>(*f.form, "MenuSaveAs")->isEnabled(), !noSave);
     }
 
     void pasteWithoutPicture_data()
@@ -320,17 +321,19 @@ private slots:
         const QImage source = TestPicture(33, 21).convertToFormat(static_cast<QImage::Format>(format));
         QGuiApplication::clipboard()->setImage(source);
         f.form->MenuPasteClick();
-        QCOMPARE(f.form->Img1->Bitmap().format(), QImage::Format_ARGB32);
-        QCOMPARE(f.form->Img1->Bitmap(), source.convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(Control<TImageViewer>(*f.form, "Img1")->Bitmap().format(), QImage::Format_ARGB32);
+        QCOMPARE(Control<TImageViewer>(*f.form, "Img1")->Bitmap(), source.convertToFormat(QImage::Format_ARGB32));
         QCOMPARE(CurrentFileName, QString("\\ImgPaste.jpg"));
         QCOMPARE(CurrentFileExt, QString(".tif"));
         QVERIFY(ReplaceLocked);
-        QCOMPARE(f.form->Lb_ImgInfo->text(), QString("Img Dim: 33 x 21"));
+        QCOMPARE(Control<QLabel>(*f.form, "Lb_ImgInfo")->text(), QString("Img Dim: 33 x 21"));
         QCOMPARE(ImageWidth, 33);
-        QVERIFY(!f.form->MenuReplace->isEnabled());
-        QVERIFY(f.form->MenuSaveAs->isEnabled());
-        QVERIFY(f.form->SB_Replace->isHidden());
-        QCOMPARE(f.form->SB_Clear->x(), f.form->SB_SaveAs->x() + f.form->SB_SaveAs->width() + 2);
+        QVERIFY(!Control<QAction>(*f.form, "MenuReplace")->isEnabled());
+        QVERIFY(Control<QAction>(*f.form, "MenuSaveAs")->isEnabled());
+        QVERIFY(Control<TSpeedButton>(*f.form, "SB_Replace")->isHidden());
+        QCOMPARE(Control<TSpeedButton>(*f.form, "SB_Clear")->x(),
+                 Control<TSpeedButton>(*f.form, "SB_SaveAs")->x() +
+                     Control<TSpeedButton>(*f.form, "SB_SaveAs")->width() + 2);
     }
 
     // A pasted picture is held to the bound of an opened one: 100
@@ -364,7 +367,7 @@ private slots:
         f.form->MenuPasteClick();
         QVERIFY(answers.AllAnswered());
         if (taken) {
-            QCOMPARE(f.form->Img1->Bitmap().size(), size);
+            QCOMPARE(Control<TImageViewer>(*f.form, "Img1")->Bitmap().size(), size);
             QCOMPARE(PictureIsEncoded, encoded);
             QCOMPARE(CurrentFileName, QString("\\ImgPaste.jpg"));
         } else {
@@ -376,7 +379,7 @@ private slots:
         }
         QCOMPARE(CurrentFileExt, QString(".png"));
         QGuiApplication::clipboard()->clear();
-        f.form->Img1->SetBitmap(QImage());
+        Control<TImageViewer>(*f.form, "Img1")->SetBitmap(QImage());
     }
 
     void dropOnShownPictureChangesNothing()
@@ -385,14 +388,14 @@ private slots:
         const QString first = f.WritePicture("first.png", TestPicture(30, 20));
         const QString second = f.WritePicture("second.png", TestPicture(50, 60));
         f.form->LoadImgFromFile(first);
-        const qint64 shown = f.form->Img1->Bitmap().cacheKey();
+        const qint64 shown = Control<TImageViewer>(*f.form, "Img1")->Bitmap().cacheKey();
         ModalAnswerer answers;  // no answer: a box or dialog fails the test
-        DropTextOnView(f.form->Img1, second);
-        QCOMPARE(f.form->Img1->Bitmap().cacheKey(), shown);
+        DropTextOnView(Control<TImageViewer>(*f.form, "Img1"), second);
+        QCOMPARE(Control<TImageViewer>(*f.form, "Img1")->Bitmap().cacheKey(), shown);
         QCOMPARE(CurrentFileName, first);
-        QCOMPARE(f.form->Lb_ImgInfo->text(), QString("Img Dim: 30 x 20"));
+        QCOMPARE(Control<QLabel>(*f.form, "Lb_ImgInfo")->text(), QString("Img Dim: 30 x 20"));
         QVERIFY(!ReplaceLocked);
-        QVERIFY(f.form->MenuReplace->isEnabled());
+        QVERIFY(Control<QAction>(*f.form, "MenuReplace")->isEnabled());
     }
 
     void dragOverIsAcceptedAsLink()
@@ -401,11 +404,11 @@ private slots:
         QMimeData anything;
         anything.setData("application/x-whatever", "42");
         QDragEnterEvent enter(QPoint(3, 3), Qt::CopyAction | Qt::LinkAction, &anything, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(f.form->Img1, &enter);
+        QApplication::sendEvent(Control<TImageViewer>(*f.form, "Img1"), &enter);
         QVERIFY(enter.isAccepted());
         QCOMPARE(enter.dropAction(), Qt::LinkAction);
         QDragMoveEvent move(QPoint(4, 4), Qt::CopyAction | Qt::LinkAction, &anything, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(f.form->Img1, &move);
+        QApplication::sendEvent(Control<TImageViewer>(*f.form, "Img1"), &move);
         QVERIFY(move.isAccepted());
         QCOMPARE(move.dropAction(), Qt::LinkAction);
     }
@@ -416,7 +419,7 @@ private slots:
     {
         TImageViewer view;
         view.resize(40, 30);
-        QSignalSpy dropped(&view, &TImageViewer::fileDropped);
+        QSignalSpy dropped(&view, &TImageViewer::FileDropped);
         DropTextOnView(&view, "/pictures/dropped.png");
         QMimeData webAddress;
         webAddress.setUrls({QUrl("https://example.invalid/x.png")});
@@ -449,8 +452,8 @@ private slots:
         if (withUrls)
             data.setUrls({QUrl("https://example.invalid/x.png"), QUrl::fromLocalFile(path)});
         ModalAnswerer answers;  // no answer: a box or dialog fails the test
-        DropOnView(f.form->Img1, &data);
-        QCOMPARE(!f.form->Img1->IsEmpty(), shown);
+        DropOnView(Control<TImageViewer>(*f.form, "Img1"), &data);
+        QCOMPARE(!Control<TImageViewer>(*f.form, "Img1")->IsEmpty(), shown);
         QCOMPARE(CurrentFileName, shown ? path : QString());
         QCOMPARE(ReplaceLocked, shown);
     }
@@ -476,7 +479,7 @@ private slots:
         ModalAnswerer answers;
         if (byDrop) {
             answers.ThenBox(QMessageBox::Ok);
-            DropTextOnView(f.form->Img1, path);
+            DropTextOnView(Control<TImageViewer>(*f.form, "Img1"), path);
             QVERIFY(answers.AllAnswered());
             QCOMPARE(answers.Boxes().at(0).icon, QMessageBox::Critical);
             QVERIFY2(answers.Boxes().at(0).text.startsWith(QString("Cannot read the picture \"%1\": ").arg(path)),
@@ -519,7 +522,7 @@ private slots:
             const PipeWaitBreaker breaker(path);
             if (byDrop) {
                 answers.ThenBox(QMessageBox::Ok);
-                DropTextOnView(f.form->Img1, path);
+                DropTextOnView(Control<TImageViewer>(*f.form, "Img1"), path);
             } else {
                 try {
                     f.form->LoadImgFromFile(path);

@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "FindControl.h"
 #include "GetPassword.h"
 #include "GetPasswordDecode.h"
 #include "ImageScrambling.h"
@@ -32,6 +33,7 @@
 #include "OptionValues.h"
 #include "TImageViewer.h"
 #include "TTimer.h"
+#include "TimerChecks.h"
 #include "TestFiles.h"
 #include "TestPicture.h"
 
@@ -57,12 +59,12 @@ void AnswerEncodingDialog(ModalAnswerer& answerer, const EncodingChoice& choice)
 {
     answerer.ThenWindow<TFGetPassword>([choice](TFGetPassword& dialog) {
         QTest::mouseClick(dialog.findChild<QRadioButton*>(choice.sizeButton), Qt::LeftButton);
-        dialog.SB_Granularita->setValue(choice.tileSize);
-        dialog.CB_NoSave->setChecked(choice.noSave);
-        dialog.CB_TimeLimit->setChecked(choice.timeLimit);
-        dialog.SB_TimeLimit->setValue(choice.seconds);
-        QTest::keyClicks(dialog.ED_Password, choice.password);
-        QTest::mouseClick(dialog.BT_OKPassword, Qt::LeftButton);
+        Control<TSpinBox>(dialog, "SB_Granularita")->setValue(choice.tileSize);
+        Control<QCheckBox>(dialog, "CB_NoSave")->setChecked(choice.noSave);
+        Control<QCheckBox>(dialog, "CB_TimeLimit")->setChecked(choice.timeLimit);
+        Control<TSpinBox>(dialog, "SB_TimeLimit")->setValue(choice.seconds);
+        QTest::keyClicks(Control<QLineEdit>(dialog, "ED_Password"), choice.password);
+        QTest::mouseClick(Control<QPushButton>(dialog, "BT_OKPassword"), Qt::LeftButton);
     });
 }
 
@@ -72,11 +74,11 @@ void AnswerDecodingDialog(ModalAnswerer& answerer, const QString& password, QStr
 {
     answerer.ThenWindow<TGetPasswordDecode_Form>([password, handed](TGetPasswordDecode_Form& dialog) {
         if (password.isEmpty()) {
-            QTest::mouseClick(dialog.GetPasswordDecode_BT_CancelPassword, Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(dialog, "GetPasswordDecode_BT_CancelPassword"), Qt::LeftButton);
             return;
         }
-        QTest::keyClicks(dialog.GetPasswordDecode_ED_Password, password);
-        QTest::mouseClick(dialog.GetPasswordDecode_BT_OK, Qt::LeftButton);
+        QTest::keyClicks(Control<QLineEdit>(dialog, "GetPasswordDecode_ED_Password"), password);
+        QTest::mouseClick(Control<QPushButton>(dialog, "GetPasswordDecode_BT_OK"), Qt::LeftButton);
         if (handed != nullptr)
             *handed = EnteredPassword;
     });
@@ -94,7 +96,7 @@ QList<TWaitForm*> ProgressWindows()
 // Records the message that the run's progress report puts into its window.
 class ProgressMessageWatch : public QObject {
 public:
-    explicit ProgressMessageWatch(TWaitForm* window) { window->Label1->installEventFilter(this); }
+    explicit ProgressMessageWatch(TWaitForm* window) { Control<QLabel>(*window, "Label1")->installEventFilter(this); }
     QString message;
 
 protected:
@@ -230,7 +232,6 @@ class RunsTest : public QObject {
 private slots:
     void init();
     void cleanup();
-    void cleanupTestCase() { DestroyWindows(); }  // the dialogs the commands created
     void encodeThenDecodeRestoresThePicture();
     void reducedOutputSizeShrinksTheWorkingCopy();
     void headerOptionsBindTheDecodedPicture();
@@ -283,7 +284,7 @@ bool RunsTest::RunCompleted()
 void RunsTest::encodeThenDecodeRestoresThePicture()
 {
     Load("road.png", TestPicture(1024, 768));
-    const QImage original = form_->Img1->Bitmap();
+    const QImage original = Control<TImageViewer>(*form_, "Img1")->Bitmap();
     ModalAnswerer answerer;
     EncodingChoice choice;
     choice.noSave = true;  // binds only the picture decoded later
@@ -296,38 +297,38 @@ void RunsTest::encodeThenDecodeRestoresThePicture()
     TWaitForm* window = ProgressWindows().first();
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), QString("Form2"));
-    QCOMPARE(window->TitleLabel->text(), QString("Image Encoding"));
+    QCOMPARE(Control<QLabel>(*window, "TitleLabel")->text(), QString("Image Encoding"));
     ProgressMessageWatch watch(window);
     QVERIFY(RunCompleted());
     QCOMPARE(watch.message, QString("Phase 3 of 4 "));
 
-    QCOMPARE(form_->Img1->Bitmap().size(), QSize(1024, 770));
-    QRegularExpressionMatch status = StatusOfResult.match(form_->Lb_ImgInfo->text());
-    QVERIFY2(status.hasMatch(), qPrintable(form_->Lb_ImgInfo->text()));
+    QCOMPARE(Control<TImageViewer>(*form_, "Img1")->Bitmap().size(), QSize(1024, 770));
+    QRegularExpressionMatch status = StatusOfResult.match(Control<QLabel>(*form_, "Lb_ImgInfo")->text());
+    QVERIFY2(status.hasMatch(), qPrintable(Control<QLabel>(*form_, "Lb_ImgInfo")->text()));
     QCOMPARE(status.captured(1), QString("1024"));
     QCOMPARE(status.captured(2), QString("770"));
     QVERIFY(status.captured(3).isEmpty());
     QVERIFY(PictureIsEncoded);
     QVERIFY(!NoSave);
-    QVERIFY(form_->MenuDecoding->isEnabled());
-    QVERIFY(!form_->MenuEncoding->isEnabled());
-    QVERIFY(form_->MenuSaveAs->isEnabled());
+    QVERIFY(Control<QAction>(*form_, "MenuDecoding")->isEnabled());
+    QVERIFY(!Control<QAction>(*form_, "MenuEncoding")->isEnabled());
+    QVERIFY(Control<QAction>(*form_, "MenuSaveAs")->isEnabled());
     QCOMPARE(TileSize, 256);
-    QVERIFY(form_->Img1->Bitmap() != original);
+    QVERIFY(Control<TImageViewer>(*form_, "Img1")->Bitmap() != original);
 
     AnswerDecodingDialog(answerer, "secret");
     form_->MenuDecodingClick();
-    QCOMPARE(ProgressWindows().last()->TitleLabel->text(), QString("Image Decoding"));
+    QCOMPARE(Control<QLabel>(*ProgressWindows().last(), "TitleLabel")->text(), QString("Image Decoding"));
     // Save As stays allowed during the run: the encoded picture is still the one shown.
     answerer.ThenFile(QString());
     form_->MenuSaveAsClick();
     QCOMPARE(answerer.Dialogs().size(), std::size_t(1));
     QVERIFY(RunCompleted());
-    QCOMPARE(form_->Img1->Bitmap().convertToFormat(QImage::Format_ARGB32), original);
+    QCOMPARE(Control<TImageViewer>(*form_, "Img1")->Bitmap().convertToFormat(QImage::Format_ARGB32), original);
     QVERIFY(!PictureIsEncoded);
     QVERIFY(NoSave);  // the header's option now binds the decoded picture
-    QVERIFY(form_->Lb_ImgInfo->text().endsWith(" ms  No Save Allowed "));
-    QVERIFY(!form_->MenuSaveAs->isEnabled());
+    QVERIFY(Control<QLabel>(*form_, "Lb_ImgInfo")->text().endsWith(" ms  No Save Allowed "));
+    QVERIFY(!Control<QAction>(*form_, "MenuSaveAs")->isEnabled());
     QVERIFY(answerer.AllAnswered());
     QVERIFY(answerer.Boxes().empty());
 }
@@ -345,9 +346,9 @@ void RunsTest::reducedOutputSizeShrinksTheWorkingCopy()
     QVERIFY(RunCompleted());
     QCOMPARE(ImageWidth, 899);
     QCOMPARE(ImageHeight, 674);
-    QCOMPARE(OutputSize, 1);
-    QCOMPARE(form_->Img1->Bitmap().size(), QSize(900, 702));
-    QVERIFY(form_->Lb_ImgInfo->text().startsWith("Dim Img : 900 x 702 image processed in "));
+    QCOMPARE(OutputSize, TOutputSize::FacebookSize);
+    QCOMPARE(Control<TImageViewer>(*form_, "Img1")->Bitmap().size(), QSize(900, 702));
+    QVERIFY(Control<QLabel>(*form_, "Lb_ImgInfo")->text().startsWith("Dim Img : 900 x 702 image processed in "));
     QGuiApplication::clipboard()->clear();
 }
 
@@ -365,21 +366,21 @@ void RunsTest::headerOptionsBindTheDecodedPicture()
     form_->MenuEncodingClick();
     QVERIFY(RunCompleted());
     QVERIFY(!NoSave);
-    QCOMPARE(form_->TimerVisualizzazione->Interval(), 0);
+    QCOMPARE(Control<TTimer>(*form_, "TimerVisualizzazione")->Interval(), 0);
 
     AnswerDecodingDialog(answerer, "secret");
     form_->MenuDecodingClick();
     QVERIFY(RunCompleted());
     QVERIFY(NoSave && TimeLimitOn);
-    QVERIFY(form_->Lb_ImgInfo->text().endsWith(" ms  No Save Allowed "));
-    QVERIFY(!form_->MenuSaveAs->isEnabled());
-    QVERIFY(!form_->MenuReplace->isEnabled());
-    QCOMPARE(form_->TimerVisualizzazione->Interval(), 1000);
-    QCOMPARE(form_->Img1->Bitmap().size(), QSize(400, 300));
+    QVERIFY(Control<QLabel>(*form_, "Lb_ImgInfo")->text().endsWith(" ms  No Save Allowed "));
+    QVERIFY(!Control<QAction>(*form_, "MenuSaveAs")->isEnabled());
+    QVERIFY(!Control<QAction>(*form_, "MenuReplace")->isEnabled());
+    QCOMPARE(Control<TTimer>(*form_, "TimerVisualizzazione")->Interval(), 1000);
+    QCOMPARE(Control<TImageViewer>(*form_, "Img1")->Bitmap().size(), QSize(400, 300));
     // Cleared when the time is up, and only once.
-    QTRY_VERIFY_WITH_TIMEOUT(form_->Img1->IsEmpty(), 10000);
-    QCOMPARE(form_->TimerVisualizzazione->Interval(), 0);
-    QVERIFY(!form_->TimerVisualizzazione->IsCounting());
+    QTRY_VERIFY_WITH_TIMEOUT(Control<TImageViewer>(*form_, "Img1")->IsEmpty(), 10000);
+    QCOMPARE(Control<TTimer>(*form_, "TimerVisualizzazione")->Interval(), 0);
+    QVERIFY(!IsCounting(*Control<TTimer>(*form_, "TimerVisualizzazione")));
     QVERIFY(CurrentFileName.isEmpty());
     Q_UNUSED(path);
 }
@@ -389,7 +390,7 @@ void RunsTest::headerOptionsBindTheDecodedPicture()
 void RunsTest::wrongPasswordGivesAScrambledPicture()
 {
     Load("wrong.png", TestPicture(320, 240));
-    const QImage original = form_->Img1->Bitmap();
+    const QImage original = Control<TImageViewer>(*form_, "Img1")->Bitmap();
     ModalAnswerer answerer;
     EncodingChoice choice;
     choice.tileSize = 40;
@@ -399,9 +400,9 @@ void RunsTest::wrongPasswordGivesAScrambledPicture()
     AnswerDecodingDialog(answerer, "Secret");
     form_->MenuDecodingClick();
     QVERIFY(RunCompleted());
-    QCOMPARE(form_->Img1->Bitmap().size(), QSize(320, 240));
-    QVERIFY(form_->Img1->Bitmap().convertToFormat(QImage::Format_ARGB32) != original);
-    QVERIFY(StatusOfResult.match(form_->Lb_ImgInfo->text()).hasMatch());
+    QCOMPARE(Control<TImageViewer>(*form_, "Img1")->Bitmap().size(), QSize(320, 240));
+    QVERIFY(Control<TImageViewer>(*form_, "Img1")->Bitmap().convertToFormat(QImage::Format_ARGB32) != original);
+    QVERIFY(StatusOfResult.match(Control<QLabel>(*form_, "Lb_ImgInfo")->text()).hasMatch());
     QVERIFY(!PictureIsEncoded);
     QVERIFY(answerer.Boxes().empty());
 }
@@ -423,7 +424,7 @@ void RunsTest::enteredPasswordIsWipedWhereItLies()
     QCOMPARE(handed, QString(6, QChar(0)));
     QVERIFY(EnteredPassword.isEmpty());
     QVERIFY(RunCompleted());
-    QCOMPARE(form_->Img1->Bitmap().convertToFormat(QImage::Format_ARGB32), original);
+    QCOMPARE(Control<TImageViewer>(*form_, "Img1")->Bitmap().convertToFormat(QImage::Format_ARGB32), original);
 }
 
 // The run's copy of the password is wiped as soon as the engine has run,
@@ -485,8 +486,8 @@ void RunsTest::decodingResults()
     QFETCH(QImage, picture);
     QFETCH(QString, message);
     Load("undecodable.png", picture);
-    const QString status = form_->Lb_ImgInfo->text();
-    const QImage shown = form_->Img1->Bitmap();
+    const QString status = Control<QLabel>(*form_, "Lb_ImgInfo")->text();
+    const QImage shown = Control<TImageViewer>(*form_, "Img1")->Bitmap();
     ModalAnswerer answerer;
     AnswerDecodingDialog(answerer, "secret");
     answerer.ThenBox(QMessageBox::Ok);
@@ -496,8 +497,8 @@ void RunsTest::decodingResults()
     QCOMPARE(answerer.Boxes().size(), std::size_t(1));
     QCOMPARE(answerer.Boxes().front().text, message);
     QCOMPARE(answerer.Boxes().front().icon, QMessageBox::Information);
-    QCOMPARE(form_->Img1->Bitmap(), shown);
-    QCOMPARE(form_->Lb_ImgInfo->text(), status);
+    QCOMPARE(Control<TImageViewer>(*form_, "Img1")->Bitmap(), shown);
+    QCOMPARE(Control<QLabel>(*form_, "Lb_ImgInfo")->text(), status);
     QVERIFY(!PictureIsEncoded);
 }
 
@@ -509,8 +510,8 @@ void RunsTest::decodingRefusesAResultBeyondTheLimit()
     // Opening and pasting refuse such a picture; put straight into the view,
     // it shows that decoding refuses it too. The view is hidden so that
     // painting does not touch the whole block.
-    form_->Img1->setVisible(false);
-    form_->Img1->SetBitmap(picture);
+    Control<TImageViewer>(*form_, "Img1")->setVisible(false);
+    Control<TImageViewer>(*form_, "Img1")->SetBitmap(picture);
     CurrentFileName = QStringLiteral("\\ImgPaste.jpg");
     ModalAnswerer answerer;
     answerer.ThenBox(QMessageBox::Ok);
@@ -520,8 +521,8 @@ void RunsTest::decodingRefusesAResultBeyondTheLimit()
     QCOMPARE(answerer.Boxes().front().icon, QMessageBox::Critical);
     QVERIFY(!form_->RunUnderWay());
     QVERIFY(ProgressWindows().isEmpty());
-    QVERIFY(form_->Img1->Bitmap().constBits() == picture.constBits());
-    form_->Img1->SetBitmap(QImage());
+    QVERIFY(Control<TImageViewer>(*form_, "Img1")->Bitmap().constBits() == picture.constBits());
+    Control<TImageViewer>(*form_, "Img1")->SetBitmap(QImage());
 }
 
 void RunsTest::noRunWithoutPicturePasswordOrRoom()
@@ -535,9 +536,10 @@ void RunsTest::noRunWithoutPicturePasswordOrRoom()
 
     // The dialog cancelled, or closed with its close control after an earlier OK.
     Load("small.png", TestPicture(200, 150));
-    const QString status = form_->Lb_ImgInfo->text();
-    answerer.ThenWindow<TFGetPassword>(
-        [](TFGetPassword& dialog) { QTest::mouseClick(dialog.BT_CancelPassword, Qt::LeftButton); });
+    const QString status = Control<QLabel>(*form_, "Lb_ImgInfo")->text();
+    answerer.ThenWindow<TFGetPassword>([](TFGetPassword& dialog) {
+        QTest::mouseClick(Control<QPushButton>(dialog, "BT_CancelPassword"), Qt::LeftButton);
+    });
     form_->MenuEncodingClick();
     EnteredPassword = "earlier";
     answerer.Then([](QWidget* modal) { modal->close(); });
@@ -556,8 +558,8 @@ void RunsTest::noRunWithoutPicturePasswordOrRoom()
     QVERIFY(ProgressWindows().isEmpty());
     QCOMPARE(answerer.Boxes().back().text, QString::fromStdString(ResultMessage(ResultTooNarrow)));
     QCOMPARE(answerer.Boxes().back().icon, QMessageBox::Critical);
-    QCOMPARE(form_->Img1->Bitmap().size(), QSize(200, 150));
-    QCOMPARE(form_->Lb_ImgInfo->text(), status);
+    QCOMPARE(Control<TImageViewer>(*form_, "Img1")->Bitmap().size(), QSize(200, 150));
+    QCOMPARE(Control<QLabel>(*form_, "Lb_ImgInfo")->text(), status);
     QVERIFY(!PictureIsEncoded);
 
     // A picture without a name counts as none loaded: an error box, no run.
@@ -580,11 +582,11 @@ void RunsTest::stopButtonHidesButTheResultArrives()
     AnswerEncodingDialog(answerer, choice);
     form_->MenuEncodingClick();
     TWaitForm* window = ProgressWindows().first();
-    QTest::mouseClick(window->StopButton, Qt::LeftButton);
+    QTest::mouseClick(Control<QToolButton>(*window, "StopButton"), Qt::LeftButton);
     QVERIFY(!window->isVisible());
     QVERIFY(form_->RunUnderWay());
     QVERIFY(RunCompleted());
-    QCOMPARE(form_->Img1->Bitmap().size(), QSize(640, 482));
+    QCOMPARE(Control<TImageViewer>(*form_, "Img1")->Bitmap().size(), QSize(640, 482));
     QVERIFY(PictureIsEncoded);
 }
 
@@ -593,8 +595,8 @@ void RunsTest::stopButtonHidesButTheResultArrives()
 void RunsTest::failedRunReportsAndChangesNothing()
 {
     Load("fail.png", TestPicture(320, 240));
-    const QImage shown = form_->Img1->Bitmap();
-    const QString status = form_->Lb_ImgInfo->text();
+    const QImage shown = Control<TImageViewer>(*form_, "Img1")->Bitmap();
+    const QString status = Control<QLabel>(*form_, "Lb_ImgInfo")->text();
     ModalAnswerer answerer;
     bool windowHidden = false;
     answerer.ThenWindow<QMessageBox>([&](QMessageBox& box) {
@@ -607,8 +609,8 @@ void RunsTest::failedRunReportsAndChangesNothing()
     QTRY_VERIFY(answerer.AllAnswered());
     QVERIFY(windowHidden);
     QCOMPARE(answerer.Boxes().size(), std::size_t(0));
-    QCOMPARE(form_->Img1->Bitmap(), shown);
-    QCOMPARE(form_->Lb_ImgInfo->text(), status);
+    QCOMPARE(Control<TImageViewer>(*form_, "Img1")->Bitmap(), shown);
+    QCOMPARE(Control<QLabel>(*form_, "Lb_ImgInfo")->text(), status);
     QVERIFY(!PictureIsEncoded);
 
     answerer.ThenBox(QMessageBox::Ok);
@@ -637,9 +639,9 @@ void RunsTest::commandsWaitWhileARunIsUnderWay()
     QCOMPARE(CurrentFileName, path);
     QCOMPARE(ProgressWindows().size(), 1);
     form_->MenuClearClick();
-    QCOMPARE(form_->Img1->Bitmap().size(), QSize(480, 360));  // not yet
+    QCOMPARE(Control<TImageViewer>(*form_, "Img1")->Bitmap().size(), QSize(480, 360));  // not yet
     QVERIFY(RunCompleted());
-    QVERIFY(form_->Img1->IsEmpty());
+    QVERIFY(Control<TImageViewer>(*form_, "Img1")->IsEmpty());
     QVERIFY(CurrentFileName.isEmpty());
     QVERIFY(!PictureIsEncoded);
     // The Clear was carried out once: a later run is not cleared.
@@ -648,7 +650,7 @@ void RunsTest::commandsWaitWhileARunIsUnderWay()
     AnswerEncodingDialog(again, choice);
     form_->MenuEncodingClick();
     QVERIFY(RunCompleted());
-    QCOMPARE(form_->Img1->Bitmap().size(), QSize(480, 362));
+    QCOMPARE(Control<TImageViewer>(*form_, "Img1")->Bitmap().size(), QSize(480, 362));
 }
 
 QM_APP_TEST_MAIN(RunsTest)

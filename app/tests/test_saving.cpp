@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDir>
 
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "Controls.h"
 #include "ImageCodecs.h"
@@ -121,9 +122,9 @@ private slots:
         const QImage picture = NoisyPicture(1200, 1000);
         f.form->LoadImgFromFile(f.WritePicture("source.png", picture));
         const QString target = f.Path("saved.png");
-        PaintRecorder paints(*f.form->Lb_ImgInfo, target);
-        paints.Watch(f.form->Img1);
-        paints.Watch(f.form->Lb_ImgInfo);
+        PaintRecorder paints(*Control<QLabel>(*f.form, "Lb_ImgInfo"), target);
+        paints.Watch(Control<TImageViewer>(*f.form, "Img1"));
+        paints.Watch(Control<QLabel>(*f.form, "Lb_ImgInfo"));
         ModalAnswerer answers;
         answers.ThenFile(target);
         f.form->MenuSaveAsClick();
@@ -136,14 +137,14 @@ private slots:
                 return seen.widget == widget && status.match(seen.status).hasMatch() && seen.busyCursor && !seen.saved;
             });
         };
-        QVERIFY2(painted(f.form->Img1, QRegularExpression("^Saving saved\\.png …$")),
+        QVERIFY2(painted(Control<TImageViewer>(*f.form, "Img1"), QRegularExpression("^Saving saved\\.png …$")),
                  "the view was not painted before the save");
-        QVERIFY2(painted(f.form->Lb_ImgInfo, QRegularExpression("^Saving saved\\.png …$")),
+        QVERIFY2(painted(Control<QLabel>(*f.form, "Lb_ImgInfo"), QRegularExpression("^Saving saved\\.png …$")),
                  "the status line did not show the save");
-        QVERIFY2(painted(f.form->Lb_ImgInfo, QRegularExpression("^Saving saved\\.png … [0-9]+ %$")),
+        QVERIFY2(painted(Control<QLabel>(*f.form, "Lb_ImgInfo"), QRegularExpression("^Saving saved\\.png … [0-9]+ %$")),
                  "the status line did not show the save's progress");
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-        QCOMPARE(f.form->Lb_ImgInfo->text(), QString("Img Dim: 1200 x 1000"));
+        QCOMPARE(Control<QLabel>(*f.form, "Lb_ImgInfo")->text(), QString("Img Dim: 1200 x 1000"));
     }
 
     void proposedName_data()
@@ -275,7 +276,7 @@ private slots:
             answers.ThenBox(QMessageBox::Ok);
         // Through the tool button, as the user does, so that an error reaches
         // the application's error report.
-        QTest::mouseClick(f.form->Image8, Qt::LeftButton);
+        QTest::mouseClick(Control<TImage>(*f.form, "Image8"), Qt::LeftButton);
         QVERIFY(answers.AllAnswered());
         const BoxSeen& question = answers.Boxes().at(0);
         QCOMPARE(question.icon, QMessageBox::Information);
@@ -293,12 +294,12 @@ private slots:
             QVERIFY(!report.busyCursor);
         }
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-        QCOMPARE(f.form->Lb_ImgInfo->text(), QString("Img Dim: 18 x 11"));
+        QCOMPARE(Control<QLabel>(*f.form, "Lb_ImgInfo")->text(), QString("Img Dim: 18 x 11"));
         QCOMPARE(FilesIn(f.dir.path()), (QStringList{existing, "source.png"}));
         // Save As leaves the shown picture's own state alone.
         QCOMPARE(CurrentFileName, source);
         QCOMPARE(CurrentFileExt, QString(".png"));
-        QVERIFY(f.form->MenuReplace->isEnabled());
+        QVERIFY(Control<QAction>(*f.form, "MenuReplace")->isEnabled());
     }
 
     void clearWhileTheDialogIsOpenStillSavesTheChosenPicture()
@@ -312,7 +313,7 @@ private slots:
         answers.ThenFile(target, [&] { f.form->MenuClearClick(); });
         f.form->MenuSaveAsClick();
         QVERIFY(answers.AllAnswered());
-        QVERIFY(f.form->Img1->IsEmpty());
+        QVERIFY(Control<TImageViewer>(*f.form, "Img1")->IsEmpty());
         QCOMPARE(LoadImageFile(target), picture);
     }
 
@@ -347,10 +348,10 @@ private slots:
         const QByteArray before = FileBytes(path);
         // What a run would leave in the view.
         const QImage result = TestPicture(24, 26).mirrored();
-        f.form->Img1->SetBitmap(result);
+        Control<TImageViewer>(*f.form, "Img1")->SetBitmap(result);
         ModalAnswerer answers;
         answers.ThenBox(yes ? QMessageBox::Yes : QMessageBox::No);
-        QTest::mouseClick(f.form->Image7, Qt::LeftButton);
+        QTest::mouseClick(Control<TImage>(*f.form, "Image7"), Qt::LeftButton);
         QVERIFY(answers.AllAnswered());
         QCOMPARE(answers.Boxes().at(0).icon, QMessageBox::Information);
         QCOMPARE(answers.Boxes().at(0).text, QString("Do you want to overwrite the picture?"));
@@ -382,40 +383,40 @@ private slots:
         EncodeColor = true;
         TimeLimitOn = true;
         TimeLimitSeconds = 9;
-        OutputSize = 2;
+        OutputSize = TOutputSize::WhatsAppSize;
         TileSize = 7;
         FlagRotazione = false;
-        SetMenu(1, PictureIsEncoded, NoSave, ReplaceLocked);
-        f.form->TimerVisualizzazione->SetInterval(way == "timer" ? 1 : 5000);
+        SetMenu(TMenuMode::PictureShown, PictureIsEncoded, NoSave, ReplaceLocked);
+        Control<TTimer>(*f.form, "TimerVisualizzazione")->SetInterval(way == "timer" ? 1 : 5000);
 
         if (way == "menu")
-            f.form->MenuClear->trigger();
+            Control<QAction>(*f.form, "MenuClear")->trigger();
         else if (way == "button")
-            QTest::mouseClick(f.form->Image2, Qt::LeftButton);
+            QTest::mouseClick(Control<TImage>(*f.form, "Image2"), Qt::LeftButton);
         else
-            QTRY_VERIFY(f.form->Img1->IsEmpty());
+            QTRY_VERIFY(Control<TImageViewer>(*f.form, "Img1")->IsEmpty());
 
-        QCOMPARE(f.form->TimerVisualizzazione->Interval(), 0);
+        QCOMPARE(Control<TTimer>(*f.form, "TimerVisualizzazione")->Interval(), 0);
         QVERIFY(CurrentFileName.isEmpty());
         QVERIFY(CurrentFileExt.isEmpty());
         QCOMPARE(ImageHeight, 0);
         QCOMPARE(ImageWidth, 0);
-        QVERIFY(f.form->Img1->IsEmpty());
-        QVERIFY(f.form->Lb_ImgInfo->text().isEmpty());
+        QVERIFY(Control<TImageViewer>(*f.form, "Img1")->IsEmpty());
+        QVERIFY(Control<QLabel>(*f.form, "Lb_ImgInfo")->text().isEmpty());
         QVERIFY(!PictureIsEncoded);
         QVERIFY(!NoSave);
         QVERIFY(!ReplaceLocked);
         QCOMPARE(TileSize, 1);
         QVERIFY(FlagRotazione);
-        QVERIFY(f.form->MenuLoadImage->isEnabled());
-        QVERIFY(f.form->MenuPaste->isEnabled());
-        QVERIFY(!f.form->MenuClear->isEnabled());
-        QVERIFY(!f.form->SB_LoadImage->isHidden());
+        QVERIFY(Control<QAction>(*f.form, "MenuLoadImage")->isEnabled());
+        QVERIFY(Control<QAction>(*f.form, "MenuPaste")->isEnabled());
+        QVERIFY(!Control<QAction>(*f.form, "MenuClear")->isEnabled());
+        QVERIFY(!Control<TSpeedButton>(*f.form, "SB_LoadImage")->isHidden());
         // Left as they were.
         QVERIFY(EncodeColor);
         QVERIFY(TimeLimitOn);
         QCOMPARE(int(TimeLimitSeconds), 9);
-        QCOMPARE(OutputSize, 2);
+        QCOMPARE(OutputSize, TOutputSize::WhatsAppSize);
         QCOMPARE(TileSizeMin, 1);
         QCOMPARE(TileSizeMax, 15);
     }
@@ -445,9 +446,9 @@ private slots:
         QVERIFY(answers.AllAnswered());
         f.form->MenuClearClick();
         f.form->LoadImgFromFile(f.Path(name));
-        QCOMPARE(f.form->Lb_ImgInfo->text(), QString("Img Dim: 41 x 29"));
-        QCOMPARE(f.form->Img1->Bitmap().format(), QImage::Format_ARGB32);
-        QVERIFY(LargestChannelDifference(f.form->Img1->Bitmap(), picture) <= tolerance);
+        QCOMPARE(Control<QLabel>(*f.form, "Lb_ImgInfo")->text(), QString("Img Dim: 41 x 29"));
+        QCOMPARE(Control<TImageViewer>(*f.form, "Img1")->Bitmap().format(), QImage::Format_ARGB32);
+        QVERIFY(LargestChannelDifference(Control<TImageViewer>(*f.form, "Img1")->Bitmap(), picture) <= tolerance);
     }
 };
 

@@ -4,17 +4,20 @@
 // processes of their own, the command line kept from Qt and the start
 // without a display.
 
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "ModalAnswerer.h"
 #include "OptionValues.h"
 
 #include "About.h"
 #include "Controls.h"
+#include "ErrorReport.h"
 #include "GetPassword.h"
 #include "GetPasswordDecode.h"
 #include "ShowHTMLMessages.h"
 #include "StartUp.h"
 #include "TTimer.h"
+#include "TimerChecks.h"
 #include "TImageViewer.h"
 #include "Unit1.h"
 #include "ZazavAredideForm.h"
@@ -49,10 +52,10 @@ protected:
 
 void StartProgram(const QStringList& arguments)
 {
-    DestroyWindows();
+    TestApplication().DestroyWindows();
     MainUnitInitialization();
     CommandLineArguments = arguments;
-    CreateStartupWindows();
+    TestApplication().CreateWindows();
 }
 
 // The environment of a session without any display, as over ssh or on a
@@ -146,7 +149,7 @@ class TestStartUp : public QObject {
 private slots:
     void cleanup()
     {
-        DestroyWindows();
+        TestApplication().DestroyWindows();
         CommandLineArguments.clear();
     }
 
@@ -161,7 +164,7 @@ private slots:
         NoSave = true;
         TimeLimitOn = true;
         TimeLimitSeconds = 7;
-        OutputSize = 2;
+        OutputSize = TOutputSize::WhatsAppSize;
         PictureIsEncoded = true;
         ImageHeight = 5;
         ImageWidth = 6;
@@ -183,7 +186,7 @@ private slots:
         for (bool flag : {EncodeColor, NoSave, TimeLimitOn, PictureIsEncoded, ReplaceLocked})
             QVERIFY(!flag);
         QCOMPARE(TimeLimitSeconds, std::uint8_t(0));
-        QCOMPARE(OutputSize, 0);
+        QCOMPARE(OutputSize, TOutputSize::FullSize);
         QCOMPARE(ImageHeight, 0);
         QCOMPARE(ImageWidth, 0);
         QVERIFY(CurrentFileName.isEmpty() && CurrentFileExt.isEmpty() && EnteredPassword.isEmpty());
@@ -195,32 +198,39 @@ private slots:
     void sixWindowsInOrder()
     {
         StartProgram({});
-        QStringList classes;
-        for (QWidget* window : CreatedWindows())
-            classes << window->metaObject()->className();
-        QCOMPARE(classes, (QStringList{"TZazavAredideForm", "TFGetPassword", "TGetPasswordDecode_Form",
-                                       "TFShowHTMLMessage", "TFrAbout", "TForm1"}));
         const QList<QWidget*> references = {ZazavAredideForm, FGetPassword, GetPasswordDecode_Form,
                                             FShowHTMLMessage, FrAbout,      Form1};
-        QCOMPARE(CreatedWindows(), references);
+        QStringList classes;
+        for (QWidget* window : references)
+            classes << (window ? window->metaObject()->className() : "none");
+        QCOMPARE(classes, (QStringList{"TZazavAredideForm", "TFGetPassword", "TGetPasswordDecode_Form",
+                                       "TFShowHTMLMessage", "TFrAbout", "TForm1"}));
 
         // The creation handler already reached the window through its
         // reference: the commands are those of the empty view.
-        QVERIFY(ZazavAredideForm->MenuLoadImage->isEnabled());
-        QVERIFY(!ZazavAredideForm->MenuClear->isEnabled());
-        QVERIFY(!ZazavAredideForm->MenuEncode->menuAction()->isEnabled());
-        QVERIFY(ZazavAredideForm->SB_Paste->isVisible());
+        QVERIFY(Control<QAction>(*ZazavAredideForm, "MenuLoadImage")->isEnabled());
+        QVERIFY(!Control<QAction>(*ZazavAredideForm, "MenuClear")->isEnabled());
+        QVERIFY(!Control<QMenu>(*ZazavAredideForm, "MenuEncode")->menuAction()->isEnabled());
+        QVERIFY(Control<TSpeedButton>(*ZazavAredideForm, "SB_Paste")->isVisible());
 
         QVERIFY(ZazavAredideForm->isVisible());
         QVERIFY(FrAbout->isVisible());  // the splash
         QVERIFY(QTest::qWaitForWindowActive(FrAbout));
-        QVERIFY(FrAbout->Timer1->IsCounting());
-        QCOMPARE(FrAbout->Timer1->Interval(), 2000);
+        QVERIFY(IsCounting(*Control<TTimer>(*FrAbout, "Timer1")));
+        QCOMPARE(Control<TTimer>(*FrAbout, "Timer1")->Interval(), 2000);
         QVERIFY(!Form1->isVisible());
         QCOMPARE(Form1->windowTitle(), QStringLiteral("TEST FORM"));
         for (QWidget* dialog : {static_cast<QWidget*>(FGetPassword), static_cast<QWidget*>(GetPasswordDecode_Form),
                                 static_cast<QWidget*>(FShowHTMLMessage)})
             QVERIFY(!dialog->isVisible());
+
+        // Owned until the end, then destroyed in the reverse of the order
+        // in which they were created.
+        QList<int> destroyed;
+        for (int i = 0; i < references.size(); ++i)
+            connect(references[i], &QObject::destroyed, this, [&destroyed, i] { destroyed << i; });
+        TestApplication().DestroyWindows();
+        QCOMPARE(destroyed, (QList<int>{5, 4, 3, 2, 1, 0}));
     }
 
     // A reference never outlives its window: once the windows are gone, each
@@ -229,11 +239,11 @@ private slots:
     void referencesAreClearedWithTheirWindows()
     {
         StartProgram({});
-        DestroyWindows();
+        TestApplication().DestroyWindows();
         const QList<QObject*> references = {ZazavAredideForm, FGetPassword, GetPasswordDecode_Form,
                                             FShowHTMLMessage, FrAbout,      Form1};
         QCOMPARE(references, QList<QObject*>(6, nullptr));
-        SetMenu(1, false, false, false);
+        SetMenu(TMenuMode::PictureShown, false, false, false);
     }
 
     void commandLinePicture_data()
@@ -262,7 +272,7 @@ private slots:
         if (opened) {
             QTRY_VERIFY(!FirstPaint);
             QCOMPARE(CurrentFileName, path);
-            QTRY_COMPARE(ZazavAredideForm->Img1->Bitmap().size(), QSize(40, 30));
+            QTRY_COMPARE(Control<TImageViewer>(*ZazavAredideForm, "Img1")->Bitmap().size(), QSize(40, 30));
             // Later paints open nothing again.
             CurrentFileName = "kept";
             ZazavAredideForm->repaint();
@@ -273,7 +283,7 @@ private slots:
             QCoreApplication::processEvents();
             QVERIFY(FirstPaint);
             QVERIFY(CurrentFileName.isEmpty());
-            QVERIFY(ZazavAredideForm->Img1->IsEmpty());
+            QVERIFY(Control<TImageViewer>(*ZazavAredideForm, "Img1")->IsEmpty());
         }
         QVERIFY(!QApplication::activeModalWidget());
     }

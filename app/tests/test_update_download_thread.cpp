@@ -1,4 +1,5 @@
 // The update download's worker thread as the main window starts and ends it.
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "LocalHttpServer.h"
 #include "Controls.h"
@@ -18,6 +19,7 @@ class UpdateDownloadThreadTest : public QObject {
 
 private:
     QTemporaryDir home_;
+    std::unique_ptr<TZazavAredideForm> mainWindow_;
     LocalHttpServer server_{[](const std::string& request) -> std::optional<std::string> {
         if (request.find("GET /stall") == 0)
             return std::nullopt;
@@ -27,7 +29,7 @@ private:
     void StartWindow(const std::string& path)
     {
         qputenv("QUILLMARROW_UPDATE_URL", QByteArray::fromStdString(server_.Url(path)));
-        AdoptWindow(new TZazavAredideForm());
+        mainWindow_ = std::make_unique<TZazavAredideForm>();
     }
     long RequestsFor(const std::string& path) const
     {
@@ -44,15 +46,15 @@ private slots:
         PreferenceDomain::Standard().Reload();
     }
 
-    void cleanup() { DestroyWindows(); }
+    void cleanup() { mainWindow_.reset(); }
 
     void theNoticeReadsWhatTheThreadPublished()
     {
         StartWindow("/list.txt");
         QVERIFY(QTest::qWaitFor([] { return !PublishedUpdateValues().InfoURL.isEmpty(); }, 20000));
         ZazavAredideForm->TimerShowMesageTimer();
-        QVERIFY(!ZazavAredideForm->Image9->isHidden());
-        QVERIFY(ZazavAredideForm->TimerBlink->Enabled());
+        QVERIFY(!Control<TImage>(*ZazavAredideForm, "Image9")->isHidden());
+        QVERIFY(Control<TTimer>(*ZazavAredideForm, "TimerBlink")->Enabled());
     }
 
     void exitDoesNotWaitForAStalledDownload()
@@ -60,7 +62,7 @@ private slots:
         StartWindow("/stall");
         const std::shared_ptr<TUpdateDownload> download = CurrentUpdateDownload();
         QVERIFY(QTest::qWaitFor([this] { return RequestsFor("/stall") == 1; }, 20000));
-        DestroyWindows();
+        mainWindow_.reset();
         QVERIFY(download->Closed());
         // Its 60 s time-out is far away: only the close ends it. With the
         // window gone, the program's current download and this test hold the

@@ -1,3 +1,4 @@
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "LocalHttpServer.h"
 #include "ModalAnswerer.h"
@@ -34,10 +35,10 @@ void AnswerNewsWindow(ModalAnswerer& answers, QList<QUrl>& pagesShown)
 {
     answers.ThenWindow<TFShowHTMLMessage>([&pagesShown](TFShowHTMLMessage& window) {
         QCOMPARE(&window, FShowHTMLMessage.data());
-        if (window.WebBrowser1->url().isEmpty())
+        if (Control<QWebEngineView>(window, "WebBrowser1")->url().isEmpty())
             return;
-        pagesShown.append(window.WebBrowser1->url());
-        window.BT_ShowHTMLMessagesClose->click();
+        pagesShown.append(Control<QWebEngineView>(window, "WebBrowser1")->url());
+        Control<QPushButton>(window, "BT_ShowHTMLMessagesClose")->click();
     });
 }
 
@@ -56,6 +57,7 @@ class UpdateNoticeTest : public QObject {
 
 private:
     QTemporaryDir home_;
+    std::unique_ptr<TZazavAredideForm> mainWindow_;
     std::mutex bodyMutex_;
     std::string body_;
     // While closed, the server holds every answer: StartWith closes it to
@@ -89,9 +91,9 @@ private:
 
     static QString StoredInfo() { return CreateIniFile(QString())->ReadString("URL", "INFO", QString()); }
     static void StoreInfo(const QString& value) { CreateIniFile(QString())->WriteString("URL", "INFO", value); }
-    static bool NoteShown() { return !ZazavAredideForm->Image9->isHidden(); }
-    static bool FadedNoteShown() { return !ZazavAredideForm->Image10->isHidden(); }
-    static bool Blinking() { return ZazavAredideForm->TimerBlink->Enabled(); }
+    static bool NoteShown() { return !Control<TImage>(*ZazavAredideForm, "Image9")->isHidden(); }
+    static bool FadedNoteShown() { return !Control<TImage>(*ZazavAredideForm, "Image10")->isHidden(); }
+    static bool Blinking() { return Control<TTimer>(*ZazavAredideForm, "TimerBlink")->Enabled(); }
 
     void SetGate(bool open)
     {
@@ -116,7 +118,7 @@ private:
         SetGate(false);
         const auto reopen = qScopeGuard([this] { SetGate(true); });
         qputenv("QUILLMARROW_UPDATE_URL", QByteArray::fromStdString(server_.Url(path)));
-        AdoptWindow(new TZazavAredideForm());
+        mainWindow_ = std::make_unique<TZazavAredideForm>();
         QVERIFY(QTest::qWaitFor([&] { return server_.Requests().size() > requestsBefore; }, 10000));
         const std::shared_ptr<TUpdateDownload> download = CurrentUpdateDownload();
         const long whileRunning = download.use_count();
@@ -142,7 +144,7 @@ private slots:
 
     void cleanup()
     {
-        DestroyWindows();
+        mainWindow_.reset();  // with the news window that it made
         QFile::remove(OpenedFile());
     }
 
@@ -151,7 +153,8 @@ private slots:
         StoreInfo(QString());
         StartWith(List("1.0.14", NewsPage("first")));
         // The notice comes from the window's own timer.
-        QVERIFY(QTest::qWaitFor([] { return !ZazavAredideForm->TimerShowMesage->Enabled(); }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([] { return !Control<TTimer>(*ZazavAredideForm, "TimerShowMesage")->Enabled(); }, 10000));
         QVERIFY(NoteShown());
         QVERIFY(Blinking());
         QCOMPARE(StoredInfo(), NewsPage("first"));
@@ -189,7 +192,7 @@ private slots:
         StoreInfo(stored);
         StartWith(List("1.0.14", NewsPage("same")));
         ZazavAredideForm->TimerShowMesageTimer();
-        QVERIFY(!ZazavAredideForm->TimerShowMesage->Enabled());
+        QVERIFY(!Control<TTimer>(*ZazavAredideForm, "TimerShowMesage")->Enabled());
         QVERIFY(NoteShown());
         QCOMPARE(Blinking(), blinks);
         QCOMPARE(StoredInfo(), NewsPage("same"));

@@ -12,6 +12,7 @@
 #include <QVariantAnimation>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "Synchronize.h"
 #include "WaitFormUnit.h"
@@ -144,12 +146,14 @@ void WaitFormTest::taskThatSucceedsRunsOffTheInterfaceThread()
         [&](TWaitForm* self) {
             onInterfaceThread = QThread::currentThread() == self->thread();
             titleSeenByTask = self->GetTitle();
-            Synchronize(
-                [&] { log.animationRunningInTask = self->WaitAnimation->state() == QAbstractAnimation::Running; });
+            Synchronize([&] {
+                log.animationRunningInTask =
+                    Control<QVariantAnimation>(*self, "WaitAnimation")->state() == QAbstractAnimation::Running;
+            });
         },
         LogCompletion(log), LogError(log));
     QCOMPARE(window->windowTitle(), QString("Form2"));
-    QCOMPARE(window->TitleLabel->text(), QString("Image Encoding"));
+    QCOMPARE(Control<QLabel>(*window, "TitleLabel")->text(), QString("Image Encoding"));
     QVERIFY(window->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(log.completions, 1, 10000);
     QVERIFY(!onInterfaceThread);
@@ -228,8 +232,8 @@ protected:
         if (window && event->type() == QEvent::Show && !shown) {
             shown = true;
             paintedBeforeShown = painted_;
-            titleWhenShown = window->TitleLabel->text();
-            gearWhenShown = window->WaitImage->geometry();
+            titleWhenShown = Control<QLabel>(*window, "TitleLabel")->text();
+            gearWhenShown = Control<TRotatingImage>(*window, "WaitImage")->geometry();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -273,11 +277,11 @@ void WaitFormTest::stopButtonOnlyHidesTheWindow()
         },
         LogCompletion(log), LogError(log));
     QVERIFY(window->isVisible());
-    QTest::mouseClick(window->StopButton, Qt::LeftButton);
+    QTest::mouseClick(Control<QToolButton>(*window, "StopButton"), Qt::LeftButton);
     QVERIFY(!window->isVisible());
     QCOMPARE(log.completions, 0);
     // The gear keeps turning while the hidden window waits for its task.
-    QCOMPARE(window->WaitAnimation->state(), QAbstractAnimation::Running);
+    QCOMPARE(Control<QVariantAnimation>(*window, "WaitAnimation")->state(), QAbstractAnimation::Running);
     stopPressed.set_value();
     QTRY_COMPARE_WITH_TIMEOUT(log.completions, 1, 10000);
     QVERIFY(taskFinished);
@@ -305,12 +309,12 @@ void WaitFormTest::setupProgressVisibility()
     TWaitForm window;
     window.show();
     window.SetupProgress(message, value, 2, 40);
-    QCOMPARE(window.Label1->text(), message);
-    QCOMPARE(window.Label1->isVisible(), labelVisible);
-    QCOMPARE(window.ProgressBar->isVisible(), barVisible);
-    QCOMPARE(window.ProgressBar->minimum(), 2);
-    QCOMPARE(window.ProgressBar->maximum(), 40);
-    QVERIFY(!window.ProgressLabel->isVisible());
+    QCOMPARE(Control<QLabel>(window, "Label1")->text(), message);
+    QCOMPARE(Control<QLabel>(window, "Label1")->isVisible(), labelVisible);
+    QCOMPARE(Control<QProgressBar>(window, "ProgressBar")->isVisible(), barVisible);
+    QCOMPARE(Control<QProgressBar>(window, "ProgressBar")->minimum(), 2);
+    QCOMPARE(Control<QProgressBar>(window, "ProgressBar")->maximum(), 40);
+    QVERIFY(!Control<QLabel>(window, "ProgressLabel")->isVisible());
 }
 
 void WaitFormTest::updateProgressShowsPercentage_data()
@@ -345,12 +349,12 @@ void WaitFormTest::updateProgressShowsPercentage()
     window.SetupProgress("Phase", 0, 0, maximum);
     window.UpdateProgress(message, value);
     QLocale::setDefault(QLocale::c());
-    QCOMPARE(window.ProgressLabel->text(), shown);
-    QVERIFY(window.ProgressLabel->isVisible());
-    QCOMPARE(window.ProgressBar->isVisible(), barVisible);
+    QCOMPARE(Control<QLabel>(window, "ProgressLabel")->text(), shown);
+    QVERIFY(Control<QLabel>(window, "ProgressLabel")->isVisible());
+    QCOMPARE(Control<QProgressBar>(window, "ProgressBar")->isVisible(), barVisible);
     // UpdateProgress leaves the range and the setup message alone.
-    QCOMPARE(window.ProgressBar->maximum(), int(maximum));
-    QCOMPARE(window.Label1->text(), QString("Phase"));
+    QCOMPARE(Control<QProgressBar>(window, "ProgressBar")->maximum(), int(maximum));
+    QCOMPARE(Control<QLabel>(window, "Label1")->text(), QString("Phase"));
 }
 
 // Two windows at once: both tasks run at the same time on threads of their
@@ -365,9 +369,13 @@ void WaitFormTest::progressFromTheWorkerReachesItsOwnWindow()
         return [&, message](TWaitForm* self) {
             id = std::this_thread::get_id();
             ++started;
-            // Neither task may end before the other has started.
-            for (int spins = 0; started < 2; ++spins) {
-                if (spins > 100000) {
+            // Neither task may end before the other has started. The second
+            // window is made on the user-interface thread meanwhile, which a
+            // busy machine may hold up for a while: only a wait far beyond
+            // that counts as the tasks running one after the other.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (started < 2) {
+                if (std::chrono::steady_clock::now() > giveUp) {
                     overlapped = false;
                     break;
                 }
@@ -384,9 +392,9 @@ void WaitFormTest::progressFromTheWorkerReachesItsOwnWindow()
     QTRY_VERIFY_WITH_TIMEOUT(!first->isVisible() && !second->isVisible(), 10000);
     QVERIFY(overlapped);
     QVERIFY(firstThread != secondThread);
-    QCOMPARE(first->Label1->text(), QString("first"));
-    QCOMPARE(second->Label1->text(), QString("second"));
-    QCOMPARE(first->ProgressLabel->text(), QLocale().toString(50.0, 'f', 1) + "%");
+    QCOMPARE(Control<QLabel>(*first, "Label1")->text(), QString("first"));
+    QCOMPARE(Control<QLabel>(*second, "Label1")->text(), QString("second"));
+    QCOMPARE(Control<QLabel>(*first, "ProgressLabel")->text(), QLocale().toString(50.0, 'f', 1) + "%");
     QVERIFY(firstLog.events.empty() && secondLog.events.empty());
     QVERIFY(!first->HadErrors() && !second->HadErrors());
     delete first;

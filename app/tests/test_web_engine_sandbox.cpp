@@ -2,6 +2,7 @@
 // and a real start by root without the test environment's engine flags that
 // shows a news page and keeps running.
 
+#include "FindControl.h"
 #include "AppTestMain.h"
 #include "LocalHttpServer.h"
 
@@ -59,7 +60,7 @@ int RunAsProgramShowingNews(int argc, char** argv)
 {
     PrepareProgramStart();
     TQuillmarrowApplication application(argc, argv);
-    CreateStartupWindows();
+    application.CreateWindows();
     QTimer::singleShot(60000, &application, [] {
         std::fputs("the news page was not shown within 60 s\n", stderr);
         QCoreApplication::exit(3);
@@ -67,7 +68,7 @@ int RunAsProgramShowingNews(int argc, char** argv)
     QTimer poll;
     bool clicked = false;
     QObject::connect(&poll, &QTimer::timeout, &application, [&poll, &clicked] {
-        if (ZazavAredideForm->TimerShowMesage->Enabled())
+        if (Control<TTimer>(*ZazavAredideForm, "TimerShowMesage")->Enabled())
             return;  // the notice is still to come
         if (!clicked) {
             clicked = true;
@@ -77,16 +78,14 @@ int RunAsProgramShowingNews(int argc, char** argv)
             return;
         }
         if (QApplication::activeModalWidget() == FShowHTMLMessage &&
-            FShowHTMLMessage->WebBrowser1->title() == NewsTitle) {
+            Control<QWebEngineView>(*FShowHTMLMessage, "WebBrowser1")->title() == NewsTitle) {
             poll.stop();
             FShowHTMLMessage->BT_ShowHTMLMessagesCloseClick();
             QCoreApplication::exit(0);
         }
     });
     poll.start(50);
-    const int exitCode = application.exec();
-    DestroyWindows();
-    return exitCode;
+    return application.exec();
 }
 
 }  // namespace

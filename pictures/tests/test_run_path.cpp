@@ -37,7 +37,7 @@ struct RunOutcome {
 // The run as the main window makes it, from the shown picture to the picture it shows next.
 RunOutcome Run(const QImage& shown, char16_t operation, const TScramblingOptions& options)
 {
-    const QImagePicture work = WorkingPicture(shown, operation, 0, options.DimBox);
+    const QImagePicture work = WorkingPicture(shown, operation, TOutputSize::FullSize, options.DimBox);
     TScramblingResult run = RunScrambling(work, u"run path", operation, options);
     return {run.EsitoCodifica, run.Options, ResultPicture(run)};
 }
@@ -58,6 +58,8 @@ TScramblingResult RunOutput(int rows, int cols, int height, int width)
 
 }  // namespace
 
+Q_DECLARE_METATYPE(TOutputSize)
+
 class RunPathTest : public QObject {
     Q_OBJECT
 private slots:
@@ -73,18 +75,18 @@ private slots:
 void RunPathTest::workingPictureIsTheShownOneUnlessShrunk_data()
 {
     QTest::addColumn<QChar>("operation");
-    QTest::addColumn<int>("outputSize");
+    QTest::addColumn<TOutputSize>("outputSize");
     QTest::addColumn<QSize>("workSize");
-    QTest::newRow("decoding") << QChar(OpDecode) << 1 << QSize(1000, 1000);
-    QTest::newRow("full size") << QChar(OpEncode) << 0 << QSize(1000, 1000);
-    QTest::newRow("fits 1200") << QChar(OpEncode) << 2 << QSize(1000, 1000);
-    QTest::newRow("shrunk to 950") << QChar(OpEncode) << 1 << QSize(899, 899);
+    QTest::newRow("decoding") << QChar(OpDecode) << TOutputSize::FacebookSize << QSize(1000, 1000);
+    QTest::newRow("full size") << QChar(OpEncode) << TOutputSize::FullSize << QSize(1000, 1000);
+    QTest::newRow("fits 1200") << QChar(OpEncode) << TOutputSize::WhatsAppSize << QSize(1000, 1000);
+    QTest::newRow("shrunk to 950") << QChar(OpEncode) << TOutputSize::FacebookSize << QSize(899, 899);
 }
 
 void RunPathTest::workingPictureIsTheShownOneUnlessShrunk()
 {
     QFETCH(QChar, operation);
-    QFETCH(int, outputSize);
+    QFETCH(TOutputSize, outputSize);
     QFETCH(QSize, workSize);
     const QImage shown = Patterned(1000, 1000);
     const QImage before = shown.copy();

@@ -125,18 +125,30 @@ TEST(IsWebAddress, AcceptsOnlyHttpAndHttpsWithAHost)
 struct VersionCase {
     QString a;
     QString b;
-    int result;
+    TVersionOrder result;
 };
 
 TEST(CompareVersions, ComparesThreeNumericParts)
 {
     const std::vector<VersionCase> cases = {
-        {"1.0.15", "1.0.14", 1},   {"1.0.14", "1.0.14", 0},  {"1.0.9", "1.0.14", -1},
-        {"1.1", "1.0.14", 1},      {"2", "1.0.14", 1},       {"1.0", "1.0.14", -1},
-        {"1.0.14.7", "1.0.14", 0}, {"1..1", "1.0.14", 1},    {"", "1.0.14", 0},
-        {"1.0.14", "", 1},         {"", "9.9.9", 0},         {"", "not.a.version", 0},
-        {"$1.0.$E", "1.0.14", 0},  {" 1.0.14", "1.0.14", 0}, {"1\r\n0\r\n15", "1.0.14", 1},
-        {"-1.0.0", "0", -1},       {"0.0.0", "", 0},         {"1.0.14", "1.0.2147483647", -1},
+        {"1.0.15", "1.0.14", TVersionOrder::Higher},
+        {"1.0.14", "1.0.14", TVersionOrder::Same},
+        {"1.0.9", "1.0.14", TVersionOrder::Lower},
+        {"1.1", "1.0.14", TVersionOrder::Higher},
+        {"2", "1.0.14", TVersionOrder::Higher},
+        {"1.0", "1.0.14", TVersionOrder::Lower},
+        {"1.0.14.7", "1.0.14", TVersionOrder::Same},
+        {"1..1", "1.0.14", TVersionOrder::Higher},
+        {"", "1.0.14", TVersionOrder::Same},
+        {"1.0.14", "", TVersionOrder::Higher},
+        {"", "9.9.9", TVersionOrder::Same},
+        {"", "not.a.version", TVersionOrder::Same},
+        {"$1.0.$E", "1.0.14", TVersionOrder::Same},
+        {" 1.0.14", "1.0.14", TVersionOrder::Same},
+        {"1\r\n0\r\n15", "1.0.14", TVersionOrder::Higher},
+        {"-1.0.0", "0", TVersionOrder::Lower},
+        {"0.0.0", "", TVersionOrder::Same},
+        {"1.0.14", "1.0.2147483647", TVersionOrder::Lower},
     };
     for (const VersionCase& c : cases) {
         ASSERT_ENDS_NORMALLY(CompareVersions(c.a, c.b)) << c.a.toStdString() << " vs " << c.b.toStdString();

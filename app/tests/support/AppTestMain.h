@@ -12,6 +12,12 @@
 
 #include <QTest>
 
+// The application object that the tests run under.
+inline TQuillmarrowApplication& TestApplication()
+{
+    return *static_cast<TQuillmarrowApplication*>(QCoreApplication::instance());
+}
+
 // Runs the tests of `TestClass`, made once all of the above is in place;
 // QM_APP_TEST_MAIN(TestClass) makes that a program's main.
 template <typename TestClass>

@@ -1,3 +1,4 @@
+#include "FindControl.h"
 #include "MainWindowFixture.h"
 
 #include "ImageCodecs.h"
@@ -11,7 +12,7 @@ MainWindowFixture::MainWindowFixture()
     MainUnitInitialization();
     form = std::make_unique<TZazavAredideForm>();
     // The update notice is not under test here.
-    form->TimerShowMesage->SetEnabled(false);
+    Control<TTimer>(*form, "TimerShowMesage")->SetEnabled(false);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 }
