@@ -146,7 +146,8 @@ void DecodeWhole(QIODevice& device, const Jpeg2000Layout& layout, int threads, Q
 // The parts of a tiled picture that are decoded on the cores at once, each
 // by a decoder of its own over the file's bytes: runs of whole tiles along a
 // row of tiles, or bands of whole rows of tiles, of at least
-// MinSamplesPerPart samples where the tiles allow.
+// MinSamplesPerPart samples where the tiles allow, and few enough that all
+// their decoders together read at most MaxTileHeadersRead tiles' headers.
 class PictureParts {
 public:
     explicit PictureParts(const Jpeg2000Layout& layout) : layout_(layout)
@@ -154,7 +155,9 @@ public:
         const std::int64_t tileSamples = std::min<std::int64_t>(layout.tileWidth, layout.Width()) *
                                          std::min<std::int64_t>(layout.tileHeight, layout.Height());
         const auto across = std::int64_t(layout.tilesAcross);
-        const std::int64_t tiles = std::max<std::int64_t>(1, (MinSamplesPerPart + tileSamples - 1) / tileSamples);
+        const auto grid = std::int64_t(layout.Tiles());
+        const std::int64_t tiles = std::max({std::int64_t{1}, (MinSamplesPerPart + tileSamples - 1) / tileSamples,
+                                             (grid * grid + MaxTileHeadersRead - 1) / MaxTileHeadersRead});
         tilesAcrossPart_ = std::min(tiles, across);
         rowsPerPart_ = tiles <= across ? 1 : (tiles + across - 1) / across;
         partsAcross_ = (across + tilesAcrossPart_ - 1) / tilesAcrossPart_;
@@ -181,6 +184,13 @@ private:
     // A decoder of its own reads the headers and walks past the tiles before
     // its part: worth it for a part of a megapixel or more.
     static constexpr std::int64_t MinSamplesPerPart = 1024 * 1024;
+    // Each decoder keeps about 10 KB for every tile of the grid, whose
+    // headers it reads up to its part: for a grid of 62,500 tiles that is
+    // 600 MB a decoder, and a decoder for each megapixel of such a picture
+    // would take seconds and gigabytes. This bound keeps what all the parts'
+    // decoders keep within the 330 MB that one decoder keeps for 32,768
+    // tiles; a grid of about that many tiles or more is decoded whole.
+    static constexpr std::int64_t MaxTileHeadersRead = std::int64_t{1} << 15;
 
     const Jpeg2000Layout& layout_;
     std::int64_t tilesAcrossPart_ = 1;
@@ -197,8 +207,9 @@ private:
 // would be taken from the part rather than from the whole picture.
 bool DecodesInParts(const Jpeg2000Layout& layout)
 {
-    return layout.Tiles() > 1 && std::all_of(layout.components.begin(), layout.components.end(),
-                                             [](const Jpeg2000Component& c) { return c.dx == 1 && c.dy == 1; });
+    return PictureParts(layout).Count() > 1 &&
+           std::all_of(layout.components.begin(), layout.components.end(),
+                       [](const Jpeg2000Component& c) { return c.dx == 1 && c.dy == 1; });
 }
 
 void DecodeInParts(const QByteArray& file, const Jpeg2000Layout& layout, QImage& picture)
