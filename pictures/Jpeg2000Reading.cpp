@@ -1,6 +1,8 @@
 // Reading JPEG 2000 files through OpenJPEG. The code stream is surveyed
 // before OpenJPEG reads anything, and refused when it asks for more work or
-// memory than a picture that opens needs.
+// memory than a picture that opens needs. A picture of several tiles is then
+// decoded in parts on every core; a picture of one tile by OpenJPEG's own
+// threads.
 
 #include "Jpeg2000Codec.h"
 

@@ -5,9 +5,10 @@
 // was encoded, to the last pixel, as when it was decoded whole on one thread
 // (the files are lossless), also where the tiles do not divide the picture
 // and where the picture and the tile grid lie away from the reference
-// grid's origin.
+// grid's origin. A part that cannot be decoded refuses the picture.
 
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include "EncodedJpeg2000.h"
@@ -21,6 +22,20 @@ namespace {
 void AddRow(const char* name, const QImage& picture, const Jpeg2000Choices& choices)
 {
     QTest::newRow(name) << picture << EncodedJpeg2000(picture, choices);
+}
+
+// The file with the first bytes of tile `tile`'s data overwritten by 0xFF,
+// which OpenJPEG cannot read as packets; empty when the tile is not found.
+QByteArray WithDamagedTile(QByteArray file, int tile)
+{
+    for (qsizetype at = file.indexOf("\xFF\x90\x00\x0A"); at >= 0; at = file.indexOf("\xFF\x90\x00\x0A", at + 1)) {
+        if (qFromBigEndian<quint16>(file.constData() + at + 4) != tile)
+            continue;
+        const qsizetype data = file.indexOf("\xFF\x93", at) + 2;
+        file.replace(data, 40, QByteArray(40, '\xFF'));
+        return file;
+    }
+    return {};
 }
 
 class TestJpeg2000Parts : public QObject {
@@ -67,6 +82,29 @@ private slots:
         const QString path = dir.filePath("tiles.jp2");
         QVERIFY(WriteFileBytes(path, file));
         QCOMPARE(LoadImageFile(path), picture);
+    }
+
+    // A part that cannot be decoded refuses the whole picture, whichever
+    // thread meets it, instead of leaving its place black.
+    void damagedPartRefusesThePicture()
+    {
+        Jpeg2000Choices tiles;
+        tiles.tileSide = 1024;
+        const QByteArray file = WithDamagedTile(EncodedJpeg2000(TestPicture(2100, 1300), tiles), 4);
+        QVERIFY(!file.isEmpty());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("damaged.jp2");
+        QVERIFY(WriteFileBytes(path, file));
+        try {
+            LoadImageFile(path);
+            QFAIL("the damaged picture opened");
+        } catch (const ImageCodecError& error) {
+            const QString message = QString::fromStdString(error.what());
+            QVERIFY2(
+                message.startsWith(
+                    QString("Cannot read the picture \"%1\": JPEG 2000: the picture data cannot be decoded").arg(path)),
+                qPrintable(message));
+        }
     }
 };
 
