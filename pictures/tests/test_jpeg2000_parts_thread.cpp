@@ -24,6 +24,20 @@ void AddRow(const char* name, const QImage& picture, const Jpeg2000Choices& choi
     QTest::newRow(name) << picture << EncodedJpeg2000(picture, choices);
 }
 
+// A grey picture, made pixel by pixel: Qt turns a picture this large to
+// grey on threads of its own, in libraries that ThreadSanitizer cannot follow.
+QImage GreyPicture(int width, int height)
+{
+    QImage picture = TestPicture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int grey = qRed(picture.pixel(x, y));
+            picture.setPixel(x, y, qRgb(grey, grey, grey));
+        }
+    }
+    return picture;
+}
+
 // The file with the first bytes of tile `tile`'s data overwritten by 0xFF,
 // which OpenJPEG cannot read as packets; empty when the tile is not found.
 QByteArray WithDamagedTile(QByteArray file, int tile)
@@ -63,8 +77,7 @@ private slots:
         away.tileOrigin = 100;
         Jpeg2000Choices bare = bands;
         bare.codeStreamOnly = true;
-        const QImage grey =
-            TestPicture(2100, 1300).convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
+        const QImage grey = GreyPicture(2100, 1300);
         AddRow("runs of tiles along their rows", TestPicture(2600, 1100), runs);
         AddRow("a tile a part", TestPicture(2100, 1300), tiles);
         AddRow("bands of rows of tiles", TestPicture(1100, 1100), bands);
