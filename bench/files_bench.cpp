@@ -2,6 +2,8 @@
 // program's own LoadImageFile and SaveImageFile, each case right after what a
 // user would otherwise run for the same work on the same picture:
 //   open a JPEG      djpeg (libjpeg-turbo)
+//   open JPEG 2000   opj_decompress (OpenJPEG) on 8 threads, writing a PPM: the
+//                    program's own file (tiles of 1024) and one tile from opj_compress
 //   save PNG         ImageMagick at its fastest PNG setting: zlib level 1, adaptive filters
 //   save TIFF        tiffcp -c zip (libtiff)
 //   save JPEG 2000   opj_compress (OpenJPEG), one thread
@@ -80,11 +82,15 @@ std::string InFolder(const std::string& name)
 }
 
 // The files the cases read: the encoded photograph as a PPM (ImageMagick,
-// opj_compress, cjpeg) and as an uncompressed TIFF (tiffcp), and the
-// photograph as a camera's JPEG (quality 90) to open.
+// opj_compress, cjpeg) and as an uncompressed TIFF (tiffcp), the photograph
+// as a camera's JPEG (quality 90) to open, and the encoded photograph as
+// JPEG 2000 to open, as the program saves it and in one tile as
+// opj_compress writes it by default.
 const std::string InputPpm = "encoded.ppm";
 const std::string InputTiff = "encoded.tif";
 const std::string InputJpeg = "photo.jpg";
+const std::string InputTiledJpeg2000 = "tiled.jp2";
+const std::string InputOneTileJpeg2000 = "one-tile.jp2";
 
 bool WritePpm(const QImage& image, const QString& path)
 {
@@ -96,19 +102,6 @@ bool WritePpm(const QImage& image, const QString& path)
     for (int y = 0; y < rgb.height(); ++y)
         file.write(reinterpret_cast<const char*>(rgb.constScanLine(y)), qint64(rgb.width()) * 3);
     return file.error() == QFile::NoError;
-}
-
-// Writes the input files on the first call; false when they could not be.
-bool InputsWritten()
-{
-    static const bool written = [] {
-        QImageWriter tiffWriter(QString::fromStdString(InFolder(InputTiff)), "tif");
-        QImageWriter jpegWriter(QString::fromStdString(InFolder(InputJpeg)), "jpg");
-        jpegWriter.setQuality(90);
-        return Folder().isValid() && WritePpm(EncodedPhoto(), QString::fromStdString(InFolder(InputPpm))) &&
-               tiffWriter.write(EncodedPhoto().convertToFormat(QImage::Format_RGB888)) && jpegWriter.write(Photo());
-    }();
-    return written;
 }
 
 double FileMegabytes(const std::string& path)
@@ -148,6 +141,27 @@ long RunTool(const std::vector<std::string>& command)
     long peakKb = -1;
     peak >> peakKb;
     return peakKb;
+}
+
+// Writes the input files on the first call; false when they could not be.
+bool InputsWritten()
+{
+    static const bool written = [] {
+        QImageWriter tiffWriter(QString::fromStdString(InFolder(InputTiff)), "tif");
+        QImageWriter jpegWriter(QString::fromStdString(InFolder(InputJpeg)), "jpg");
+        jpegWriter.setQuality(90);
+        if (!Folder().isValid() || !WritePpm(EncodedPhoto(), QString::fromStdString(InFolder(InputPpm))) ||
+            !tiffWriter.write(EncodedPhoto().convertToFormat(QImage::Format_RGB888)) || !jpegWriter.write(Photo()))
+            return false;
+        try {
+            SaveImageFile(EncodedPhoto(), QString::fromStdString(InFolder(InputTiledJpeg2000)));
+        } catch (const ImageCodecError&) {
+            return false;
+        }
+        return RunTool({"/usr/bin/opj_compress", "-threads", "8", "-i", InFolder(InputPpm), "-o",
+                        InFolder(InputOneTileJpeg2000)}) >= 0;
+    }();
+    return written;
 }
 
 // What the tool's case just before measured, by step.
@@ -216,13 +230,13 @@ void ReportOwn(benchmark::State& state, const std::string& step, double seconds,
         state.counters["size_x_tool"] = megabytes / tool->second.megabytes;
 }
 
-void BM_Open(benchmark::State& state)
+void BM_Open(benchmark::State& state, const std::string& step, const std::string& input)
 {
     if (!InputsWritten()) {
         state.SkipWithError("the input files could not be written");
         return;
     }
-    const std::string path = InFolder(InputJpeg);
+    const std::string path = InFolder(input);
     ResetPeakMemory();
     const std::int64_t startKb = StatusKb("VmRSS");
     double seconds = 0;
@@ -232,7 +246,7 @@ void BM_Open(benchmark::State& state)
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         benchmark::DoNotOptimize(picture.constBits());
     }
-    ReportOwn(state, "open jpeg", seconds, startKb, PictureBytes, "");
+    ReportOwn(state, step, seconds, startKb, PictureBytes, "");
 }
 
 void BM_Save(benchmark::State& state, const std::string& step, const QImage& picture, const std::string& output)
@@ -264,7 +278,18 @@ const bool CasesRegistered = [] {
     Register("BM_Tool/open_jpeg/djpeg", [](benchmark::State& state) {
         BM_Tool(state, {"open jpeg", {"/usr/bin/djpeg", "-outfile", "/dev/null", InFolder(InputJpeg)}, ""});
     });
-    Register("BM_Open/jpeg/LoadImageFile", BM_Open);
+    Register("BM_Open/jpeg/LoadImageFile", [](benchmark::State& state) { BM_Open(state, "open jpeg", InputJpeg); });
+    for (const std::string& input : {InputTiledJpeg2000, InputOneTileJpeg2000}) {
+        const std::string step = "open " + input;
+        Register("BM_Tool/open_" + input + "/opj_decompress", [step, input](benchmark::State& state) {
+            BM_Tool(state, {step,
+                            {"/usr/bin/opj_decompress", "-threads", "8", "-i", InFolder(input), "-o",
+                             InFolder("opj_decompress.ppm")},
+                            ""});
+        });
+        Register("BM_Open/" + input + "/LoadImageFile",
+                 [step, input](benchmark::State& state) { BM_Open(state, step, input); });
+    }
 
     // Each format: the step, the tool's command line and its file.
     struct Save {

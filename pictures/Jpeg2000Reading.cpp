@@ -1,19 +1,26 @@
 // Reading JPEG 2000 files through OpenJPEG. The code stream is surveyed
 // before OpenJPEG reads anything, and refused when it asks for more work or
-// memory than a picture that opens needs.
+// memory than a picture that opens needs. A picture of several tiles is then
+// decoded in parts on every core; a picture of one tile by OpenJPEG's own
+// threads.
 
 #include "Jpeg2000Codec.h"
 
+#include <QBuffer>
+
 #include <algorithm>
+#include <array>
+#include <exception>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ImageCodecError.h"
 #include "Jpeg2000CodeStream.h"
+#include "Jpeg2000Pixels.h"
 #include "Jpeg2000Support.h"
 #include "Jpeg2000WorkCheck.h"
 #include "ParallelFor.h"
+#include "ParallelJobs.h"
 #include "PictureLimits.h"
 
 namespace {
@@ -64,80 +71,6 @@ bool HeaderAgrees(opj_codec_t* codec, const opj_image_t& image, const Jpeg2000La
     return true;
 }
 
-// Where one component's samples for the picture's pixels lie, and how they
-// scale to 8 bits.
-class ComponentSamples {
-public:
-    ComponentSamples(const opj_image_comp_t& comp, const opj_image_t& image, int width)
-        : comp_(comp), shift_(comp.prec > 8 ? int(comp.prec) - 8 : 0), offset_(comp.sgnd ? 1LL << (comp.prec - 1) : 0),
-          columns_(std::size_t(width))
-    {
-        // The column of each pixel, once for every row.
-        for (int x = 0; x < width; ++x) {
-            const auto cx = static_cast<std::int64_t>((image.x0 + OPJ_UINT32(x)) / comp.dx) - comp.x0;
-            columns_[std::size_t(x)] = std::uint32_t(std::clamp<std::int64_t>(cx, 0, comp.w - 1));
-        }
-        rowOffset_ = image.y0;
-    }
-
-    // The 8-bit samples of picture row y.
-    void Row(int y, std::uint8_t* out) const
-    {
-        const auto cy = static_cast<std::int64_t>((rowOffset_ + OPJ_UINT32(y)) / comp_.dy) - comp_.y0;
-        const OPJ_INT32* row = comp_.data + std::size_t(std::clamp<std::int64_t>(cy, 0, comp_.h - 1)) * comp_.w;
-        const std::size_t width = columns_.size();
-        for (std::size_t x = 0; x < width; ++x)
-            out[x] = Scaled(row[columns_[x]]);
-    }
-
-private:
-    std::uint8_t Scaled(long long v) const
-    {
-        v += offset_;
-        if (shift_ > 0)
-            v >>= shift_;
-        else if (comp_.prec < 8)
-            v = v * 255 / ((1LL << comp_.prec) - 1);
-        return static_cast<std::uint8_t>(std::clamp<long long>(v, 0, 255));
-    }
-
-    const opj_image_comp_t& comp_;
-    int shift_;
-    long long offset_;
-    OPJ_UINT32 rowOffset_ = 0;
-    std::vector<std::uint32_t> columns_;
-};
-
-// Grey (1 component), grey and alpha (2), colour (3), colour and alpha (4).
-QImage ToArgb32(const opj_image_t& image, int width, int height)
-{
-    QImage result(width, height, QImage::Format_ARGB32);
-    if (result.isNull())
-        throw ImageCodecError("JPEG 2000: not enough memory for the picture");
-    const OPJ_UINT32 n = image.numcomps;
-    std::vector<ComponentSamples> samples;
-    samples.reserve(n);
-    for (OPJ_UINT32 i = 0; i < n; ++i)
-        samples.emplace_back(image.comps[i], image, width);
-    const bool colour = n >= 3;
-    const int alphaIndex = n == 2 ? 1 : (n >= 4 ? 3 : -1);
-    ParallelFor(height, std::int64_t{width} * n, [&](std::int64_t first, std::int64_t last) {
-        std::vector<std::uint8_t> rows(std::size_t(width) * n);
-        for (std::int64_t y = first; y < last; ++y) {
-            for (OPJ_UINT32 i = 0; i < n; ++i)
-                samples[i].Row(int(y), rows.data() + std::size_t(width) * i);
-            const std::uint8_t* r = rows.data();
-            const std::uint8_t* g = colour ? r + width : r;
-            const std::uint8_t* b = colour ? r + 2 * std::size_t(width) : r;
-            const std::uint8_t* a = alphaIndex >= 0 ? r + std::size_t(width) * alphaIndex : nullptr;
-            auto* line = reinterpret_cast<QRgb*>(result.scanLine(int(y)));
-            for (int x = 0; x < width; ++x)
-                line[x] = qRgba(r[x], g[x], b[x], a ? a[x] : 255);
-        }
-    });
-    return result;
-}
-
 // A decoder that has read the main header of the code stream on `device`.
 struct Jpeg2000Decoder {
     std::string reason;  // OpenJPEG's last error
@@ -174,8 +107,9 @@ void OpenDecoder(QIODevice& device, const Jpeg2000Layout& layout, int threads, J
 }
 
 // Decodes what the decoder's area holds (all of the picture unless an area
-// was set) into 32-bit pixels.
-QImage DecodeArea(Jpeg2000Decoder& decoder, int width, int height)
+// was set), checks what came out, and answers where its pixels go: `area`
+// of the picture, whose top left corner is the decoder's.
+DecodedPixels DecodeArea(Jpeg2000Decoder& decoder, const QRect& area)
 {
     opj_image_t& image = *decoder.image;
     if (!opj_decode(decoder.codec.get(), decoder.stream.get(), &image) ||
@@ -189,7 +123,128 @@ QImage DecodeArea(Jpeg2000Decoder& decoder, int width, int height)
             comp.prec > OPJ_UINT32(MaxJpeg2000Precision))
             FailJpeg2000("a colour component is missing or malformed", decoder.reason);
     }
-    return ToArgb32(image, width, height);
+    return DecodedPixels(image, area);
+}
+
+QImage NewPicture(std::int64_t width, std::int64_t height)
+{
+    QImage picture(int(width), int(height), QImage::Format_ARGB32);
+    if (picture.isNull())
+        throw ImageCodecError("JPEG 2000: not enough memory for the picture");
+    return picture;
+}
+
+// Decodes the whole picture at once, spreading the turn to 32-bit pixels over the cores.
+void DecodeWhole(QIODevice& device, const Jpeg2000Layout& layout, int threads, QImage& picture)
+{
+    Jpeg2000Decoder decoder;
+    OpenDecoder(device, layout, threads, decoder);
+    const DecodedPixels pixels = DecodeArea(decoder, picture.rect());
+    const PixelRows rows(picture);
+    ParallelFor(pixels.Rows(), pixels.SamplesPerRow(),
+                [&](std::int64_t first, std::int64_t last) { pixels.WriteRows(rows, int(first), int(last)); });
+}
+
+// The parts of a tiled picture that are decoded on the cores at once, each
+// by a decoder of its own over the file's bytes: runs of whole tiles along a
+// row of tiles, or bands of whole rows of tiles, of at least
+// MinSamplesPerPart samples where the tiles allow, and few enough that all
+// their decoders together read at most MaxTileHeadersRead tiles' headers.
+class PictureParts {
+public:
+    explicit PictureParts(const Jpeg2000Layout& layout) : layout_(layout)
+    {
+        const std::int64_t tileSamples = std::min<std::int64_t>(layout.tileWidth, layout.Width()) *
+                                         std::min<std::int64_t>(layout.tileHeight, layout.Height());
+        const auto across = std::int64_t(layout.tilesAcross);
+        const auto grid = std::int64_t(layout.Tiles());
+        const std::int64_t tiles = std::max({std::int64_t{1}, (MinSamplesPerPart + tileSamples - 1) / tileSamples,
+                                             (grid * grid + MaxTileHeadersRead - 1) / MaxTileHeadersRead});
+        tilesAcrossPart_ = std::min(tiles, across);
+        rowsPerPart_ = tiles <= across ? 1 : (tiles + across - 1) / across;
+        partsAcross_ = (across + tilesAcrossPart_ - 1) / tilesAcrossPart_;
+        partsDown_ = (std::int64_t(layout.tilesDown) + rowsPerPart_ - 1) / rowsPerPart_;
+    }
+
+    int Count() const { return int(partsAcross_ * partsDown_); }
+
+    // Part `index` on the reference grid (left, top, right, bottom), within the picture.
+    std::array<std::int64_t, 4> Bounds(int index) const
+    {
+        const std::int64_t firstColumn = index % partsAcross_ * tilesAcrossPart_;
+        const std::int64_t firstRow = index / partsAcross_ * rowsPerPart_;
+        const auto edge = [](std::int64_t origin, std::int64_t tile, std::int64_t n, std::int64_t low,
+                             std::int64_t high) { return std::clamp(origin + n * tile, low, high); };
+        const Jpeg2000Layout& l = layout_;
+        return {edge(l.tileLeft, l.tileWidth, firstColumn, l.left, l.right),
+                edge(l.tileTop, l.tileHeight, firstRow, l.top, l.bottom),
+                edge(l.tileLeft, l.tileWidth, firstColumn + tilesAcrossPart_, l.left, l.right),
+                edge(l.tileTop, l.tileHeight, firstRow + rowsPerPart_, l.top, l.bottom)};
+    }
+
+private:
+    // A decoder of its own reads the headers and walks past the tiles before
+    // its part: worth it for a part of a megapixel or more.
+    static constexpr std::int64_t MinSamplesPerPart = 1024 * 1024;
+    // Each decoder keeps about 10 KB for every tile of the grid, whose
+    // headers it reads up to its part: for a grid of 62,500 tiles that is
+    // 600 MB a decoder, and a decoder for each megapixel of such a picture
+    // would take seconds and gigabytes. This bound keeps what all the parts'
+    // decoders keep within the 330 MB that one decoder keeps for 32,768
+    // tiles; a grid of about that many tiles or more is decoded whole.
+    static constexpr std::int64_t MaxTileHeadersRead = std::int64_t{1} << 15;
+
+    const Jpeg2000Layout& layout_;
+    std::int64_t tilesAcrossPart_ = 1;
+    std::int64_t rowsPerPart_ = 1;
+    std::int64_t partsAcross_ = 1;
+    std::int64_t partsDown_ = 1;
+};
+
+// Tiles decode each on their own, so a picture of several tiles is decoded in
+// parts on every core, each part by a decoder on one thread that writes its
+// pixels straight into the picture: no tile waits for another, and beside
+// the picture only the parts being decoded are held. Components sampled at
+// other than every pixel are decoded whole: their samples at a part's edge
+// would be taken from the part rather than from the whole picture.
+bool DecodesInParts(const Jpeg2000Layout& layout)
+{
+    return PictureParts(layout).Count() > 1 &&
+           std::all_of(layout.components.begin(), layout.components.end(),
+                       [](const Jpeg2000Component& c) { return c.dx == 1 && c.dy == 1; });
+}
+
+void DecodeInParts(const QByteArray& file, const Jpeg2000Layout& layout, QImage& picture)
+{
+    const PictureParts parts(layout);
+    const PixelRows rows(picture);
+    // A damaged file is refused with the reason of its first damaged part,
+    // the same at every try, whichever part a thread found first.
+    std::vector<std::exception_ptr> errors(std::size_t(parts.Count()));
+    RunJobsOnCores(
+        parts.Count(),
+        [&](int index) {
+            try {
+                QBuffer device;
+                device.setData(file);
+                device.open(QIODevice::ReadOnly);
+                Jpeg2000Decoder decoder;
+                OpenDecoder(device, layout, 1, decoder);
+                const auto [left, top, right, bottom] = parts.Bounds(index);
+                if (!opj_set_decode_area(decoder.codec.get(), decoder.image.get(), OPJ_INT32(left), OPJ_INT32(top),
+                                         OPJ_INT32(right), OPJ_INT32(bottom)))
+                    FailJpeg2000("the picture data cannot be decoded", decoder.reason);
+                const QRect area(int(left - layout.left), int(top - layout.top), int(right - left), int(bottom - top));
+                const DecodedPixels pixels = DecodeArea(decoder, area);
+                pixels.WriteRows(rows, 0, pixels.Rows());
+            } catch (const ImageCodecError&) {
+                errors[std::size_t(index)] = std::current_exception();
+            }
+        },
+        [&](int index) {
+            if (errors[std::size_t(index)])
+                std::rethrow_exception(errors[std::size_t(index)]);
+        });
 }
 
 // Above 100 megapixels only an encoded picture is taken, and its two bottom
@@ -205,7 +260,9 @@ void RefuseUnlessEncoded(QIODevice& device, const Jpeg2000Layout& layout)
     if (!opj_set_decode_area(decoder.codec.get(), decoder.image.get(), OPJ_INT32(layout.left),
                              OPJ_INT32(layout.bottom) - 2, OPJ_INT32(layout.left) + columns, OPJ_INT32(layout.bottom)))
         FailJpeg2000("the picture data cannot be decoded", decoder.reason);
-    const QImage bottomRows = DecodeArea(decoder, columns, 2);
+    QImage bottomRows = NewPicture(columns, 2);
+    const DecodedPixels pixels = DecodeArea(decoder, bottomRows.rect());
+    pixels.WriteRows(PixelRows(bottomRows), 0, pixels.Rows());
     if (const QString problem = PictureSizeProblem(layout.Width(), layout.Height(), bottomRows); !problem.isEmpty())
         throw ImageCodecError(problem);
 }
@@ -228,7 +285,17 @@ QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels)
     if (!workProblem.isEmpty())
         FailJpeg2000(workProblem, "");
     RefuseUnlessEncoded(device, layout);
-    Jpeg2000Decoder decoder;
-    OpenDecoder(device, layout, DecodingThreads(layout), decoder);
-    return DecodeArea(decoder, int(layout.Width()), int(layout.Height()));
+    QImage picture = NewPicture(layout.Width(), layout.Height());
+    if (DecodesInParts(layout)) {
+        // Every decoder reads the file's bytes on its own.
+        if (!device.seek(0))
+            FailJpeg2000("the file cannot be read", "");
+        const QByteArray file = device.readAll();
+        if (file.size() != device.size())
+            FailJpeg2000("the file cannot be read", "");
+        DecodeInParts(file, layout, picture);
+    } else {
+        DecodeWhole(device, layout, DecodingThreads(layout), picture);
+    }
+    return picture;
 }

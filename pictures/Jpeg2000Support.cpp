@@ -47,11 +47,18 @@ OPJ_BOOL SeekTo(OPJ_OFF_T offset, void* userData)
     return MoveTo(*static_cast<QIODevice*>(userData), offset) ? OPJ_TRUE : OPJ_FALSE;
 }
 
+// What a reading stream holds at once. After every skip past a tile it
+// reads this much anew, and a decoder of one part of a picture skips every
+// tile before its own: a small buffer keeps that cheap (a tile's data is
+// read in one piece whatever the buffer's size).
+constexpr OPJ_SIZE_T ReadingChunkBytes = 64 * 1024;
+
 }  // namespace
 
 Jpeg2000StreamPtr MakeJpeg2000Stream(QIODevice& device, bool input)
 {
-    Jpeg2000StreamPtr stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, input ? OPJ_TRUE : OPJ_FALSE));
+    Jpeg2000StreamPtr stream(
+        opj_stream_create(input ? ReadingChunkBytes : OPJ_J2K_STREAM_CHUNK_SIZE, input ? OPJ_TRUE : OPJ_FALSE));
     if (!stream)
         throw ImageCodecError("JPEG 2000: out of memory");
     opj_stream_set_user_data(stream.get(), &device, nullptr);

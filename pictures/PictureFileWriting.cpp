@@ -1,8 +1,10 @@
 // Saving picture files in the format that the name's extension names, over
 // the old file in one piece. PNG, TIFF and JPEG 2000 have writers of their
-// own that use every core and write the file as they encode it; JPEG and BMP
-// go through Qt's writers, whose files are encoded in memory first (they do
-// not report every failed write).
+// own that use every core, and JPEG one that writes through libjpeg-turbo
+// the file that Qt's writer would; they write the file as they encode it.
+// BMP (and JPEG from a picture of other than 32-bit pixels, which the
+// program never shows) go through Qt's writers, whose files are encoded in
+// memory first (they do not report every failed write).
 
 #include "ImageCodecs.h"
 
@@ -10,6 +12,8 @@
 #include <QImageWriter>
 
 #include "Jpeg2000Codec.h"
+#include "JpegReading.h"
+#include "JpegWriting.h"
 #include "PictureFormats.h"
 #include "PngWriting.h"
 #include "TiffWriting.h"
@@ -33,8 +37,8 @@ QByteArray EncodeWithQt(const QImage& image, const QByteArray& format)
 
 using Encoder = void (*)(const QImage&, QIODevice&, const SaveProgress&);
 
-// The formats with writers of their own, which write the file as they go.
-Encoder LosslessEncoder(const QByteArray& format)
+// The writers of the program's own, which write the file as they go.
+Encoder OwnEncoder(const QByteArray& format, const QImage& image)
 {
     if (format == "png")
         return EncodePng;
@@ -42,13 +46,15 @@ Encoder LosslessEncoder(const QByteArray& format)
         return EncodeTiff;
     if (IsJpeg2000(format))
         return EncodeJpeg2000;
+    if (IsJpeg(format) && IsJpegWritable(image))
+        return EncodeJpeg;
     return nullptr;
 }
 
 void WritePicture(const QImage& image, const QString& path, const SaveProgress& progress)
 {
     const QByteArray format = FormatOf(path);
-    const Encoder encoder = LosslessEncoder(format);
+    const Encoder encoder = OwnEncoder(format, image);
     if (!encoder) {
         // Encoding takes nearly all of the time; writing to the disk the rest.
         WriteWholeFile(path, EncodeWithQt(image, format), StepOfSave(progress, 90, 100));

@@ -4,6 +4,7 @@
 // faults have tests of their own.)
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -134,10 +135,51 @@ private slots:
         QCOMPARE(loaded, source.convertToFormat(QImage::Format_ARGB32));
     }
 
-    void jpegIsWrittenWithQuality100()
+    // JPEG is written through libjpeg-turbo directly, and the file is the one
+    // that Qt's writer makes at quality 100, byte for byte: ragged last
+    // blocks, alpha left out (premultiplied pixels as they are stored), the
+    // resolution in dots per inch or per centimetre, texts and a colour
+    // profile; a grey picture is Qt's writer's own.
+    void jpegIsQtsFileAtQuality100_data()
     {
+        QTest::addColumn<QImage>("picture");
+        const auto with = [](QImage picture, const std::function<void(QImage&)>& change) {
+            change(picture);
+            return picture;
+        };
+        const QImage photo = NoisyPicture(1030, 700);
+        QTest::newRow("smooth") << SmoothPicture(64, 48);
+        QTest::newRow("noisy, ragged blocks") << photo;
+        QTest::newRow("one pixel") << NoisyPicture(1, 1);
+        QTest::newRow("17 x 9, translucent") << NoisyPicture(17, 9, true);
+        QTest::newRow("premultiplied")
+            << NoisyPicture(300, 200, true).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QTest::newRow("32-bit RGB") << photo.convertToFormat(QImage::Format_RGB32);
+        QTest::newRow("72 dots per inch") << with(photo, [](QImage& p) {
+            p.setDotsPerMeterX(2835);
+            p.setDotsPerMeterY(2835);
+        });
+        QTest::newRow("100 dots per centimetre") << with(photo, [](QImage& p) {
+            p.setDotsPerMeterX(10000);
+            p.setDotsPerMeterY(10000);
+        });
+        QTest::newRow("no resolution") << with(photo, [](QImage& p) {
+            p.setDotsPerMeterX(0);
+            p.setDotsPerMeterY(0);
+        });
+        QTest::newRow("texts") << with(photo, [](QImage& p) {
+            p.setText("Title", "Zürich");
+            p.setText("Author", "Quill");
+            p.setText("Comment", QString(70000, QChar('x')));
+        });
+        QTest::newRow("colour profile") << with(
+            photo, [](QImage& p) { p.setColorSpace(QColorSpace(QColorSpace::DisplayP3)); });
+        QTest::newRow("grey") << photo.convertToFormat(QImage::Format_Grayscale8);
+    }
+    void jpegIsQtsFileAtQuality100()
+    {
+        QFETCH(QImage, picture);
         QTemporaryDir dir;
-        const QImage picture = SmoothPicture(64, 48);
         SaveImageFile(picture, dir.filePath("q.jpg"));
         QBuffer expected;
         expected.open(QIODevice::WriteOnly);

@@ -33,6 +33,7 @@ QByteArray EncodedJpeg2000(const QImage& picture, const Jpeg2000Choices& choices
     opj_image_cmptparm_t parameters[4] = {};
     for (int c = 0; c < choices.components; ++c) {
         parameters[c].dx = parameters[c].dy = 1;
+        parameters[c].x0 = parameters[c].y0 = OPJ_UINT32(choices.origin);
         parameters[c].w = OPJ_UINT32(source.width());
         parameters[c].h = OPJ_UINT32(source.height());
         parameters[c].prec = OPJ_UINT32(choices.precision);
@@ -41,8 +42,9 @@ QByteArray EncodedJpeg2000(const QImage& picture, const Jpeg2000Choices& choices
                                           choices.components >= 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
     if (!image)
         return {};
-    image->x1 = OPJ_UINT32(source.width());
-    image->y1 = OPJ_UINT32(source.height());
+    image->x0 = image->y0 = OPJ_UINT32(choices.origin);
+    image->x1 = OPJ_UINT32(choices.origin + source.width());
+    image->y1 = OPJ_UINT32(choices.origin + source.height());
     if (choices.components == 4)
         image->comps[3].alpha = 1;
     for (int y = 0; y < source.height(); ++y) {
@@ -61,6 +63,8 @@ QByteArray EncodedJpeg2000(const QImage& picture, const Jpeg2000Choices& choices
     coding.numresolution = choices.resolutions;
     coding.cblockw_init = coding.cblockh_init = choices.blockSide;
     coding.tcp_mct = choices.components >= 3 ? 1 : 0;
+    coding.image_offset_x0 = coding.image_offset_y0 = choices.origin;
+    coding.cp_tx0 = coding.cp_ty0 = choices.tileOrigin;
     if (choices.tileSide > 0) {
         coding.tile_size_on = OPJ_TRUE;
         coding.cp_tdx = coding.cp_tdy = choices.tileSide;

@@ -2,7 +2,8 @@
 // JPEG 2000 files as other encoders make them, written through OpenJPEG's
 // encoder losslessly with the coding choices that real files show: tiles,
 // tile-parts by resolution, resolutions, code-block and precinct sizes, grey,
-// colour and alpha, 8 or 16 bits.
+// colour and alpha, 8 or 16 bits, a picture and tile grid away from the
+// reference grid's origin.
 
 #include <QByteArray>
 #include <QImage>
@@ -16,6 +17,10 @@ struct Jpeg2000Choices {
     int blockSide = 64;
     int precinctSide = 0;  // 0: none given
     bool codeStreamOnly = false;
+    // Where the picture starts on the reference grid, across and down, and
+    // where the tile grid starts (at or before it).
+    int origin = 0;
+    int tileOrigin = 0;
 };
 
 // The file of the picture's pixels (grey from the red channel); empty when

@@ -1,0 +1,127 @@
+// A JPEG 2000 picture of several tiles is decoded in parts on every core,
+// each part by a decoder of its own that writes into the picture: runs of
+// tiles along a row of tiles, bands of rows of tiles, or one tile each,
+// about a megapixel a part. Whatever the parts, the picture is the one that
+// was encoded, to the last pixel, as when it was decoded whole on one thread
+// (the files are lossless), also where the tiles do not divide the picture
+// and where the picture and the tile grid lie away from the reference
+// grid's origin. A part that cannot be decoded refuses the picture.
+
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include "EncodedJpeg2000.h"
+#include "ImageCodecs.h"
+#include "PicturesTestMain.h"
+#include "TestFiles.h"
+#include "TestPicture.h"
+
+namespace {
+
+void AddRow(const char* name, const QImage& picture, const Jpeg2000Choices& choices)
+{
+    QTest::newRow(name) << picture << EncodedJpeg2000(picture, choices);
+}
+
+// A grey picture, made pixel by pixel: Qt turns a picture this large to
+// grey on threads of its own, in libraries that ThreadSanitizer cannot follow.
+QImage GreyPicture(int width, int height)
+{
+    QImage picture = TestPicture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int grey = qRed(picture.pixel(x, y));
+            picture.setPixel(x, y, qRgb(grey, grey, grey));
+        }
+    }
+    return picture;
+}
+
+// The file with the first bytes of tile `tile`'s data overwritten by 0xFF,
+// which OpenJPEG cannot read as packets; empty when the tile is not found.
+QByteArray WithDamagedTile(QByteArray file, int tile)
+{
+    for (qsizetype at = file.indexOf("\xFF\x90\x00\x0A"); at >= 0; at = file.indexOf("\xFF\x90\x00\x0A", at + 1)) {
+        if (qFromBigEndian<quint16>(file.constData() + at + 4) != tile)
+            continue;
+        const qsizetype data = file.indexOf("\xFF\x93", at) + 2;
+        file.replace(data, 40, QByteArray(40, '\xFF'));
+        return file;
+    }
+    return {};
+}
+
+class TestJpeg2000Parts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pictureOfPartsIsWhole_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<QByteArray>("file");
+        Jpeg2000Choices runs;  // tiles of 512: runs of four, 6 x 3 tiles, the last 40 wide and 76 high
+        runs.tileSide = 512;
+        Jpeg2000Choices tiles;  // tiles of 1024: a part each, 3 x 2 tiles, the last 52 wide and 276 high
+        tiles.tileSide = 1024;
+        Jpeg2000Choices bands = runs;  // tiles of 256: bands of four rows of 5 tiles, the last band one row of 76
+        bands.tileSide = 256;
+        Jpeg2000Choices alpha = runs;  // colour and alpha, each tile in parts by resolution
+        alpha.components = 4;
+        alpha.partsByResolution = true;
+        Jpeg2000Choices deepGrey = tiles;
+        deepGrey.components = 1;
+        deepGrey.precision = 16;
+        Jpeg2000Choices away = runs;  // tiles from 100, the picture from 300: the first tiles 212 wide and high
+        away.origin = 300;
+        away.tileOrigin = 100;
+        Jpeg2000Choices bare = bands;
+        bare.codeStreamOnly = true;
+        const QImage grey = GreyPicture(2100, 1300);
+        AddRow("runs of tiles along their rows", TestPicture(2600, 1100), runs);
+        AddRow("a tile a part", TestPicture(2100, 1300), tiles);
+        AddRow("bands of rows of tiles", TestPicture(1100, 1100), bands);
+        AddRow("colour and alpha in tile-parts by resolution", SmoothPicture(2600, 1100, true), alpha);
+        AddRow("grey at 16 bits", grey, deepGrey);
+        AddRow("picture and tiles away from the origin", TestPicture(2300, 1000), away);
+        AddRow("bare code stream", TestPicture(1100, 1100), bare);
+    }
+    void pictureOfPartsIsWhole()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(QByteArray, file);
+        QVERIFY(!file.isEmpty());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tiles.jp2");
+        QVERIFY(WriteFileBytes(path, file));
+        QCOMPARE(LoadImageFile(path), picture);
+    }
+
+    // A part that cannot be decoded refuses the whole picture, whichever
+    // thread meets it, instead of leaving its place black.
+    void damagedPartRefusesThePicture()
+    {
+        Jpeg2000Choices tiles;
+        tiles.tileSide = 1024;
+        const QByteArray file = WithDamagedTile(EncodedJpeg2000(TestPicture(2100, 1300), tiles), 4);
+        QVERIFY(!file.isEmpty());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("damaged.jp2");
+        QVERIFY(WriteFileBytes(path, file));
+        try {
+            LoadImageFile(path);
+            QFAIL("the damaged picture opened");
+        } catch (const ImageCodecError& error) {
+            const QString message = QString::fromStdString(error.what());
+            QVERIFY2(
+                message.startsWith(
+                    QString("Cannot read the picture \"%1\": JPEG 2000: the picture data cannot be decoded").arg(path)),
+                qPrintable(message));
+        }
+    }
+};
+
+}  // namespace
+
+QM_PICTURES_TEST_MAIN(TestJpeg2000Parts)
+#include "test_jpeg2000_parts_thread.moc"
