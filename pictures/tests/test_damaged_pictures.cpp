@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "PicturesTestMain.h"
+#include "RowFiles.h"
 #include "ImageCodecs.h"
 #include "CraftedJpeg2000.h"
 #include "EncodedJpeg2000.h"
@@ -221,14 +222,6 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return WriteFileBytes(path, content) ? path : QString();
 }
 
-// The current data row's `content` written under its `name`.
-QString WriteRowFile(const QTemporaryDir& dir)
-{
-    QFETCH(QString, name);
-    QFETCH(QByteArray, content);
-    return WriteFile(dir, name, content);
-}
-
 }  // namespace
 
 class TestDamagedPictures : public QObject {
@@ -291,14 +284,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = WriteRowFile(dir);
         QVERIFY(!path.isEmpty());
-        try {
-            const QImage loaded = LoadImageFile(path);
-            QFAIL(qPrintable(QString("loaded as a %1 x %2 picture").arg(loaded.width()).arg(loaded.height())));
-        } catch (const ImageCodecError& error) {
-            const QString message = QString::fromStdString(error.what());
-            QVERIFY2(message.startsWith(QString("Cannot read the picture \"%1\": %2").arg(path, reason)),
-                     qPrintable(message));
-        }
+        const QString answer = OpeningAnswer(path);
+        QVERIFY2(answer.startsWith(Refusal(path, reason)), qPrintable(answer));
     }
 
     // Camera JPEGs carry an EXIF thumbnail with its own end marker, ahead of

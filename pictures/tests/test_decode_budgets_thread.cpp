@@ -14,6 +14,7 @@
 #include "MadeTiff.h"
 #include "PictureDataChecks.h"
 #include "PicturesTestMain.h"
+#include "RowFiles.h"
 #include "TestFiles.h"
 #include "TestPicture.h"
 
@@ -107,21 +108,6 @@ QByteArray DamagedJpegTiff()
     return bytes;
 }
 
-// The current data row's non-empty `content` written under its `name`; empty
-// when it could not be.
-QString WriteRowFile(const QTemporaryDir& dir)
-{
-    QFETCH(QString, name);
-    QFETCH(QByteArray, content);
-    const QString path = dir.filePath(name);
-    return !content.isEmpty() && WriteFileBytes(path, content) ? path : QString();
-}
-
-QString Refusal(const QString& path, const QString& reason)
-{
-    return QString("Cannot read the picture \"%1\": %2").arg(path, reason);
-}
-
 const QString TooLarge =
     QStringLiteral("The picture is too large to open: %1 x %2 pixels is more than 100 megapixels.");
 
@@ -205,13 +191,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = WriteRowFile(dir);
         QVERIFY(!path.isEmpty());
-        try {
-            const QImage loaded = LoadImageFile(path);
-            QFAIL(qPrintable(QString("loaded as a %1 x %2 picture").arg(loaded.width()).arg(loaded.height())));
-        } catch (const ImageCodecError& error) {
-            const QString message = QString::fromStdString(error.what());
-            QVERIFY2(message.startsWith(Refusal(path, reason)), qPrintable(message));
-        }
+        const QString answer = OpeningAnswer(path);
+        QVERIFY2(answer.startsWith(Refusal(path, reason)), qPrintable(answer));
     }
 
     // The other side of each bound: at the bound, a file is not refused for it.

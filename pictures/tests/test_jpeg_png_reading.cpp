@@ -17,6 +17,7 @@
 #include "JpegPngFiles.h"
 #include "JpegReading.h"
 #include "PicturesTestMain.h"
+#include "RowFiles.h"
 #include "PngReading.h"
 #include "TestFiles.h"
 #include "TestPicture.h"
@@ -190,14 +191,6 @@ QByteArray JpegWithZeros(QByteArray jpeg, int percent, int length)
     const qsizetype at = start + (jpeg.size() - 2 - start) * percent / 100;
     jpeg.replace(at, length, QByteArray(length, '\0'));
     return jpeg;
-}
-
-QString WriteRowFile(const QTemporaryDir& dir)
-{
-    QFETCH(QString, name);
-    QFETCH(QByteArray, content);
-    const QString path = dir.filePath(name);
-    return WriteFileBytes(path, content) ? path : QString();
 }
 
 // The picture as the program opened it before: Qt's reader, then 32-bit ARGB.
@@ -417,14 +410,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = WriteRowFile(dir);
         QVERIFY(!path.isEmpty());
-        try {
-            const QImage loaded = LoadImageFile(path);
-            QFAIL(qPrintable(QString("loaded as a %1 x %2 picture").arg(loaded.width()).arg(loaded.height())));
-        } catch (const ImageCodecError& error) {
-            const QString message = QString::fromStdString(error.what());
-            QVERIFY2(message.startsWith(QString("Cannot read the picture \"%1\": %2").arg(path, reason)),
-                     qPrintable(message));
-        }
+        const QString answer = OpeningAnswer(path);
+        QVERIFY2(answer.startsWith(Refusal(path, reason)), qPrintable(answer));
     }
 
     // The checks are made on the device alone, so any device (a fuzzer's
