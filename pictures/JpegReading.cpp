@@ -14,6 +14,7 @@
 #include <jerror.h>
 
 #include "ImageCodecError.h"
+#include "LibJpegCalls.h"
 #include "PictureDataReading.h"
 
 namespace {
@@ -132,28 +133,6 @@ void CountScans(j_common_ptr common)
         if (++reader.scansPerComponent[info->cur_comp_info[i]->component_index] > MaxJpegScansPerComponent)
             Stop(common, JpegStop::TooManyScans);
 }
-
-// Runs libjpeg calls under its error exit; false when the decoder stopped.
-template <typename Steps>
-bool Guarded(JpegReader& reader, Steps&& steps)
-{
-    if (setjmp(reader.jump))
-        return false;
-    steps();
-    return true;
-}
-
-// Destroys the decoder however the decode ends.
-class DecoderGuard {
-public:
-    explicit DecoderGuard(jpeg_decompress_struct& info) : info_(info) {}
-    DecoderGuard(const DecoderGuard&) = delete;
-    DecoderGuard& operator=(const DecoderGuard&) = delete;
-    ~DecoderGuard() { jpeg_destroy_decompress(&info_); }
-
-private:
-    jpeg_decompress_struct& info_;
-};
 
 [[noreturn]] void Refuse(const QString& reason)
 {
@@ -277,7 +256,7 @@ QImage DecodeJpeg(QIODevice& device)
     reader.errors.emit_message = OnMessage;
     reader.errors.output_message = OnOutputMessage;
     jpeg_create_decompress(&info);
-    const DecoderGuard destroy(info);
+    const JpegObjectGuard<jpeg_decompress_struct> destroy(info);
     info.client_data = &reader;
     reader.source.init_source = InitSource;
     reader.source.fill_input_buffer = FillInputBuffer;
@@ -289,7 +268,7 @@ QImage DecodeJpeg(QIODevice& device)
     info.progress = &reader.progress;
     info.mem->max_memory_to_use = MaxJpegWorkingBytes + JpegBufferBytes;
 
-    if (!Guarded(reader, [&] { jpeg_read_header(&info, TRUE); }))
+    if (!JpegCallsEnd(reader.jump, [&] { jpeg_read_header(&info, TRUE); }))
         RefuseStopped(reader);
     CheckBudget(info);
     const bool cmyk = info.num_components == 4;
@@ -298,7 +277,7 @@ QImage DecodeJpeg(QIODevice& device)
     QImage image(static_cast<int>(info.image_width), static_cast<int>(info.image_height), QImage::Format_ARGB32);
     if (image.isNull())
         Refuse("not enough memory for the picture");
-    const bool decoded = Guarded(reader, [&] {
+    const bool decoded = JpegCallsEnd(reader.jump, [&] {
         jpeg_start_decompress(&info);
         if (cmyk)
             ReadCmykRows(info, image);

@@ -17,6 +17,7 @@
 #include <jpeglib.h>
 
 #include "ImageCodecError.h"
+#include "LibJpegCalls.h"
 #include "WholeFileWriting.h"
 
 namespace {
@@ -85,28 +86,6 @@ void TermDestination(j_compress_ptr info)
     const JpegWriter& writer = WriterOf(reinterpret_cast<j_common_ptr>(info));
     WriteBuffer(info, writer.buffer.size() - writer.destination.free_in_buffer);
 }
-
-// Runs libjpeg calls under its error exit; false when the encoder stopped.
-template <typename Steps>
-bool Guarded(JpegWriter& writer, Steps&& steps)
-{
-    if (setjmp(writer.jump))
-        return false;
-    steps();
-    return true;
-}
-
-// Destroys the encoder however the encoding ends.
-class EncoderGuard {
-public:
-    explicit EncoderGuard(jpeg_compress_struct& info) : info_(info) {}
-    EncoderGuard(const EncoderGuard&) = delete;
-    EncoderGuard& operator=(const EncoderGuard&) = delete;
-    ~EncoderGuard() { jpeg_destroy_compress(&info_); }
-
-private:
-    jpeg_compress_struct& info_;
-};
 
 // The resolution as Qt's writer records it: in dots per inch when the
 // picture's is nearer a whole number of those than of dots per centimetre.
@@ -187,7 +166,7 @@ void EncodeJpeg(const QImage& image, QIODevice& output, const SaveProgress& prog
     writer.errors.output_message = OnOutputMessage;
     info.client_data = &writer;
     jpeg_create_compress(&info);
-    const EncoderGuard guard(info);
+    const JpegObjectGuard<jpeg_compress_struct> guard(info);
     writer.destination.init_destination = InitDestination;
     writer.destination.empty_output_buffer = EmptyOutputBuffer;
     writer.destination.term_destination = TermDestination;
@@ -197,7 +176,7 @@ void EncodeJpeg(const QImage& image, QIODevice& output, const SaveProgress& prog
     info.input_components = 4;
     info.in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
-    const bool encoded = Guarded(writer, [&] {
+    const bool encoded = JpegCallsEnd(writer.jump, [&] {
         jpeg_set_defaults(&info);
         SetDensity(image, info);
         jpeg_set_quality(&info, 100, TRUE);
