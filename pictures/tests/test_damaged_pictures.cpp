@@ -278,15 +278,7 @@ private slots:
             QTest::addRow("tif with its directory first, cut at %d %%", percent)
                 << "cut.tif" << Cut(tifDirectoryFirst, percent) << "TIFF: " + CutShort;
     }
-    void damagedFileIsRefused()
-    {
-        QFETCH(QString, reason);
-        QTemporaryDir dir;
-        const QString path = WriteRowFile(dir);
-        QVERIFY(!path.isEmpty());
-        const QString answer = OpeningAnswer(path);
-        QVERIFY2(answer.startsWith(Refusal(path, reason)), qPrintable(answer));
-    }
+    void damagedFileIsRefused() { CheckRowFileRefused(); }
 
     // Camera JPEGs carry an EXIF thumbnail with its own end marker, ahead of
     // the picture: cut anywhere in the picture, with or without an end

@@ -185,15 +185,7 @@ private slots:
             << "TIFF: the picture data cannot be decoded (Corrupt JPEG data";
         // clang-format on
     }
-    void craftedFileIsRefused()
-    {
-        QFETCH(QString, reason);
-        QTemporaryDir dir;
-        const QString path = WriteRowFile(dir);
-        QVERIFY(!path.isEmpty());
-        const QString answer = OpeningAnswer(path);
-        QVERIFY2(answer.startsWith(Refusal(path, reason)), qPrintable(answer));
-    }
+    void craftedFileIsRefused() { CheckRowFileRefused(); }
 
     // The other side of each bound: at the bound, a file is not refused for it.
     void atTheBound_data()

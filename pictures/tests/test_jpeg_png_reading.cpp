@@ -404,15 +404,7 @@ private slots:
             << "wide.png" << PngOf(wide)
             << "the PNG data cannot be decoded (Invalid IHDR data: Image width exceeds user limit";
     }
-    void craftedFileIsRefused()
-    {
-        QFETCH(QString, reason);
-        QTemporaryDir dir;
-        const QString path = WriteRowFile(dir);
-        QVERIFY(!path.isEmpty());
-        const QString answer = OpeningAnswer(path);
-        QVERIFY2(answer.startsWith(Refusal(path, reason)), qPrintable(answer));
-    }
+    void craftedFileIsRefused() { CheckRowFileRefused(); }
 
     // The checks are made on the device alone, so any device (a fuzzer's
     // buffer) drives them, and they leave its position alone.

@@ -30,3 +30,13 @@ QString OpeningAnswer(const QString& path)
         return QString::fromStdString(error.what());
     }
 }
+
+void CheckRowFileRefused()
+{
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = WriteRowFile(dir);
+    QVERIFY(!path.isEmpty());
+    const QString answer = OpeningAnswer(path);
+    QVERIFY2(answer.startsWith(Refusal(path, reason)), qPrintable(answer));
+}

@@ -16,3 +16,7 @@ QString Refusal(const QString& path, const QString& reason);
 // The message with which opening refuses the file at `path`, or, when the
 // file opens, a sentence that says so and that no refusal starts with.
 QString OpeningAnswer(const QString& path);
+
+// Checks that opening the current data row's file (its `name` and
+// `content`) is refused with a message that gives its `reason`.
+void CheckRowFileRefused();
