@@ -3,7 +3,9 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "ImageCodecError.h"
 #include "PictureLimits.h"
+#include "WholeFileWriting.h"
 
 namespace {
 
@@ -17,9 +19,9 @@ tmsize_t ReadBytes(thandle_t handle, void* buffer, tmsize_t size)
     return DeviceOf(handle).read(static_cast<char*>(buffer), size);
 }
 
-tmsize_t WriteNothing(thandle_t, void*, tmsize_t)
+tmsize_t WriteBytes(thandle_t handle, void* buffer, tmsize_t size)
 {
-    return -1;
+    return TryWriteAll(DeviceOf(handle), static_cast<const char*>(buffer), size) ? size : -1;
 }
 
 toff_t SeekTo(thandle_t handle, toff_t offset, int whence)
@@ -82,17 +84,27 @@ int KeepDataWarning(TIFF*, void* user, const char* module, const char* format, v
     return 1;
 }
 
-struct OptionsDeleter {
-    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
-};
-
 }  // namespace
+
+TiffPtr OpenTiffOver(QIODevice& device, const char* mode, TIFFOpenOptions* options)
+{
+    return TiffPtr(TIFFClientOpenExt(TiffName, mode, &device, ReadBytes, WriteBytes, SeekTo, CloseNothing, SizeOf,
+                                     MapNothing, UnmapNothing, options));
+}
+
+void FailTiff(const QString& what, const QString& reason)
+{
+    QString message = QString("TIFF: %1").arg(what);
+    if (!reason.isEmpty())
+        message += QString(" (%1)").arg(reason);
+    throw ImageCodecError(message);
+}
 
 TiffPtr OpenTiff(QIODevice& device, TiffMessages& messages)
 {
     if (!device.seek(0))
         return nullptr;
-    const std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+    const TiffOptionsPtr options(TIFFOpenOptionsAlloc());
     if (!options)
         return nullptr;
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MaxDecodedPictureBytes);
@@ -100,6 +112,5 @@ TiffPtr OpenTiff(QIODevice& device, TiffMessages& messages)
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), KeepDataWarning, &messages);
     // "O": the strip and tile offsets are read when they are needed, not all
     // at once, so that their number can be judged first.
-    return TiffPtr(TIFFClientOpenExt(TiffName, "rO", &device, ReadBytes, WriteNothing, SeekTo, CloseNothing, SizeOf,
-                                     MapNothing, UnmapNothing, options.get()));
+    return OpenTiffOver(device, "rO", options.get());
 }

@@ -13,14 +13,6 @@
 
 namespace {
 
-[[noreturn]] void FailTiff(const QString& what, const QString& reason = {})
-{
-    QString message = QString("TIFF: %1").arg(what);
-    if (!reason.isEmpty())
-        message += QString(" (%1)").arg(reason);
-    throw ImageCodecError(message);
-}
-
 const QString UndecodableData = QStringLiteral("the picture data cannot be decoded");
 
 // How the samples become pixels: as Qt's reader does, in the QImage format

@@ -1,7 +1,7 @@
 #pragma once
-// Opening a TIFF file through libtiff over a Qt device, with handlers of
-// this handle's own that keep libtiff's messages instead of printing them,
-// and the tags that say how the first picture is laid out.
+// libtiff over a Qt device, for reading and writing; opening a TIFF file
+// with handlers of this handle's own that keep libtiff's messages instead of
+// printing them, and the tags that say how the first picture is laid out.
 
 #include <QIODevice>
 #include <QString>
@@ -24,6 +24,19 @@ struct TiffCloser {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+
+struct TiffOptionsDeleter {
+    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+using TiffOptionsPtr = std::unique_ptr<TIFFOpenOptions, TiffOptionsDeleter>;
+
+// A libtiff handle whose file operations are those of `device`, opened in
+// `mode` (as TIFFOpen takes it) with `options`; null when libtiff fails.
+TiffPtr OpenTiffOver(QIODevice& device, const char* mode, TIFFOpenOptions* options);
+
+// Raises the error "TIFF: what (reason)", without the brackets when there is
+// no reason.
+[[noreturn]] void FailTiff(const QString& what, const QString& reason = {});
 
 // Opens the TIFF file that `device` holds, from its start; null when libtiff
 // cannot read its header or first directory (the reason is in `messages`).

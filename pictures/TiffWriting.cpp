@@ -21,6 +21,7 @@
 #include "ImageCodecError.h"
 #include "OpaquePixels.h"
 #include "ParallelJobs.h"
+#include "TiffSupport.h"
 #include "WholeFileWriting.h"
 
 namespace {
@@ -94,37 +95,6 @@ QByteArray CompressStrip(const QImage& image, const SampleLayout& layout, int fi
     return strip;
 }
 
-// libtiff's file operations over the buffer that receives the file.
-tmsize_t ReadProc(thandle_t device, void* data, tmsize_t size)
-{
-    return static_cast<QIODevice*>(device)->read(static_cast<char*>(data), size);
-}
-tmsize_t WriteProc(thandle_t device, void* data, tmsize_t size)
-{
-    return TryWriteAll(*static_cast<QIODevice*>(device), static_cast<const char*>(data), size) ? size : -1;
-}
-toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
-{
-    auto* device = static_cast<QIODevice*>(handle);
-    const qint64 base = whence == SEEK_CUR ? device->pos() : whence == SEEK_END ? device->size() : 0;
-    if (!device->seek(base + static_cast<qint64>(offset)))
-        return static_cast<toff_t>(-1);
-    return static_cast<toff_t>(device->pos());
-}
-int CloseProc(thandle_t)
-{
-    return 0;
-}
-toff_t SizeProc(thandle_t device)
-{
-    return static_cast<toff_t>(static_cast<QIODevice*>(device)->size());
-}
-int MapProc(thandle_t, void**, toff_t*)
-{
-    return 0;
-}
-void UnmapProc(thandle_t, void*, toff_t) {}
-
 // Keeps libtiff's last error message for this file alone.
 int KeepError(TIFF*, void* reason, const char*, const char* format, va_list arguments)
 {
@@ -137,21 +107,6 @@ int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list)
 {
     return 1;
 }
-
-[[noreturn]] void FailTiff(const char* what, const std::string& reason)
-{
-    QString message = QString("TIFF: %1").arg(what);
-    if (!reason.empty())
-        message += QString(" (%1)").arg(QString::fromStdString(reason));
-    throw ImageCodecError(message);
-}
-
-struct TiffCloser {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-struct OptionsDeleter {
-    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
-};
 
 // The tags of the picture: its size, its samples in strips of
 // `rowsPerStrip` rows, deflate with the horizontal predictor, and its
@@ -197,18 +152,16 @@ void EncodeTiff(const QImage& source, QIODevice& output, const SaveProgress& pro
     const int stripCount = (image.height() + rowsPerStrip - 1) / rowsPerStrip;
 
     std::string reason;
-    const std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+    const TiffOptionsPtr options(TIFFOpenOptionsAlloc());
     if (!options)
-        FailTiff("not enough memory", "");
+        FailTiff("not enough memory");
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &reason);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
-    const std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpenExt("picture", "w", &output, ReadProc, WriteProc,
-                                                                   SeekProc, CloseProc, SizeProc, MapProc, UnmapProc,
-                                                                   options.get()));
+    const TiffPtr tiff = OpenTiffOver(output, "w", options.get());
     // A failed write fails libtiff, but the device knows why (a full disk).
     const auto fail = [&](const char* what) {
         RaiseWriteFailure(output);
-        FailTiff(what, reason);
+        FailTiff(what, QString::fromStdString(reason));
     };
     if (!tiff)
         fail("the file could not be started");
