@@ -16,6 +16,7 @@
 
 #include "ImageCodecError.h"
 #include "Jpeg2000CodeStream.h"
+#include "Jpeg2000PictureParts.h"
 #include "Jpeg2000Pixels.h"
 #include "Jpeg2000Support.h"
 #include "Jpeg2000WorkCheck.h"
@@ -145,62 +146,6 @@ void DecodeWhole(QIODevice& device, const Jpeg2000Layout& layout, int threads, Q
                 [&](std::int64_t first, std::int64_t last) { pixels.WriteRows(rows, int(first), int(last)); });
 }
 
-// The parts of a tiled picture that are decoded on the cores at once, each
-// by a decoder of its own over the file's bytes: runs of whole tiles along a
-// row of tiles, or bands of whole rows of tiles, of at least
-// MinSamplesPerPart samples where the tiles allow, and few enough that all
-// their decoders together read at most MaxTileHeadersRead tiles' headers.
-class PictureParts {
-public:
-    explicit PictureParts(const Jpeg2000Layout& layout) : layout_(layout)
-    {
-        const std::int64_t tileSamples = std::min<std::int64_t>(layout.tileWidth, layout.Width()) *
-                                         std::min<std::int64_t>(layout.tileHeight, layout.Height());
-        const auto across = std::int64_t(layout.tilesAcross);
-        const auto grid = std::int64_t(layout.Tiles());
-        const std::int64_t tiles = std::max({std::int64_t{1}, (MinSamplesPerPart + tileSamples - 1) / tileSamples,
-                                             (grid * grid + MaxTileHeadersRead - 1) / MaxTileHeadersRead});
-        tilesAcrossPart_ = std::min(tiles, across);
-        rowsPerPart_ = tiles <= across ? 1 : (tiles + across - 1) / across;
-        partsAcross_ = (across + tilesAcrossPart_ - 1) / tilesAcrossPart_;
-        partsDown_ = (std::int64_t(layout.tilesDown) + rowsPerPart_ - 1) / rowsPerPart_;
-    }
-
-    int Count() const { return int(partsAcross_ * partsDown_); }
-
-    // Part `index` on the reference grid (left, top, right, bottom), within the picture.
-    std::array<std::int64_t, 4> Bounds(int index) const
-    {
-        const std::int64_t firstColumn = index % partsAcross_ * tilesAcrossPart_;
-        const std::int64_t firstRow = index / partsAcross_ * rowsPerPart_;
-        const auto edge = [](std::int64_t origin, std::int64_t tile, std::int64_t n, std::int64_t low,
-                             std::int64_t high) { return std::clamp(origin + n * tile, low, high); };
-        const Jpeg2000Layout& l = layout_;
-        return {edge(l.tileLeft, l.tileWidth, firstColumn, l.left, l.right),
-                edge(l.tileTop, l.tileHeight, firstRow, l.top, l.bottom),
-                edge(l.tileLeft, l.tileWidth, firstColumn + tilesAcrossPart_, l.left, l.right),
-                edge(l.tileTop, l.tileHeight, firstRow + rowsPerPart_, l.top, l.bottom)};
-    }
-
-private:
-    // A decoder of its own reads the headers and walks past the tiles before
-    // its part: worth it for a part of a megapixel or more.
-    static constexpr std::int64_t MinSamplesPerPart = 1024 * 1024;
-    // Each decoder keeps about 10 KB for every tile of the grid, whose
-    // headers it reads up to its part: for a grid of 62,500 tiles that is
-    // 600 MB a decoder, and a decoder for each megapixel of such a picture
-    // would take seconds and gigabytes. This bound keeps what all the parts'
-    // decoders keep within the 330 MB that one decoder keeps for 32,768
-    // tiles; a grid of about that many tiles or more is decoded whole.
-    static constexpr std::int64_t MaxTileHeadersRead = std::int64_t{1} << 15;
-
-    const Jpeg2000Layout& layout_;
-    std::int64_t tilesAcrossPart_ = 1;
-    std::int64_t rowsPerPart_ = 1;
-    std::int64_t partsAcross_ = 1;
-    std::int64_t partsDown_ = 1;
-};
-
 // Tiles decode each on their own, so a picture of several tiles is decoded in
 // parts on every core, each part by a decoder on one thread that writes its
 // pixels straight into the picture: no tile waits for another, and beside
@@ -209,14 +154,14 @@ private:
 // would be taken from the part rather than from the whole picture.
 bool DecodesInParts(const Jpeg2000Layout& layout)
 {
-    return PictureParts(layout).Count() > 1 &&
+    return Jpeg2000PictureParts(layout).Count() > 1 &&
            std::all_of(layout.components.begin(), layout.components.end(),
                        [](const Jpeg2000Component& c) { return c.dx == 1 && c.dy == 1; });
 }
 
 void DecodeInParts(const QByteArray& file, const Jpeg2000Layout& layout, QImage& picture)
 {
-    const PictureParts parts(layout);
+    const Jpeg2000PictureParts parts(layout);
     const PixelRows rows(picture);
     // A damaged file is refused with the reason of its first damaged part,
     // the same at every try, whichever part a thread found first.

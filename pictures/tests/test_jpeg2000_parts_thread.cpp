@@ -13,9 +13,12 @@
 
 #include "EncodedJpeg2000.h"
 #include "ImageCodecs.h"
+#include "Jpeg2000PictureParts.h"
 #include "PicturesTestMain.h"
 #include "TestFiles.h"
 #include "TestPicture.h"
+
+Q_DECLARE_METATYPE(Jpeg2000Layout)
 
 namespace {
 
@@ -50,6 +53,19 @@ QByteArray WithDamagedTile(QByteArray file, int tile)
         return file;
     }
     return {};
+}
+
+// The layout of a picture of `width` x `height` from the reference grid's
+// origin, in square tiles of `tileSide`.
+Jpeg2000Layout TiledLayout(std::uint32_t width, std::uint32_t height, std::uint32_t tileSide)
+{
+    Jpeg2000Layout layout;
+    layout.right = width;
+    layout.bottom = height;
+    layout.tileWidth = layout.tileHeight = tileSide;
+    layout.tilesAcross = (width + tileSide - 1) / tileSide;
+    layout.tilesDown = (height + tileSide - 1) / tileSide;
+    return layout;
 }
 
 class TestJpeg2000Parts : public QObject {
@@ -95,6 +111,43 @@ private slots:
         const QString path = dir.filePath("tiles.jp2");
         QVERIFY(WriteFileBytes(path, file));
         QCOMPARE(LoadImageFile(path), picture);
+    }
+
+    // How a picture is cut: a part is worth its decoder from a megapixel on,
+    // and all the parts' decoders together read at most 32,768 tiles'
+    // headers, so that a grid of tiny tiles does not cost a decoder of
+    // hundreds of megabytes for every megapixel.
+    void partsCoverThePictureOnce_data()
+    {
+        QTest::addColumn<Jpeg2000Layout>("layout");
+        QTest::addColumn<int>("parts");
+        QTest::newRow("the program's 24 MP file: a tile a part") << TiledLayout(6016, 4138, 1024) << 30;
+        QTest::newRow("tiles of 512: runs of four") << TiledLayout(2600, 1100, 512) << 6;
+        QTest::newRow("one tile") << TiledLayout(2000, 2000, 2000) << 1;
+        QTest::newRow("under a megapixel") << TiledLayout(1000, 1000, 100) << 1;
+        QTest::newRow("16,384 tiles: two parts of 8,192") << TiledLayout(4096, 4096, 32) << 2;
+        QTest::newRow("100 MP in 62,500 tiles: whole") << TiledLayout(10000, 10000, 40) << 1;
+    }
+    void partsCoverThePictureOnce()
+    {
+        QFETCH(Jpeg2000Layout, layout);
+        QFETCH(int, parts);
+        const Jpeg2000PictureParts cut(layout);
+        QCOMPARE(cut.Count(), parts);
+        std::int64_t covered = 0;
+        std::int64_t lastBottom = 0;
+        std::int64_t lastRight = 0;
+        for (int index = 0; index < cut.Count(); ++index) {
+            const auto [left, top, right, bottom] = cut.Bounds(index);
+            QVERIFY(left >= 0 && top >= 0 && right <= layout.right && bottom <= layout.bottom);
+            QVERIFY(left < right && top < bottom);
+            // Parts follow one another along the rows of parts.
+            QVERIFY(top == lastBottom || (top < lastBottom && left == lastRight));
+            lastBottom = bottom;
+            lastRight = right;
+            covered += (right - left) * (bottom - top);
+        }
+        QCOMPARE(covered, layout.Width() * layout.Height());
     }
 
     // A part that cannot be decoded refuses the whole picture, whichever

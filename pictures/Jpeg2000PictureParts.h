@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "Jpeg2000CodeStream.h"
+
+// The parts of a tiled picture that are decoded on the cores at once, each
+// by a decoder of its own over the file's bytes: runs of whole tiles along a
+// row of tiles, or bands of whole rows of tiles, of at least
+// MinSamplesPerPart samples where the tiles allow, and few enough that all
+// their decoders together read at most MaxTileHeadersRead tiles' headers.
+class Jpeg2000PictureParts {
+public:
+    explicit Jpeg2000PictureParts(const Jpeg2000Layout& layout);
+
+    int Count() const { return int(partsAcross_ * partsDown_); }
+
+    // Part `index` on the reference grid (left, top, right, bottom), within the picture.
+    std::array<std::int64_t, 4> Bounds(int index) const;
+
+private:
+    // A decoder of its own reads the headers and walks past the tiles before
+    // its part: worth it for a part of a megapixel or more.
+    static constexpr std::int64_t MinSamplesPerPart = 1024 * 1024;
+    // Each decoder keeps about 10 KB for every tile of the grid, whose
+    // headers it reads up to its part: for a grid of 62,500 tiles that is
+    // 600 MB a decoder, and a decoder for each megapixel of such a picture
+    // would take seconds and gigabytes. This bound keeps what all the parts'
+    // decoders keep within the 330 MB that one decoder keeps for 32,768
+    // tiles; a grid of about that many tiles or more is decoded whole.
+    static constexpr std::int64_t MaxTileHeadersRead = std::int64_t{1} << 15;
+
+    const Jpeg2000Layout& layout_;
+    std::int64_t tilesAcrossPart_ = 1;
+    std::int64_t rowsPerPart_ = 1;
+    std::int64_t partsAcross_ = 1;
+    std::int64_t partsDown_ = 1;
+};
