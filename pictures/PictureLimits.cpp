@@ -42,8 +42,10 @@ QString PictureSizeProblem(const QImage& picture)
 
 QString PictureSizeProblem(qint64 width, qint64 height, const QImage& bottomRows)
 {
-    if (!ExceedsPictureLimit(width, height) || ExceedsPictureLimit(width, height, MaxEncodedPicturePixels))
-        return ExceedsPictureLimit(width, height) ? PictureTooLargeMessage(width, height) : QString();
+    if (!ExceedsPictureLimit(width, height))
+        return {};
+    if (ExceedsPictureLimit(width, height, MaxEncodedPicturePixels))
+        return PictureTooLargeMessage(width, height);
     QImage picture = SparsePicture(int(width), int(height));
     const QImage rows = bottomRows.convertToFormat(QImage::Format_ARGB32);
     if (picture.isNull() || rows.height() < 2)
