@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "FileNameBytes.h"
 #include "ImageCodecError.h"
 
 namespace {
@@ -52,7 +53,7 @@ private:
 
 void OpenPictureFile(const QString& path, QFile& file)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = FileNameBytes(path);
     struct stat info {};
     // The kind is known before opening: opening a device can have effects.
     if (::stat(name.constData(), &info) != 0)

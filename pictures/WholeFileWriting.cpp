@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "FileNameBytes.h"
 #include "ImageCodecError.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 // reason is the one the user needs.
 QString OpenFailureReason(const QString& path, const QSaveFile& file)
 {
-    if (::access(QFile::encodeName(path).constData(), W_OK) != 0 && errno != ENOENT)
+    if (::access(FileNameBytes(path).constData(), W_OK) != 0 && errno != ENOENT)
         return SystemReason(errno);
     return file.errorString();
 }
