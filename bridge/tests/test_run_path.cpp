@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "PicturesTestMain.h"
 #include "ScramblingRun.h"
 
 namespace {
@@ -193,5 +192,5 @@ void RunPathTest::runPathRestoresEveryPixel()
     }
 }
 
-QM_PICTURES_TEST_MAIN(RunPathTest)
+QTEST_GUILESS_MAIN(RunPathTest)
 #include "test_run_path.moc"
