@@ -40,9 +40,9 @@ QRgb* PictureRow(QImage& image, const BmpLayout& layout, qint64 fileRow)
 void RefuseStrayIndex(const BmpPalette& palette)
 {
     if (palette.StrayIndex() >= 0)
-        Refuse(QString("the BMP data uses colour %1 of a palette of %2 colours")
+        Refuse(QString("the BMP data uses colour number %1, but its palette ends at number %2")
                    .arg(palette.StrayIndex())
-                   .arg(palette.Colours()));
+                   .arg(palette.Colours() - 1));
 }
 
 // Uncompressed rows, each turned by `turn(bytes, out)`.
