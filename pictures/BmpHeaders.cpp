@@ -1,5 +1,5 @@
-// The headers of a BMP file. Fields that no reader agrees on are settled by
-// the format's own documents: the sides of the OS/2 core header are
+// The headers of a BMP file. Where other readers differ, the format's own
+// documents decide: the sides of the OS/2 core header are
 // unsigned, the 52-byte header holds no alpha field, and the palette entries
 // of every header but the 12-byte one take four bytes.
 
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "PictureDataReading.h"
 

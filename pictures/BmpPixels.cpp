@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 
 BmpPalette::BmpPalette(const QList<QRgb>& colours) : count_(int(std::min<qsizetype>(colours.size(), 256)))

@@ -73,10 +73,14 @@ QString WalkBmpRuns(QIODevice& file, const BmpLayout& layout, Sink& sink)
             if (y >= layout.rows || x + code > layout.width)
                 return DamagedRunsReason;
             const int size = fourBits ? (code + 1) / 2 : code;
-            for (int i = 0; i < size + size % 2; ++i)
-                if (!in.Next(bytes[std::size_t(i)]))
+            const int padded = size + size % 2;
+            if constexpr (!Sink::TakesPixels) {
+                if (!in.Skip(padded))
                     return CutShortReason;
-            if constexpr (Sink::TakesPixels) {
+            } else {
+                for (int i = 0; i < padded; ++i)
+                    if (!in.Next(bytes[std::size_t(i)]))
+                        return CutShortReason;
                 for (int i = 0; i < code; ++i) {
                     const quint8 byte = bytes[std::size_t(fourBits ? i / 2 : i)];
                     indices[std::size_t(i)] = !fourBits ? byte : i % 2 == 0 ? byte >> 4 : byte & 0x0F;
