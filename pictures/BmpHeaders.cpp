@@ -1,7 +1,7 @@
 // The headers of a BMP file. Where other readers differ, the format's own
-// documents decide: the sides of the OS/2 core header are
-// unsigned, the 52-byte header holds no alpha field, and the palette entries
-// of every header but the 12-byte one take four bytes.
+// documents decide: the sides of the OS/2 core header are unsigned, the
+// 52-byte header holds no alpha field, and the palette entries of every
+// header but the 12-byte one take four bytes.
 
 #include "BmpHeaders.h"
 
