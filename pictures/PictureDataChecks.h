@@ -13,7 +13,8 @@
 
 #include <cstdint>
 
-// BMP: the rows that the header announces must all be in the file, and
+// BMP: the headers must be of a kind that is read and lie whole in the file
+// (BmpHeaders.h), the rows that they announce must all be in the file, and
 // run-length compressed data must reach its end-of-picture mark without
 // leaving the picture.
 QString BmpDataProblem(QIODevice& file);

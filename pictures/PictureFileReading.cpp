@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QImageReader>
 
+#include "BmpReading.h"
 #include "Jpeg2000Codec.h"
 #include "JpegReading.h"
-#include "PictureDataChecks.h"
 #include "PictureFileOpening.h"
 #include "PictureFormats.h"
 #include "PngReading.h"
@@ -35,9 +35,6 @@ QImage DecodeWithQt(QFile& file, const QByteArray& format)
     const QSize size = reader.size();
     if (size.isValid() && ExceedsPictureLimit(size.width(), size.height(), MaxEncodedPicturePixels))
         Refuse(PictureTooLargeMessage(size.width(), size.height()));
-    // Qt's BMP reader shows missing rows as black: the data is checked first,
-    // so a small file that claims a large picture costs no memory.
-    RefuseProblem(BmpDataProblem(file));
     QImage image = reader.read();
     if (image.isNull())
         Refuse(reader.errorString());
@@ -60,6 +57,8 @@ QImage DecodeByFormat(QFile& file, const QByteArray& format)
         return DecodeJpeg2000(file, MaxEncodedPicturePixels);
     if (format == "tif")
         return DecodeTiff(file, MaxEncodedPicturePixels);
+    if (IsBmp(format))
+        return DecodeBmp(file, MaxEncodedPicturePixels);
     return DecodeWithQt(file, format);
 }
 

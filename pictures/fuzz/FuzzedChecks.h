@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "BmpReading.h"
 #include "Jpeg2000Codec.h"
 #include "JpegReading.h"
 #include "PictureDataChecks.h"
@@ -34,6 +35,11 @@ inline QString TiffWork(QIODevice& file)
 inline QString PngChunks(QIODevice& file)
 {
     return WalkPngChunks(file).problem;
+}
+
+inline QImage Bmp(QIODevice& file)
+{
+    return DecodeBmp(file, FuzzedPicturePixels);
 }
 
 inline QImage Jpeg2000(QIODevice& file)

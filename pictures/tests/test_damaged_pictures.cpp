@@ -317,6 +317,10 @@ private slots:
         const QByteArray padded = Encoded(Picture(63, 100), "bmp");
         QTest::newRow("bmp of padded rows without its last row")
             << "cut.bmp" << padded.left(padded.size() - 192) << CutShort;
+        // A negative height: the rows, from the top, are as many as it says.
+        QByteArray topDown = Encoded(Picture(64, 48), "bmp");
+        Put32(topDown, 22, static_cast<quint32>(-48));
+        QTest::newRow("bmp with rows from the top cut at 60 %") << "cut.bmp" << Cut(topDown, 60) << CutShort;
         QByteArray beyond;
         for (int y = 0; y < 30; ++y)
             beyond.append(QByteArray("\x28\x07\x00\x00", 4));  // a row: 40 pixels of one value, its end

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "BmpFiles.h"
 #include "EncodedJpeg2000.h"
 #include "ImageCodecs.h"
 #include "ImageScrambling.h"
@@ -69,6 +70,35 @@ QByteArray RunLengthBmp(int width, int height)
     put(46, 2, 4);            // two colours
     put(58, 0x00808080u, 4);  // the second: grey
     return header + data;
+}
+
+// An RLE8 BMP of width x height, black but for its two bottom rows, whose
+// left ends are the two rows of `bottom` (at most 254 columns and 255
+// colours): the file stays small however large the picture.
+QByteArray RunLengthBmpOverBottomRows(int width, int height, const QImage& bottom)
+{
+    BmpFile file;
+    file.width = width;
+    file.height = height;
+    file.bitsPerPixel = 8;
+    file.compression = BmpRle8;
+    file.palette = {qRgb(0, 0, 0)};
+    for (int row : {1, 0}) {  // rows from the bottom
+        file.data.append(char(0)).append(char(bottom.width()));
+        for (int x = 0; x < bottom.width(); ++x) {
+            const QRgb colour = bottom.pixel(x, row) | 0xFF000000u;
+            if (!file.palette.contains(colour))
+                file.palette << colour;
+            file.data.append(char(file.palette.indexOf(colour)));
+        }
+        if (bottom.width() % 2 == 1)
+            file.data.append(char(0));
+        file.data.append(char(0)).append(char(0));
+    }
+    for (int row = 2; row < height; ++row)
+        file.data.append(char(0)).append(char(0));
+    file.data.append(char(0)).append(char(1));
+    return file.Bytes();
 }
 
 }  // namespace
@@ -213,6 +243,36 @@ private slots:
         try {
             const QImage opened = LoadImageFile(path);
             QVERIFY2(encoded, "a large picture without a header opened");
+            QCOMPARE(DecodedSize(QImagePicture(opened)), QSize(10000, 10000));
+        } catch (const ImageCodecError& error) {
+            QVERIFY2(!encoded, error.what());
+            QVERIFY2(QString::fromStdString(error.what()).endsWith(PictureTooLargeMessage(10000, 10002)), error.what());
+        }
+    }
+
+    // A BMP picture above 100 megapixels is decoded within the bound for
+    // encoded pictures, then judged: with a header it opens, without one it
+    // is refused.
+    void largeBmpIsJudgedAfterDecoding_data()
+    {
+        QTest::addColumn<bool>("encoded");
+        QTest::newRow("with a header") << true;
+        QTest::newRow("without") << false;
+    }
+    void largeBmpIsJudgedAfterDecoding()
+    {
+        QFETCH(bool, encoded);
+        QImage bottom(240, 2, QImage::Format_ARGB32);
+        bottom.fill(Qt::black);
+        if (encoded)
+            DrawHeader(bottom, 10000, 10000, 1, FormatRelease);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("large.bmp");
+        QVERIFY(WriteFileBytes(path, RunLengthBmpOverBottomRows(10000, 10002, bottom)));
+        try {
+            const QImage opened = LoadImageFile(path);
+            QVERIFY2(encoded, "a large picture without a header opened");
+            QCOMPARE(opened.size(), QSize(10000, 10002));
             QCOMPARE(DecodedSize(QImagePicture(opened)), QSize(10000, 10000));
         } catch (const ImageCodecError& error) {
             QVERIFY2(!encoded, error.what());
