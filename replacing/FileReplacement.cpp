@@ -110,8 +110,7 @@ std::error_code FileReplacement::Commit()
         // A new file takes its name at once, so that not even a kill at the
         // last moment can leave anything behind.
         if (!target_.exists) {
-            if (::linkat(AT_FDCWD, NameOfDescriptor(fd_).c_str(), AT_FDCWD, target_.path.c_str(),
-                         AT_SYMLINK_FOLLOW) == 0) {
+            if (GiveName(fd_, target_.path) == 0) {
                 Discard();
                 return {};
             }

@@ -28,7 +28,8 @@ bool SameFile(const struct stat& a, const struct stat& b)
 // Whether `fd` is the file that `path` names now.
 bool StillNamedBy(int fd, const std::string& path)
 {
-    struct stat opened {}, named{};
+    struct stat opened {
+    }, named{};
     return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(opened, named);
 }
 
@@ -69,6 +70,7 @@ std::error_code CreateLockedTemporary(const std::string& folder, const Temporary
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
+            path.clear();
             return LastSystemError();
         }
         // Where the file system has no locks, the file is used unlocked.
@@ -77,25 +79,32 @@ std::error_code CreateLockedTemporary(const std::string& folder, const Temporary
             return {};
         ::close(fd);
     }
+    // The last name tried is not ours.
     fd = -1;
+    path.clear();
     return {EEXIST, std::generic_category()};
 }
 
 std::string NameOfDescriptor(int fd)
 {
     const std::string name = "/proc/self/fd/" + std::to_string(fd);
-    struct stat opened {}, named{};
+    struct stat opened {
+    }, named{};
     if (::fstat(fd, &opened) == 0 && ::stat(name.c_str(), &named) == 0 && SameFile(opened, named))
         return name;
     return {};
 }
 
+int GiveName(int fd, const std::string& path)
+{
+    return ::linkat(AT_FDCWD, NameOfDescriptor(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+}
+
 std::error_code NameUnnamedFile(int fd, const std::string& folder, const TemporaryNaming& naming, std::string& path)
 {
-    const std::string source = NameOfDescriptor(fd);
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         path = folder + '/' + naming.NewName();
-        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (GiveName(fd, path) == 0)
             return {};
         if (errno != EEXIST) {
             path.clear();

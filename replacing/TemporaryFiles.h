@@ -20,8 +20,12 @@
 std::error_code CreateLockedTemporary(const std::string& folder, const TemporaryNaming& naming, mode_t mode, int& fd,
                                       std::string& path);
 
-// Gives the open file `fd`, which has no name yet (O_TMPFILE), a new name of
-// `naming` in `folder`, answered in `path`.
+// Gives the open file `fd`, which has no name yet (O_TMPFILE), the name
+// `path`, which must be free: 0, or -1 with errno set.
+int GiveName(int fd, const std::string& path);
+
+// Gives the open file `fd`, which has no name yet, a new name of `naming` in
+// `folder`, answered in `path`.
 std::error_code NameUnnamedFile(int fd, const std::string& folder, const TemporaryNaming& naming, std::string& path);
 
 // The name through which the open file `fd` can be given a name

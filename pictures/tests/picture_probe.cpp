@@ -107,6 +107,7 @@ int main(int argc, char** argv)
         out << QString::fromStdString(error.what());
         return 1;
     }
-    QTextStream(stderr) << "usage: picture_probe save SOURCE TARGET LIMIT | save-noise WIDTH HEIGHT TARGET | load PATH\n";
+    QTextStream(stderr)
+        << "usage: picture_probe save SOURCE TARGET LIMIT | save-noise WIDTH HEIGHT TARGET | load PATH\n";
     return 2;
 }

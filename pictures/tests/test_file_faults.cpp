@@ -395,8 +395,8 @@ private slots:
         QVERIFY2(interrupted >= rounds / 2, qPrintable(QString("only %1 saves interrupted").arg(interrupted)));
         if (unnamedRefused)
             QVERIFY2(leftBehind > 0, "no kill left a named temporary file: the unnamed ones were not refused");
-        const ProbeResult result = RunProbe({"save-noise", "20", "15", target},
-                                            ProbeEnvironment(Faults({}, unnamedRefused)));
+        const ProbeResult result =
+            RunProbe({"save-noise", "20", "15", target}, ProbeEnvironment(Faults({}, unnamedRefused)));
         QCOMPARE(result.output, QString("saving\nsaved"));
         QCOMPARE(FilesIn(dir.path()), QStringList{"picture.png"});
     }
@@ -546,8 +546,8 @@ private slots:
         QCOMPARE(chmod(FileNameBytes(target).constData(), mode_t(mode)), 0);
         const struct stat old = StatusOf(target);
 
-        const ProbeResult result = RunProbe({"save", source, target, QString::number(1 << 30)},
-                                            ProbeEnvironment(Faults({}, unnamedRefused)));
+        const ProbeResult result =
+            RunProbe({"save", source, target, QString::number(1 << 30)}, ProbeEnvironment(Faults({}, unnamedRefused)));
         QCOMPARE(result.output, QString("saved"));
         QCOMPARE(LoadImageFile(target), NoisyPicture());
         const struct stat now = StatusOf(target);
@@ -613,6 +613,47 @@ private slots:
         QCOMPARE(now.st_gid, groupAfter);
         QCOMPARE(now.st_mode & 07777, mode_t(mode));
         QCOMPARE(FilesIn(dir.path()), (QStringList{"picture.png", "source.png"}));
+    }
+
+    // A save never puts a picture in the place of what is not a regular
+    // file (a named pipe, a socket, a folder), whether named or reached
+    // through a link: it is refused before anything is written.
+    void saveOverWhatIsNotAFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<QString>("reason");
+        // clang-format off
+        QTest::newRow("named pipe") << "pipe" << false << "it is not a regular file";
+        QTest::newRow("socket") << "socket" << false << "it is not a regular file";
+        QTest::newRow("folder") << "folder" << false << "Is a directory";
+        QTest::newRow("link to a named pipe") << "pipe" << true << "it is not a regular file";
+        // clang-format on
+    }
+    void saveOverWhatIsNotAFileIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, throughLink);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString special = dir.filePath("special.png");
+        const SpecialFile made(kind, special);
+        QVERIFY(made.Made());
+        const QString path = throughLink ? dir.filePath("link.png") : special;
+        if (throughLink)
+            QVERIFY(QFile::link(special, path));
+        const struct stat before = StatusOf(special);
+        try {
+            SaveImageFile(TestPicture(4, 4), path);
+            QFAIL("the save should have failed");
+        } catch (const ImageCodecError& error) {
+            QCOMPARE(QString::fromStdString(error.what()),
+                     QString("Cannot save the picture \"%1\": %2").arg(path, reason));
+        }
+        const struct stat after = StatusOf(special);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(TemporariesOf(dir.path(), "special.png"), QStringList());
     }
 
     // Only regular files are read, and no file larger than a picture can be.
