@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,21 +142,35 @@ struct stat StatusOf(const QString& path)
     return status;
 }
 
-// Waits until the process `pid` has a file in `folder` open, which a save
-// has from the creation of its temporary file until it is done; false when
-// the process ends first or after 20 s.
-bool WaitForFileOpenedIn(qint64 pid, const QString& folder)
+// Whether the descriptor `fd` of the process whose /proc folder is
+// `process` is open for writing only, as the temporary file of a save is
+// (the clean-up opens the temporary files of killed saves to read).
+bool OpenForWritingOnly(const QString& process, const QString& fd)
 {
-    const QString descriptors = QString("/proc/%1/fd").arg(pid);
+    QFile information(process + "/fdinfo/" + fd);
+    if (!information.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : information.readAll().split('\n')) {
+        if (line.startsWith("flags:"))
+            return (line.mid(6).trimmed().toUInt(nullptr, 8) & O_ACCMODE) == O_WRONLY;
+    }
+    return false;
+}
+
+// Waits until the process `pid` has a file in `folder` open for writing,
+// which a save has from the creation of its temporary file until it is
+// done; false when that does not come within 20 s.
+bool WaitForFileWrittenIn(qint64 pid, const QString& folder)
+{
+    const QString process = QString("/proc/%1").arg(pid);
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 20'000) {
-        if (!QFileInfo::exists(descriptors))
-            return false;
-        for (const QString& fd : QDir(descriptors).entryList(QDir::System | QDir::Files)) {
+        for (const QString& fd : QDir(process + "/fd").entryList(QDir::System | QDir::Files)) {
             char opened[4096];
-            const ssize_t length = readlink(FileNameBytes(descriptors + '/' + fd).constData(), opened, sizeof opened);
-            if (length > 0 && QByteArray(opened, length).startsWith(FileNameBytes(folder) + '/'))
+            const ssize_t length = readlink(FileNameBytes(process + "/fd/" + fd).constData(), opened, sizeof opened);
+            if (length > 0 && QByteArray(opened, length).startsWith(FileNameBytes(folder) + '/') &&
+                OpenForWritingOnly(process, fd))
                 return true;
         }
         usleep(200);
@@ -375,7 +390,7 @@ private slots:
             probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             probe.start(QStringLiteral(PICTURE_PROBE), save);
             QVERIFY2(probe.waitForReadyRead(20'000), "the probe did not start its save");
-            QVERIFY2(WaitForFileOpenedIn(probe.processId(), dir.path()), "the save opened no file");
+            QVERIFY2(WaitForFileWrittenIn(probe.processId(), dir.path()), "the save wrote no file");
             probe.kill();
             probe.waitForFinished();
             const QStringList temporaries = TemporariesOf(dir.path(), "picture.png");
