@@ -6,15 +6,10 @@
 
 #include <cerrno>
 
-#include "ReplaceRefusal.h"
+#include "ReplaceErrors.h"
 #include "TemporaryFiles.h"
 
 namespace {
-
-std::error_code LastSystemError()
-{
-    return {errno, std::generic_category()};
-}
 
 // The owner first: a change of owner clears the set-user-ID and set-group-ID
 // bits, which the mode then sets again.

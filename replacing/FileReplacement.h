@@ -40,7 +40,7 @@ public:
     ~FileReplacement();
 
     // Makes the temporary file for replacing `path` (bytes, as the system
-    // takes them). Fails with the system's error or a ReplaceRefusal.
+    // takes them). Fails with the system's error or a ReplaceRefusal (ReplaceErrors.h).
     std::error_code Open(const std::string& path, const Options& options);
 
     // Where the new content goes; every write to it must be checked.

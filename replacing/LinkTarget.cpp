@@ -4,17 +4,12 @@
 
 #include <cerrno>
 
-#include "ReplaceRefusal.h"
+#include "ReplaceErrors.h"
 
 namespace {
 
 // As many links as the kernel follows in one name.
 constexpr int MaxHops = 40;
-
-std::error_code LastSystemError()
-{
-    return {errno, std::generic_category()};
-}
 
 std::string FolderOf(const std::string& path)
 {

@@ -9,16 +9,13 @@
 #include <cerrno>
 #include <vector>
 
+#include "ReplaceErrors.h"
+
 namespace {
 
 // Random names meet an existing one only by chance; so many in a row mean
 // that something else is wrong.
 constexpr int NameAttempts = 100;
-
-std::error_code LastSystemError()
-{
-    return {errno, std::generic_category()};
-}
 
 bool SameFile(const struct stat& a, const struct stat& b)
 {

@@ -1,9 +1,16 @@
 #pragma once
-// The refusals of a replace that are the program's own rather than the
-// system's: each is an std::error_code whose message is ready to be shown
-// after the file's name.
+// The errors of a replace, each an std::error_code whose message is ready
+// to be shown after the file's name: the system's, and the program's own
+// refusals.
 
+#include <cerrno>
 #include <system_error>
+
+// The error of the system call that has just failed.
+inline std::error_code LastSystemError()
+{
+    return {errno, std::generic_category()};
+}
 
 enum class ReplaceRefusal {
     // The name leads through a link that another user made in a folder that

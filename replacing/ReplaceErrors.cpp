@@ -1,4 +1,4 @@
-#include "ReplaceRefusal.h"
+#include "ReplaceErrors.h"
 
 #include <string>
 
