@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "ReplaceErrors.h"
 
@@ -42,19 +43,14 @@ std::string Beside(const std::string& folder, const std::string& content)
 
 std::error_code ReadLink(const std::string& link, std::string& content)
 {
-    // A link's size may be 0 (in /proc) or change under us: grow until it fits.
-    for (std::size_t room = 256;; room *= 2) {
-        content.resize(room);
-        const ssize_t length = ::readlink(link.c_str(), content.data(), room);
-        if (length < 0)
-            return LastSystemError();
-        if (std::size_t(length) < room) {
-            content.resize(std::size_t(length));
-            return {};
-        }
-        if (room > (std::size_t{1} << 20))
-            return {ENAMETOOLONG, std::generic_category()};
-    }
+    char bytes[PATH_MAX];
+    const ssize_t length = ::readlink(link.c_str(), bytes, sizeof bytes);
+    if (length < 0)
+        return LastSystemError();
+    if (std::size_t(length) == sizeof bytes)
+        return {ENAMETOOLONG, std::generic_category()};
+    content.assign(bytes, std::size_t(length));
+    return {};
 }
 
 }  // namespace

@@ -362,6 +362,23 @@ private slots:
         QCOMPARE(EntryNames(dir.path()), QList<QByteArray>());
     }
 
+    // Links that lead round in a circle end the save at once with the
+    // system's reason, as the system's own following of them would.
+    void linksInACircleFailWithTheReason()
+    {
+        QTemporaryDir dir;
+        const QString source = WriteSource(dir);
+        const QString first = dir.filePath("first.png"), second = dir.filePath("second.png");
+        QVERIFY(QFile::link(second, first));
+        QVERIFY(QFile::link(first, second));
+        const ProbeResult result = RunProbe({"save", source, first, QString::number(1 << 30)});
+        QVERIFY2(result.finished, "the save did not end");
+        QCOMPARE(result.output,
+                 QString("Cannot save the picture \"%1\": Too many levels of symbolic links").arg(first));
+        QCOMPARE(QFile::symLinkTarget(first), second);
+        QCOMPARE(FilesIn(dir.path()), (QStringList{"first.png", "second.png", "source.png"}));
+    }
+
     // Saves killed while they write, 20 in a row: with unnamed temporary
     // files nothing is left; without them each kill leaves its temporary
     // file, which the next save of the same file removes, so that never more
