@@ -1,26 +1,25 @@
 #include "WholeFileWriting.h"
 
-#include <QFile>
-
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "FileNameBytes.h"
 #include "ImageCodecError.h"
 
 namespace {
 
-// QSaveFile words some refusals in its own terms ("Existing file ... is not
-// writable"); where the system can say why (a read-only file system), its
-// reason is the one the user needs.
-QString OpenFailureReason(const QString& path, const QSaveFile& file)
+const FileReplacement::Options SaveOptions{
+    .naming = ShortHiddenNaming,
+    .unnamedFirst = true,
+    // Like an editor, a save does not replace a file that the user may not write.
+    .refuseReadOnlyTarget = true,
+    .removeAbandoned = true,
+};
+
+[[noreturn]] void Fail(const std::error_code& failure)
 {
-    if (::access(FileNameBytes(path).constData(), W_OK) != 0 && errno != ENOENT)
-        return SystemReason(errno);
-    return file.errorString();
+    throw ImageCodecError(QString::fromStdString(failure.message()));
 }
 
 // A write of a finished file takes at most this much, so that a slow disk
@@ -56,29 +55,29 @@ void RaiseWriteFailure(const QIODevice& device)
         throw ImageCodecError(file->errorString());
 }
 
-WholeFileWriter::WholeFileWriter(const QString& path) : file_(path)
+WholeFileWriter::WholeFileWriter(const QString& path)
 {
+    if (const std::error_code failure = replacement_.Open(FileNameBytes(path).toStdString(), SaveOptions))
+        Fail(failure);
     // Unbuffered, so that every shortfall shows at the write that met it
     // rather than in a flush whose error the commit would not report.
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw ImageCodecError(OpenFailureReason(path, file_));
+    if (!file_.open(replacement_.Descriptor(), QIODevice::WriteOnly | QIODevice::Unbuffered,
+                    QFileDevice::DontCloseHandle))
+        throw ImageCodecError(file_.errorString());
 }
 
 void WholeFileWriter::StartWriteback()
 {
     // Only a head start: whatever goes wrong on the way to the disk is
     // reported by the flush in Commit.
-    ::sync_file_range(file_.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(replacement_.Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 void WholeFileWriter::Commit()
 {
-    // Some file systems find out that the disk is full only when the data is
-    // flushed to it, and the commit ignores a failed flush to the disk.
-    if (::fsync(file_.handle()) != 0)
-        throw ImageCodecError(SystemReason(errno));
-    if (!file_.commit())
-        throw ImageCodecError(file_.errorString());
+    file_.close();
+    if (const std::error_code failure = replacement_.Commit())
+        Fail(failure);
 }
 
 void WriteWholeFile(const QString& path, const QByteArray& bytes, const SaveProgress& progress)

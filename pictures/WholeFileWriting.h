@@ -3,13 +3,17 @@
 // all its bytes, and a file is written over an old one in one piece. The
 // bytes go to a temporary file in the same folder, are flushed to the disk,
 // and only then does the file take the old one's place, so the old file
-// survives any failure before that.
+// survives any failure before that (see FileReplacement.h: an unnamed
+// temporary file where the file system has them, else a short hidden one
+// that the next save of the same file clears away should a kill leave it; a
+// link followed to its file; the old file's mode and owner kept).
 
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QString>
 
+#include "FileReplacement.h"
 #include "SaveProgress.h"
 
 // Writes all `size` bytes at the device's position, or raises
@@ -27,7 +31,8 @@ void RaiseWriteFailure(const QIODevice& device);
 // A file written over an old one in one piece. Every error raises
 // ImageCodecError with the system's reason alone (the caller names the file).
 // Left without Commit, it removes its temporary file and never touches the
-// old one.
+// old one. A name is opened as its bytes (FileNameBytes), never through Qt's
+// conversion, which loses the bytes that are not UTF-8.
 class WholeFileWriter {
 public:
     explicit WholeFileWriter(const QString& path);
@@ -44,7 +49,9 @@ public:
     void Commit();
 
 private:
-    QSaveFile file_;
+    FileReplacement replacement_;
+    // Over the replacement's descriptor, which it leaves open.
+    QFile file_;
 };
 
 // Writes `bytes` as the whole content of `path`; `progress` follows the

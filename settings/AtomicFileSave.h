@@ -2,10 +2,12 @@
 #include <QByteArray>
 #include <QString>
 
-// Replacing a file's content in one step, and clearing away what a replace
-// that was killed half-way left behind. The temporary files are named
-// "<file name>.saving-XXXXXX" (six letters or digits) and lie beside the file;
-// a symbolic link is followed to the file it names, which is the one replaced.
+// Replacing the preferences file's content in one step, and clearing away
+// what a replace that was killed half-way left behind. The temporary files
+// are named "<file name>.saving-XXXXXX" (six letters or digits) and lie beside
+// the file; a symbolic link is followed to the file it names, which is the one
+// replaced and keeps its mode (see FileReplacement.h, shared with the picture
+// writers).
 namespace AtomicFileSave {
 
 // Writes `bytes` to a new temporary file, flushes it to disk and renames it

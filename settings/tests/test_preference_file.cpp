@@ -546,6 +546,30 @@ TEST_F(PreferenceFile, SaveKeepsALinkAndThePermissionsOfTheFile)
               QStringList({QStringLiteral("hop.plist"), QStringLiteral("kept-elsewhere.plist")}));
 }
 
+// A save as root (the program started through sudo, say) leaves the user's
+// file the user's: its owner and group are kept, and so is its mode.
+TEST_F(PreferenceFile, SaveAsRootKeepsTheOwnerAndGroupOfTheFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may save a file that belongs to another user";
+    constexpr uid_t user = 12345;
+    constexpr gid_t group = 23456;
+    store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("before"));
+    const QByteArray path = QFile::encodeName(FilePath());
+    ASSERT_EQ(chown(path.constData(), user, group), 0);
+    ASSERT_EQ(chmod(path.constData(), 0600), 0);
+
+    store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("after"));
+    struct stat saved {};
+    ASSERT_EQ(stat(path.constData(), &saved), 0);
+    EXPECT_EQ(saved.st_uid, user);
+    EXPECT_EQ(saved.st_gid, group);
+    EXPECT_EQ(saved.st_mode & 07777, 0600u);
+    Restart();
+    EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("after"));
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("preferences.plist")});
+}
+
 TEST_F(PreferenceFile, ValueWrittenByOneProcessIsReadByTheNext)
 {
     const QString page = QString::fromUtf8("http://www.quillmarrow.example/news/ü.html");
