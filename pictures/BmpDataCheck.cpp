@@ -16,17 +16,18 @@ struct RunCheck {
     void NextRow() {}
 };
 
-QString UncompressedDataProblem(const QIODevice& file, const BmpLayout& layout)
+std::optional<Refusal> UncompressedDataProblem(const QIODevice& file, const BmpLayout& layout)
 {
     const qint64 rowBytes = layout.RowBytes();
-    if (layout.rows > (std::numeric_limits<qint64>::max() - layout.dataStart) / rowBytes)
-        return CutShortReason;
-    return file.size() < layout.dataStart + rowBytes * layout.rows ? CutShortReason : QString();
+    if (layout.rows > (std::numeric_limits<qint64>::max() - layout.dataStart) / rowBytes ||
+        file.size() < layout.dataStart + rowBytes * layout.rows)
+        return RefusalReason::CutShort;
+    return std::nullopt;
 }
 
 }  // namespace
 
-QString BmpDataProblem(QIODevice& file, const BmpLayout& layout)
+std::optional<Refusal> BmpDataProblem(QIODevice& file, const BmpLayout& layout)
 {
     if (layout.coding == BmpCoding::RunLength8 || layout.coding == BmpCoding::RunLength4) {
         RunCheck check;
@@ -35,13 +36,13 @@ QString BmpDataProblem(QIODevice& file, const BmpLayout& layout)
     return UncompressedDataProblem(file, layout);
 }
 
-QString BmpDataProblem(QIODevice& file)
+std::optional<Refusal> BmpDataProblem(QIODevice& file)
 {
     const PositionKeeper keep(file);
     const BmpHeaders headers = ReadBmpHeaders(file);
     if (!headers.isBmp)
-        return {};
-    if (!headers.problem.isEmpty())
+        return std::nullopt;
+    if (headers.problem)
         return headers.problem;
     return BmpDataProblem(file, headers.layout);
 }

@@ -11,8 +11,6 @@
 #include <bit>
 #include <utility>
 
-#include "PictureDataReading.h"
-
 namespace {
 
 constexpr qint64 FileHeaderBytes = 14;
@@ -51,14 +49,9 @@ bool IsKnownInfoHeader(quint32 size)
     return size == 12 || size == 40 || size == 52 || size == 56 || size == 64 || size == 108 || size == 124;
 }
 
-QString NoDepthReason(int bits)
-{
-    return QString("the BMP picture has %1 bits per pixel, where 1, 4, 8, 16, 24 and 32 are read").arg(bits);
-}
-
-// The reason for refusing a compression method that is not read; empty for
-// the methods that are. The 64-byte OS/2 header gives 3 and 4 other meanings.
-QString UnreadCompressionReason(quint32 compression, quint32 infoSize)
+// The refusal of a compression method that is not read; none for the
+// methods that are. The 64-byte OS/2 header gives 3 and 4 other meanings.
+std::optional<Refusal> UnreadCompression(quint32 compression, quint32 infoSize)
 {
     const bool os2 = infoSize == 64;
     QString name;
@@ -69,25 +62,23 @@ QString UnreadCompressionReason(quint32 compression, quint32 infoSize)
     else if (compression == Png && !os2)
         name = "PNG";
     else if (compression > AlphaBitFields || (os2 && compression > Rle4))
-        return QString("the BMP picture names compression method %1, which is unknown").arg(compression);
+        return Refusal(RefusalReason::BmpCompressionUnknown, compression);
     else
-        return {};
-    return QString("the BMP picture is compressed as %1, which is not read").arg(name);
+        return std::nullopt;
+    return Refusal(RefusalReason::BmpCompressionNotRead, name);
 }
 
-// The coding of the pixels, or a reason in `problem` when the depth does not
+// The coding of the pixels, or a refusal in `problem` when the depth does not
 // go with the compression.
-BmpCoding CodingOf(quint32 compression, int bits, QString& problem)
+BmpCoding CodingOf(quint32 compression, int bits, std::optional<Refusal>& problem)
 {
     const bool indexedDepth = bits == 1 || bits == 4 || bits == 8;
     const bool directDepth = bits == 16 || bits == 24 || bits == 32;
     if (!indexedDepth && !directDepth)
-        problem = NoDepthReason(bits);
+        problem = Refusal(RefusalReason::BmpDepth, bits);
     else if ((compression == Rle8 && bits != 8) || (compression == Rle4 && bits != 4) ||
              ((compression == BitFields || compression == AlphaBitFields) && !directDepth))
-        problem = QString("the BMP picture's compression method %1 does not go with %2 bits per pixel")
-                      .arg(compression)
-                      .arg(bits);
+        problem = Refusal(RefusalReason::BmpCompressionDepth, compression, bits);
     if (compression == Rle8)
         return BmpCoding::RunLength8;
     if (compression == Rle4)
@@ -96,21 +87,19 @@ BmpCoding CodingOf(quint32 compression, int bits, QString& problem)
 }
 
 // A bit field must be one run of bits (or none).
-QString FieldProblem(quint32 field, int channel)
+std::optional<Refusal> FieldProblem(quint32 field, int channel)
 {
     const quint32 run = field >> std::countr_zero(field | 0x80000000u);
     if ((run & (run + 1)) == 0)
-        return {};
-    static const char* const Names[] = {"red", "green", "blue", "alpha"};
-    return QString("the BMP bit field of %1 (0x%2) is not one run of bits")
-        .arg(Names[channel])
-        .arg(field, 8, 16, QChar('0'));
+        return std::nullopt;
+    return Refusal(RefusalReason::BmpBitFieldRuns, channel, field);
 }
 
 // The bit fields of direct pixels: the defaults of uncompressed files, or
 // the file's own, from the info header as far as it holds them and from
 // after a 40-byte one. Returns where the headers end.
-qint64 ReadFields(const HeaderBytes& head, quint32 infoSize, quint32 compression, BmpLayout& layout, QString& problem)
+qint64 ReadFields(const HeaderBytes& head, quint32 infoSize, quint32 compression, BmpLayout& layout,
+                  std::optional<Refusal>& problem)
 {
     const qint64 infoEnd = FileHeaderBytes + infoSize;
     if (compression != BitFields && compression != AlphaBitFields) {
@@ -129,7 +118,7 @@ qint64 ReadFields(const HeaderBytes& head, quint32 infoSize, quint32 compression
     const int following = std::max(0, wanted - inHeader);
     const qint64 headersEnd = infoEnd + 4 * following;
     if (head.Size() < headersEnd) {
-        problem = CutShortReason;
+        problem = RefusalReason::CutShort;
         return headersEnd;
     }
     const quint32 pixelBits = layout.bitsPerPixel == 32 ? 0xFFFFFFFF : (1u << layout.bitsPerPixel) - 1;
@@ -137,7 +126,7 @@ qint64 ReadFields(const HeaderBytes& head, quint32 infoSize, quint32 compression
         const qint64 at = channel < inHeader ? FileHeaderBytes + 40 + 4 * channel : infoEnd + 4 * (channel - inHeader);
         // Bits beyond the pixel's read as 0: a field there is none.
         layout.fields[std::size_t(channel)] = head.At<quint32>(at) & pixelBits;
-        if (problem.isEmpty())
+        if (!problem)
             problem = FieldProblem(layout.fields[std::size_t(channel)], channel);
     }
     layout.alpha = layout.fields[3] != 0 ? BmpAlpha::FromField : BmpAlpha::Opaque;
@@ -145,18 +134,18 @@ qint64 ReadFields(const HeaderBytes& head, quint32 infoSize, quint32 compression
 }
 
 // The palette that starts at `start`, of `count` entries.
-QString ReadPalette(QIODevice& file, qint64 start, int count, int entryBytes, QList<QRgb>& palette)
+std::optional<Refusal> ReadPalette(QIODevice& file, qint64 start, int count, int entryBytes, QList<QRgb>& palette)
 {
     QByteArray bytes;
     if (file.seek(start))
         bytes = file.read(qint64(count) * entryBytes);
     if (bytes.size() < qint64(count) * entryBytes)
-        return CutShortReason;
+        return RefusalReason::CutShort;
     const auto* entry = reinterpret_cast<const uchar*>(bytes.constData());
     palette.reserve(count);
     for (int i = 0; i < count; ++i, entry += entryBytes)
         palette << qRgb(entry[2], entry[1], entry[0]);
-    return {};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -170,21 +159,19 @@ BmpHeaders ReadBmpHeaders(QIODevice& file)
     headers.isBmp = head.Size() >= 2 && head.At<quint16>(0) == 0x4D42;  // "BM"
     if (!headers.isBmp)
         return headers;
-    QString& problem = headers.problem;
+    std::optional<Refusal>& problem = headers.problem;
     BmpLayout& layout = headers.layout;
     if (head.Size() < FileHeaderBytes + 4) {
-        problem = CutShortReason;
+        problem = RefusalReason::CutShort;
         return headers;
     }
     const quint32 infoSize = head.At<quint32>(FileHeaderBytes);
     if (!IsKnownInfoHeader(infoSize)) {
-        problem = QString("the BMP info header has %1 bytes, where headers of 12, 40, 52, 56, 64, 108 and 124 bytes "
-                          "are read")
-                      .arg(infoSize);
+        problem = Refusal(RefusalReason::BmpInfoHeaderSize, infoSize);
         return headers;
     }
     if (head.Size() < FileHeaderBytes + infoSize) {
-        problem = CutShortReason;
+        problem = RefusalReason::CutShort;
         return headers;
     }
 
@@ -209,20 +196,20 @@ BmpHeaders ReadBmpHeaders(QIODevice& file)
     layout.topDown = height < 0;
     layout.rows = height < 0 ? -height : height;
     if (layout.width <= 0 || layout.rows == 0) {
-        problem = QString("the BMP header gives the picture %1 x %2 pixels").arg(layout.width).arg(height);
+        problem = Refusal(RefusalReason::BmpSides, layout.width, height);
         return headers;
     }
-    problem = UnreadCompressionReason(compression, infoSize);
-    if (problem.isEmpty())
+    problem = UnreadCompression(compression, infoSize);
+    if (!problem)
         layout.coding = CodingOf(compression, layout.bitsPerPixel, problem);
-    if (!problem.isEmpty())
+    if (problem)
         return headers;
 
     qint64 paletteStart = FileHeaderBytes + infoSize;
     int paletteColours = 0;
     if (layout.coding == BmpCoding::Direct) {
         paletteStart = ReadFields(head, infoSize, compression, layout, problem);
-        if (!problem.isEmpty())
+        if (problem)
             return headers;
     } else {
         const quint32 depthColours = 1u << layout.bitsPerPixel;

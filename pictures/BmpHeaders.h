@@ -9,9 +9,11 @@
 #include <QIODevice>
 #include <QList>
 #include <QRgb>
-#include <QString>
 
 #include <array>
+#include <optional>
+
+#include "PictureRefusal.h"
 
 // How the pixel data is stored.
 enum class BmpCoding {
@@ -61,8 +63,8 @@ struct BmpLayout {
 struct BmpHeaders {
     // False when the file does not start with the BMP signature "BM".
     bool isBmp = false;
-    // The reason for refusing the file; empty when `layout` holds its headers.
-    QString problem;
+    // Why the file is refused; none when `layout` holds its headers.
+    std::optional<Refusal> problem;
     BmpLayout layout;
 };
 
@@ -70,9 +72,9 @@ struct BmpHeaders {
 // position is left anywhere.
 BmpHeaders ReadBmpHeaders(QIODevice& file);
 
-// The reason for refusing the BMP file of `layout` for its pixel data, from
-// the data alone: uncompressed rows must all be in the file with their
-// padding; run-length data must reach its end-of-picture mark without a run
-// or move that leaves the picture. Empty when the data is whole. The
-// position is left anywhere.
-QString BmpDataProblem(QIODevice& file, const BmpLayout& layout);
+// Why the BMP file of `layout` is refused for its pixel data, from the data
+// alone: uncompressed rows must all be in the file with their padding;
+// run-length data must reach its end-of-picture mark without a run or move
+// that leaves the picture. None when the data is whole. The position is left
+// anywhere.
+std::optional<Refusal> BmpDataProblem(QIODevice& file, const BmpLayout& layout);

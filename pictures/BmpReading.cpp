@@ -5,13 +5,13 @@
 #include "BmpReading.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "BmpHeaders.h"
 #include "BmpPixels.h"
 #include "BmpRunLength.h"
 #include "ImageCodecError.h"
-#include "PictureDataReading.h"
 #include "PictureLimits.h"
 
 namespace {
@@ -19,15 +19,15 @@ namespace {
 // Uncompressed rows are read in blocks of about this many bytes.
 constexpr qint64 ReadBlockBytes = qint64{1} << 20;
 
-[[noreturn]] void Refuse(const QString& reason)
+[[noreturn]] void Refuse(const Refusal& refusal)
 {
-    throw ImageCodecError(reason);
+    throw ImageCodecError(refusal);
 }
 
-void RefuseProblem(const QString& problem)
+void RefuseProblem(const std::optional<Refusal>& problem)
 {
-    if (!problem.isEmpty())
-        Refuse(problem);
+    if (problem)
+        Refuse(*problem);
 }
 
 // The picture's row that the file's row `fileRow` is.
@@ -40,9 +40,7 @@ QRgb* PictureRow(QImage& image, const BmpLayout& layout, qint64 fileRow)
 void RefuseStrayIndex(const BmpPalette& palette)
 {
     if (palette.StrayIndex() >= 0)
-        Refuse(QString("the BMP data uses colour number %1, but its palette ends at number %2")
-                   .arg(palette.StrayIndex())
-                   .arg(palette.Colours() - 1));
+        Refuse(Refusal(RefusalReason::BmpStrayIndex, palette.StrayIndex(), palette.Colours() - 1));
 }
 
 // Uncompressed rows, each turned by `turn(bytes, out)`.
@@ -53,11 +51,11 @@ void ReadRows(QIODevice& file, const BmpLayout& layout, QImage& image, Turn turn
     const qint64 rowsPerBlock = std::max<qint64>(1, ReadBlockBytes / rowBytes);
     std::vector<uchar> block(std::size_t(std::min(rowsPerBlock, layout.rows) * rowBytes));
     if (!file.seek(layout.dataStart))
-        Refuse(CutShortReason);
+        Refuse(RefusalReason::CutShort);
     for (qint64 first = 0; first < layout.rows; first += rowsPerBlock) {
         const qint64 count = std::min(rowsPerBlock, layout.rows - first);
         if (file.read(reinterpret_cast<char*>(block.data()), count * rowBytes) != count * rowBytes)
-            Refuse(CutShortReason);
+            Refuse(RefusalReason::CutShort);
         for (qint64 i = 0; i < count; ++i)
             turn(block.data() + i * rowBytes, PictureRow(image, layout, first + i));
     }
@@ -141,17 +139,17 @@ QImage DecodeBmp(QIODevice& device, std::int64_t maxPixels)
 {
     const BmpHeaders headers = ReadBmpHeaders(device);
     if (!headers.isBmp)
-        Refuse("the file holds no BMP picture");
+        Refuse(RefusalReason::NotBmp);
     RefuseProblem(headers.problem);
     const BmpLayout& layout = headers.layout;
     if (ExceedsPictureLimit(layout.width, layout.rows, maxPixels))
-        Refuse(PictureTooLargeMessage(layout.width, layout.rows));
+        Refuse(Refusal(RefusalReason::PictureTooLarge, layout.width, layout.rows));
     // A small file that claims a large picture costs no memory: its data is
     // checked whole first.
     RefuseProblem(BmpDataProblem(device, layout));
     QImage image(int(layout.width), int(layout.rows), QImage::Format_ARGB32);
     if (image.isNull())
-        Refuse("not enough memory for the picture");
+        Refuse(RefusalReason::NoMemoryForPicture);
     switch (layout.coding) {
     case BmpCoding::RunLength8:
     case BmpCoding::RunLength4:

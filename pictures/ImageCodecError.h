@@ -1,18 +1,30 @@
 #pragma once
-// The error raised when a picture file cannot be read or written; its
-// message states the file and the reason, ready to be shown to the user.
+// The error raised when a picture file cannot be read or written: it carries
+// the refusal (PictureRefusal.h), and its message states the reason, or the
+// file and the reason once the file is named, ready to be shown to the user.
 
 #include <QString>
 #include <stdexcept>
-#include <system_error>
+
+#include "PictureRefusal.h"
+
+// What was being done with the file that an error names.
+enum class PictureAction { Reading, Saving };
 
 class ImageCodecError : public std::runtime_error {
 public:
-    explicit ImageCodecError(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
+    // The refusal; the message is its reason alone (the caller names the file).
+    explicit ImageCodecError(Refusal refusal);
+    // A reason given as text alone, by the readers and writers whose
+    // refusals are not yet reasons (PictureRefusal::Unclassified).
+    explicit ImageCodecError(const QString& reason);
+    // The refusal of `reason` with the file named: "Cannot read the picture
+    // "<file>": <reason>" or "Cannot save the picture ...".
+    ImageCodecError(PictureAction action, const QString& file, const ImageCodecError& reason);
 
-// The system's own words for an errno value ("No space left on device").
-inline QString SystemReason(int error)
-{
-    return QString::fromStdString(std::generic_category().message(error));
-}
+    const Refusal& Why() const { return refusal_; }
+    PictureRefusal Kind() const { return KindOf(refusal_.reason); }
+
+private:
+    Refusal refusal_;
+};

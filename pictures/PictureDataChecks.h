@@ -4,20 +4,23 @@
 // shows a file that ends early as a whole picture with a black or grey
 // remainder), and that decoding it stays within the work and memory that a
 // picture that opens needs. Each check looks at the file's content, not its
-// name, answers the reason for refusing the file or an empty text when the
-// file is whole or not of its format, and leaves the device's position as it
-// was.
+// name, answers why the file is refused, or nothing (an empty text, no
+// refusal) when the file is whole or not of its format, and leaves the
+// device's position as it was.
 
 #include <QIODevice>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+
+#include "PictureRefusal.h"
 
 // BMP: the headers must be of a kind that is read and lie whole in the file
 // (BmpHeaders.h), the rows that they announce must all be in the file, and
 // run-length compressed data must reach its end-of-picture mark without
 // leaving the picture.
-QString BmpDataProblem(QIODevice& file);
+std::optional<Refusal> BmpDataProblem(QIODevice& file);
 
 // JPEG 2000: every tile-part must name a tile of the grid that the code
 // stream lays out (of at most 65535 tiles), the tile-parts must lie within

@@ -5,7 +5,11 @@
 #include <QString>
 #include <QtEndian>
 
-inline const QString CutShortReason = QStringLiteral("the file ends before the end of the picture data");
+#include "PictureRefusal.h"
+
+// The text of RefusalReason::CutShort, for the readers whose refusals are
+// still texts.
+inline const QString CutShortReason = RefusalText(RefusalReason::CutShort);
 
 // Puts the device back where it was when the check is done.
 class PositionKeeper {

@@ -14,21 +14,21 @@ namespace {
 
 [[noreturn]] void FailWithSystemReason(int error)
 {
-    throw ImageCodecError(SystemReason(error));
+    throw ImageCodecError(SystemRefusal(error));
 }
 
 [[noreturn]] void RefuseKind(mode_t mode)
 {
-    QString kind = QStringLiteral("it is not a regular file");
+    RefusalReason reason = RefusalReason::IsOtherThanRegularFile;
     if (S_ISDIR(mode))
-        kind = QStringLiteral("it is a folder");
+        reason = RefusalReason::IsFolder;
     else if (S_ISFIFO(mode))
-        kind = QStringLiteral("it is a named pipe");
+        reason = RefusalReason::IsNamedPipe;
     else if (S_ISCHR(mode) || S_ISBLK(mode))
-        kind = QStringLiteral("it is a device");
+        reason = RefusalReason::IsDevice;
     else if (S_ISSOCK(mode))
-        kind = QStringLiteral("it is a socket");
-    throw ImageCodecError(kind + QStringLiteral(", not a picture file"));
+        reason = RefusalReason::IsSocket;
+    throw ImageCodecError(reason);
 }
 
 // Closes a file descriptor unless it has been handed over.
@@ -71,6 +71,6 @@ void OpenPictureFile(const QString& path, QFile& file)
     if (!S_ISREG(info.st_mode))
         RefuseKind(info.st_mode);
     if (!file.open(descriptor.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        throw ImageCodecError(file.errorString());
+        throw ImageCodecError(Refusal(RefusalReason::FileNotOpened, file.errorString()));
     descriptor.Release();
 }

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <optional>
+#include <utility>
+
 #include "BmpReading.h"
 #include "Jpeg2000Codec.h"
 #include "JpegReading.h"
@@ -17,15 +20,22 @@
 
 namespace {
 
-[[noreturn]] void Refuse(const QString& reason)
+[[noreturn]] void Refuse(Refusal refusal)
 {
-    throw ImageCodecError(reason);
+    throw ImageCodecError(std::move(refusal));
 }
 
-void RefuseProblem(const QString& problem)
+void RefuseProblem(const std::optional<Refusal>& problem)
 {
-    if (!problem.isEmpty())
-        Refuse(problem);
+    if (problem)
+        Refuse(*problem);
+}
+
+// Why Qt's reader gave no picture, in its words.
+Refusal QtReaderRefusal(const QImageReader& reader)
+{
+    const bool noCodec = reader.error() == QImageReader::UnsupportedFormatError;
+    return Refusal(noCodec ? RefusalReason::NoReaderForFormat : RefusalReason::ReaderRefused, reader.errorString());
 }
 
 // Decodes an open picture file with Qt's reader for `format`.
@@ -34,13 +44,13 @@ QImage DecodeWithQt(QFile& file, const QByteArray& format)
     QImageReader reader(&file, format);
     const QSize size = reader.size();
     if (size.isValid() && ExceedsPictureLimit(size.width(), size.height(), MaxEncodedPicturePixels))
-        Refuse(PictureTooLargeMessage(size.width(), size.height()));
+        Refuse(Refusal(RefusalReason::PictureTooLarge, size.width(), size.height()));
     QImage image = reader.read();
     if (image.isNull())
-        Refuse(reader.errorString());
+        Refuse(QtReaderRefusal(reader));
     image.convertTo(QImage::Format_ARGB32);
     if (image.isNull())
-        Refuse("not enough memory for the picture");
+        Refuse(RefusalReason::NoMemoryForPicture);
     return image;
 }
 
@@ -67,12 +77,9 @@ QImage DecodePictureFile(const QString& path)
     QFile file;
     OpenPictureFile(path, file);
     if (file.size() > MaxPictureFileBytes)
-        Refuse(QString("the file holds %1 bytes, more than the %2 that a picture of at most %3 megapixels can take")
-                   .arg(file.size())
-                   .arg(MaxPictureFileBytes)
-                   .arg(MaxPicturePixels / 1'000'000));
+        Refuse(Refusal(RefusalReason::FileTooLarge, file.size()));
     QImage image = DecodeByFormat(file, FormatOf(path));
-    RefuseProblem(PictureSizeProblem(image));
+    RefuseProblem(PictureSizeRefusal(image));
     return image;
 }
 
@@ -90,7 +97,6 @@ QImage LoadImageFile(const QString& path)
     try {
         return DecodePictureFile(path);
     } catch (const ImageCodecError& error) {
-        throw ImageCodecError(
-            QString("Cannot read the picture \"%1\": %2").arg(path, QString::fromStdString(error.what())));
+        throw ImageCodecError(PictureAction::Reading, path, error);
     }
 }

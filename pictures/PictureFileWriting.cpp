@@ -21,17 +21,24 @@
 
 namespace {
 
+// Why Qt's writer wrote nothing, in its words.
+Refusal QtWriterRefusal(const QImageWriter& writer)
+{
+    const bool noCodec = writer.error() == QImageWriter::UnsupportedFormatError;
+    return Refusal(noCodec ? RefusalReason::NoWriterForFormat : RefusalReason::WriterFailed, writer.errorString());
+}
+
 QByteArray EncodeWithQt(const QImage& image, const QByteArray& format)
 {
     if (format.isEmpty())
-        throw ImageCodecError("the file name has no extension");
+        throw ImageCodecError(RefusalReason::NoExtension);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     writer.setQuality(100);
     if (!writer.write(image))
-        throw ImageCodecError(writer.errorString());
+        throw ImageCodecError(QtWriterRefusal(writer));
     return bytes;
 }
 
@@ -77,7 +84,6 @@ void SaveImageFile(const QImage& image, const QString& path, const SaveProgress&
     try {
         WritePicture(image, path, progress);
     } catch (const ImageCodecError& error) {
-        throw ImageCodecError(
-            QString("Cannot save the picture \"%1\": %2").arg(path, QString::fromStdString(error.what())));
+        throw ImageCodecError(PictureAction::Saving, path, error);
     }
 }

@@ -18,41 +18,58 @@ bool ExceedsPictureLimit(qint64 width, qint64 height, qint64 maxPixels)
 
 QString PictureTooLargeMessage(qint64 width, qint64 height)
 {
-    return QString("The picture is too large to open: %1 x %2 pixels is more than %3 megapixels.")
-        .arg(width)
-        .arg(height)
-        .arg(MaxPicturePixels / 1'000'000);
+    return RefusalText(Refusal(RefusalReason::PictureTooLarge, width, height));
 }
 
-QString PictureSizeProblem(const QImage& picture)
+std::optional<Refusal> PictureSizeRefusal(const QImage& picture)
 {
     const qint64 width = picture.width();
     const qint64 height = picture.height();
     if (!ExceedsPictureLimit(width, height))
-        return {};
+        return std::nullopt;
     if (!ExceedsPictureLimit(width, height, MaxEncodedPicturePixels)) {
         // The header test reads the two bottom rows; the header's grid must
         // fit this picture, which ties its size to the recorded one.
         const QSize recorded = DecodedSize(QImagePicture(picture));
         if (recorded.isValid() && !ExceedsPictureLimit(recorded.width(), recorded.height()))
-            return {};
+            return std::nullopt;
     }
-    return PictureTooLargeMessage(width, height);
+    return Refusal(RefusalReason::PictureTooLarge, width, height);
 }
 
-QString PictureSizeProblem(qint64 width, qint64 height, const QImage& bottomRows)
+std::optional<Refusal> PictureSizeRefusal(qint64 width, qint64 height, const QImage& bottomRows)
 {
     if (!ExceedsPictureLimit(width, height))
-        return {};
+        return std::nullopt;
+    const Refusal tooLarge(RefusalReason::PictureTooLarge, width, height);
     if (ExceedsPictureLimit(width, height, MaxEncodedPicturePixels))
-        return PictureTooLargeMessage(width, height);
+        return tooLarge;
     QImage picture = SparsePicture(int(width), int(height));
     const QImage rows = bottomRows.convertToFormat(QImage::Format_ARGB32);
     if (picture.isNull() || rows.height() < 2)
-        return PictureTooLargeMessage(width, height);
+        return tooLarge;
     const int columns = std::min(int(width), rows.width());
     for (int r = 0; r < 2; ++r)
         std::memcpy(picture.scanLine(int(height) - 2 + r), rows.constScanLine(rows.height() - 2 + r),
                     std::size_t(columns) * sizeof(QRgb));
-    return PictureSizeProblem(picture);
+    return PictureSizeRefusal(picture);
+}
+
+namespace {
+
+QString TextOf(const std::optional<Refusal>& refusal)
+{
+    return refusal ? RefusalText(*refusal) : QString();
+}
+
+}  // namespace
+
+QString PictureSizeProblem(const QImage& picture)
+{
+    return TextOf(PictureSizeRefusal(picture));
+}
+
+QString PictureSizeProblem(qint64 width, qint64 height, const QImage& bottomRows)
+{
+    return TextOf(PictureSizeRefusal(width, height, bottomRows));
 }

@@ -12,6 +12,9 @@
 #include <QString>
 #include <QtGlobal>
 #include <cstdint>
+#include <optional>
+
+#include "PictureRefusal.h"
 
 // The largest plain picture: 100 megapixels.
 inline constexpr std::int64_t MaxPicturePixels = 100'000'000;
@@ -39,17 +42,23 @@ static_assert(MaxPictureFileBytes > MaxDecodedPictureBytes);
 // True when a picture of this size has more than maxPixels pixels.
 bool ExceedsPictureLimit(qint64 width, qint64 height, qint64 maxPixels = MaxPicturePixels);
 
-// The reason given for a picture that is too large to open: it names the
-// 100-megapixel bound, which is the one users meet.
+// The message for a picture that is too large to open (the text of
+// RefusalReason::PictureTooLarge): it names the 100-megapixel bound, which is
+// the one users meet.
 QString PictureTooLargeMessage(qint64 width, qint64 height);
 
-// Empty when the picture may be shown: at most MaxPicturePixels, or at most
+// None when the picture may be shown: at most MaxPicturePixels, or at most
 // MaxEncodedPicturePixels with a valid header whose recorded picture is at
-// most MaxPicturePixels. Otherwise PictureTooLargeMessage.
-QString PictureSizeProblem(const QImage& picture);
+// most MaxPicturePixels. Otherwise RefusalReason::PictureTooLarge.
+std::optional<Refusal> PictureSizeRefusal(const QImage& picture);
 
-// PictureSizeProblem for a picture of width x height of which only the two
+// PictureSizeRefusal for a picture of width x height of which only the two
 // bottom rows are known, from its left edge on (at least the 240 columns that
 // the header test reads, where the picture has them): a large picture can be
 // refused before the rest of it is decoded.
+std::optional<Refusal> PictureSizeRefusal(qint64 width, qint64 height, const QImage& bottomRows);
+
+// The message of PictureSizeRefusal, empty when there is none, for the
+// callers that still take refusals as text.
+QString PictureSizeProblem(const QImage& picture);
 QString PictureSizeProblem(qint64 width, qint64 height, const QImage& bottomRows);

@@ -6,6 +6,7 @@
 
 #include "FileNameBytes.h"
 #include "ImageCodecError.h"
+#include "ReplaceErrors.h"
 
 namespace {
 
@@ -17,9 +18,20 @@ const FileReplacement::Options SaveOptions{
     .removeAbandoned = true,
 };
 
+// The replacing library's refusals, or the system's error.
 [[noreturn]] void Fail(const std::error_code& failure)
 {
-    throw ImageCodecError(QString::fromStdString(failure.message()));
+    if (failure == ReplaceRefusal::NotARegularFile)
+        throw ImageCodecError(RefusalReason::SaveTargetNotRegular);
+    if (failure == ReplaceRefusal::LinkOfAnotherUser)
+        throw ImageCodecError(RefusalReason::LinkOfAnotherUser);
+    throw ImageCodecError(Refusal(failure));
+}
+
+// A write that failed, with the device's reason.
+[[noreturn]] void FailWrite(const QIODevice& device)
+{
+    throw ImageCodecError(Refusal(RefusalReason::WriteFailed, device.errorString()));
 }
 
 // A write of a finished file takes at most this much, so that a slow disk
@@ -45,14 +57,14 @@ bool TryWriteAll(QIODevice& device, const char* data, qint64 size)
 void WriteAll(QIODevice& device, const char* data, qint64 size)
 {
     if (!TryWriteAll(device, data, size))
-        throw ImageCodecError(device.errorString());
+        FailWrite(device);
 }
 
 void RaiseWriteFailure(const QIODevice& device)
 {
     const auto* file = qobject_cast<const QFileDevice*>(&device);
     if (file && file->error() != QFileDevice::NoError)
-        throw ImageCodecError(file->errorString());
+        FailWrite(*file);
 }
 
 WholeFileWriter::WholeFileWriter(const QString& path)
@@ -63,7 +75,7 @@ WholeFileWriter::WholeFileWriter(const QString& path)
     // rather than in a flush whose error the commit would not report.
     if (!file_.open(replacement_.Descriptor(), QIODevice::WriteOnly | QIODevice::Unbuffered,
                     QFileDevice::DontCloseHandle))
-        throw ImageCodecError(file_.errorString());
+        throw ImageCodecError(Refusal(RefusalReason::FileNotOpened, file_.errorString()));
 }
 
 void WholeFileWriter::StartWriteback()

@@ -18,8 +18,8 @@
 
 namespace {
 
-const QString CutShort = QStringLiteral("the file ends before the end of the picture data");
-const QString DamagedRuns = QStringLiteral("the compressed picture data is damaged");
+const Refusal CutShort(RefusalReason::CutShort);
+const Refusal DamagedRuns(RefusalReason::CompressedDataDamaged);
 
 using Rows = QList<QList<quint32>>;
 
@@ -354,7 +354,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<Refusal>("reason");
         const auto with = [](std::function<void(BmpFile&)> change) {
             BmpFile file;
             file.width = 4;
@@ -365,7 +365,7 @@ private slots:
         };
         const QByteArray whole = with([](BmpFile&) {});
         QTest::newRow("not a BMP") << "gif.bmp" << QByteArray("GIF89a, not a BMP at all")
-                                   << "the file holds no BMP picture";
+                                   << Refusal(RefusalReason::NotBmp);
         QTest::newRow("cut in the file header") << "cut.bmp" << whole.left(10) << CutShort;
         QTest::newRow("cut in the info header") << "cut.bmp" << whole.left(40) << CutShort;
         const QByteArray fields = with([](BmpFile& file) {
@@ -385,57 +385,56 @@ private slots:
 
         QTest::newRow("info header of 20 bytes")
             << "odd.bmp" << with([](BmpFile& file) { file.infoSize = 20; })
-            << "the BMP info header has 20 bytes, where headers of 12, 40, 52, 56, 64, 108 and 124 bytes are read";
+            << Refusal(RefusalReason::BmpInfoHeaderSize, 20);
         QTest::newRow("2 bits per pixel") << "odd.bmp" << with([](BmpFile& file) { file.bitsPerPixel = 2; })
-                                          << "the BMP picture has 2 bits per pixel, where 1, 4, 8, 16, 24 and 32 are "
-                                             "read";
+                                          << Refusal(RefusalReason::BmpDepth, 2);
         QTest::newRow("JPEG inside") << "odd.bmp" << with([](BmpFile& file) { file.compression = BmpJpeg; })
-                                     << "the BMP picture is compressed as JPEG, which is not read";
+                                     << Refusal(RefusalReason::BmpCompressionNotRead, "JPEG");
         QTest::newRow("OS/2 Huffman coding") << "odd.bmp" << with([](BmpFile& file) {
             file.infoSize = 64;
             file.bitsPerPixel = 1;
             file.compression = 3;
-        }) << "the BMP picture is compressed as Huffman 1D, which is not read";
+        }) << Refusal(RefusalReason::BmpCompressionNotRead, "Huffman 1D");
         QTest::newRow("unknown compression") << "odd.bmp" << with([](BmpFile& file) { file.compression = 9; })
-                                             << "the BMP picture names compression method 9, which is unknown";
+                                             << Refusal(RefusalReason::BmpCompressionUnknown, 9);
         QTest::newRow("RLE8 at 4 bits") << "odd.bmp" << with([](BmpFile& file) {
             file.bitsPerPixel = 4;
             file.compression = BmpRle8;
-        }) << "the BMP picture's compression method 1 does not go with 4 bits per pixel";
+        }) << Refusal(RefusalReason::BmpCompressionDepth, 1, 4);
         QTest::newRow("bit fields at 8 bits") << "odd.bmp" << with([](BmpFile& file) {
             file.bitsPerPixel = 8;
             file.compression = BmpBitFields;
-        }) << "the BMP picture's compression method 3 does not go with 8 bits per pixel";
+        }) << Refusal(RefusalReason::BmpCompressionDepth, 3, 8);
         QTest::newRow("no columns") << "empty.bmp" << with([](BmpFile& file) { file.width = 0; })
-                                    << "the BMP header gives the picture 0 x 2 pixels";
+                                    << Refusal(RefusalReason::BmpSides, 0, 2);
         QTest::newRow("negative columns") << "empty.bmp" << with([](BmpFile& file) { file.width = -4; })
-                                          << "the BMP header gives the picture -4 x 2 pixels";
+                                          << Refusal(RefusalReason::BmpSides, -4, 2);
         QTest::newRow("no rows") << "empty.bmp" << with([](BmpFile& file) { file.height = 0; })
-                                 << "the BMP header gives the picture 4 x 0 pixels";
+                                 << Refusal(RefusalReason::BmpSides, 4, 0);
         QTest::newRow("a bit field of two runs") << "odd.bmp" << with([](BmpFile& file) {
             file.infoSize = 124;
             file.bitsPerPixel = 16;
             file.compression = BmpBitFields;
             file.fields = {0xF800, 0x0F0F, 0x001F, 0};
-        }) << "the BMP bit field of green (0x00000f0f) is not one run of bits";
+        }) << Refusal(RefusalReason::BmpBitFieldRuns, 1, 0x0F0F);
 
         // Indices that the palette has no colour for.
         QTest::newRow("8 bits, an index past the palette") << "stray.bmp" << with([](BmpFile& file) {
             file.bitsPerPixel = 8;
             file.palette = Colours(4);
             file.data = Bytes({0, 1, 2, 3, 0, 9, 2, 3});
-        }) << "the BMP data uses colour number 9, but its palette ends at number 3";
+        }) << Refusal(RefusalReason::BmpStrayIndex, 9, 3);
         QTest::newRow("1 bit, a palette of one colour") << "stray.bmp" << with([](BmpFile& file) {
             file.bitsPerPixel = 1;
             file.palette = Colours(1);
             file.data = Bytes({0x10, 0, 0, 0, 0, 0, 0, 0});
-        }) << "the BMP data uses colour number 1, but its palette ends at number 0";
+        }) << Refusal(RefusalReason::BmpStrayIndex, 1, 0);
         QTest::newRow("rle8, an index past the palette") << "stray.bmp" << with([](BmpFile& file) {
             file.bitsPerPixel = 8;
             file.compression = BmpRle8;
             file.palette = Colours(4);
             file.data = Bytes({4, 2, 0, 0, 2, 7, 0, 0, 0, 1});
-        }) << "the BMP data uses colour number 7, but its palette ends at number 3";
+        }) << Refusal(RefusalReason::BmpStrayIndex, 7, 3);
 
         // Run-length data that leaves the picture or ends early.
         const auto runs = [&with](QByteArray data) {
@@ -454,7 +453,7 @@ private slots:
         QTest::newRow("rle8, cut in indices as they are") << "runs.bmp" << runs(Bytes({0, 4, 1, 2})) << CutShort;
         QTest::newRow("rle8, cut in a move") << "runs.bmp" << runs(Bytes({0, 2, 1})) << CutShort;
     }
-    void refused() { CheckRowFileRefused(); }
+    void refused() { CheckRowFileRefusedFor(); }
 };
 
 QM_PICTURES_TEST_MAIN(TestBmpReading)

@@ -12,9 +12,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+
 #include "PicturesTestMain.h"
 #include "ImageCodecs.h"
 #include "EncodedJpeg2000.h"
+#include "RowFiles.h"
 #include "TestFiles.h"
 #include "TestPicture.h"
 #include "Jpeg2000Codec.h"
@@ -315,10 +318,10 @@ private slots:
     void missingFileAndFolderRaise()
     {
         QTemporaryDir dir;
-        QVERIFY_THROWS_EXCEPTION(ImageCodecError, LoadImageFile(dir.filePath("absent.png")));
-        QVERIFY_THROWS_EXCEPTION(ImageCodecError, LoadImageFile(dir.filePath("absent.jp2")));
+        CheckOpeningRefused(dir.filePath("absent.png"), SystemRefusal(ENOENT));
+        CheckOpeningRefused(dir.filePath("absent.jp2"), SystemRefusal(ENOENT));
         QVERIFY(QDir(dir.path()).mkdir("folder.png"));
-        QVERIFY_THROWS_EXCEPTION(ImageCodecError, LoadImageFile(dir.filePath("folder.png")));
+        CheckOpeningRefused(dir.filePath("folder.png"), Refusal(RefusalReason::IsFolder));
     }
 
     // The largest picture that opens fits within the allocation limit even at
@@ -330,14 +333,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("huge.bmp");
         QVERIFY(WriteFileBytes(path, BmpHeaderOnly(15000, 15000)));
-        try {
-            LoadImageFile(path);
-            QFAIL("the load should have failed");
-        } catch (const ImageCodecError& error) {
-            QVERIFY2(QString::fromStdString(error.what())
-                         .endsWith("too large to open: 15000 x 15000 pixels is more than 100 megapixels."),
-                     error.what());
-        }
+        CheckOpeningRefused(path, Refusal(RefusalReason::PictureTooLarge, 15000, 15000));
         const QByteArray jp2 = SavedJpeg2000(SmoothPicture(30, 20));
         QCOMPARE(DecodeJpeg2000Bytes(jp2, 600).size(), QSize(30, 20));
         QVERIFY_THROWS_EXCEPTION(ImageCodecError, DecodeJpeg2000Bytes(jp2, 599));

@@ -22,7 +22,8 @@
 namespace {
 
 const QString CutShort = QStringLiteral("the file ends before the end of the picture data");
-const QString DamagedRuns = QStringLiteral("the compressed picture data is damaged");
+const Refusal CutShortRefusal(RefusalReason::CutShort);
+const Refusal DamagedRunsRefusal(RefusalReason::CompressedDataDamaged);
 const QString Jpeg2000Refusal = QStringLiteral("JPEG 2000: the picture data cannot be decoded");
 const QString Jpeg2000CutShort = "JPEG 2000: " + CutShort;
 
@@ -227,29 +228,62 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 class TestDamagedPictures : public QObject {
     Q_OBJECT
 private slots:
+    void damagedBmpIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<Refusal>("reason");
+
+        const QByteArray bmp = Encoded(Picture(64, 48), "bmp");
+        for (int percent : {25, 50, 75, 90})
+            QTest::addRow("bmp cut at %d %%", percent) << "cut.bmp" << Cut(bmp, percent) << CutShortRefusal;
+        QTest::newRow("bmp without its last byte") << "cut.bmp" << bmp.left(bmp.size() - 1) << CutShortRefusal;
+        const QByteArray indexed = Encoded(Picture(64, 48).convertToFormat(QImage::Format_Indexed8), "bmp");
+        QTest::newRow("indexed bmp cut at 60 %") << "cut.bmp" << Cut(indexed, 60) << CutShortRefusal;
+        const QByteArray tinyClaim = Bmp(10000, 10000, 4, 0, {});
+        QTest::newRow("118-byte bmp claiming 10000 x 10000") << "claim.bmp" << tinyClaim << CutShortRefusal;
+        const QByteArray rle8 = Rle8Bmp(40, 30);
+        QTest::newRow("rle8 bmp cut at 50 %") << "cut.bmp" << Cut(rle8, 50) << CutShortRefusal;
+        QTest::newRow("rle8 bmp without its end mark") << "open.bmp" << rle8.left(rle8.size() - 2) << CutShortRefusal;
+        QTest::newRow("rle8 bmp of junk") << "junk.bmp" << Bmp(40, 30, 8, 1, Junk(600)) << DamagedRunsRefusal;
+        QTest::newRow("rle8 bmp whose runs leave the picture")
+            << "wide.bmp" << Bmp(40, 30, 8, 1, QByteArray("\x29\x05\x00\x01", 4)) << DamagedRunsRefusal;
+        const QByteArray rle4 = Rle4Bmp(40, 30);
+        QTest::newRow("rle4 bmp cut at 70 %") << "cut.bmp" << Cut(rle4, 70) << CutShortRefusal;
+        QTest::newRow("rle4 bmp of junk") << "junk.bmp" << Bmp(40, 30, 4, 2, Junk(600)) << DamagedRunsRefusal;
+    }
+    void damagedBmpIsRefused() { CheckRowFileRefusedFor(); }
+
+    // Damage that only one check of the data stands against: each of these
+    // fails when its check is taken away.
+    void guardedBmpDamageIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<Refusal>("reason");
+        // Rows of 63 pixels at 24 bits are padded from 189 to 192 bytes: the
+        // padding of 100 rows is more than one row.
+        const QByteArray padded = Encoded(Picture(63, 100), "bmp");
+        QTest::newRow("bmp of padded rows without its last row")
+            << "cut.bmp" << padded.left(padded.size() - 192) << CutShortRefusal;
+        // A negative height: the rows, from the top, are as many as it says.
+        QByteArray topDown = Encoded(Picture(64, 48), "bmp");
+        Put32(topDown, 22, static_cast<quint32>(-48));
+        QTest::newRow("bmp with rows from the top cut at 60 %") << "cut.bmp" << Cut(topDown, 60) << CutShortRefusal;
+        QByteArray beyond;
+        for (int y = 0; y < 30; ++y)
+            beyond.append(QByteArray("\x28\x07\x00\x00", 4));  // a row: 40 pixels of one value, its end
+        beyond.append(QByteArray("\x05\x07\x00\x01", 4));      // a run past the last row, the end of the picture
+        QTest::newRow("rle8 bmp whose runs go past its last row")
+            << "beyond.bmp" << Bmp(40, 30, 8, 1, beyond) << DamagedRunsRefusal;
+    }
+    void guardedBmpDamageIsRefused() { CheckRowFileRefusedFor(); }
+
     void damagedFileIsRefused_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
-
-        const QByteArray bmp = Encoded(Picture(64, 48), "bmp");
-        for (int percent : {25, 50, 75, 90})
-            QTest::addRow("bmp cut at %d %%", percent) << "cut.bmp" << Cut(bmp, percent) << CutShort;
-        QTest::newRow("bmp without its last byte") << "cut.bmp" << bmp.left(bmp.size() - 1) << CutShort;
-        const QByteArray indexed = Encoded(Picture(64, 48).convertToFormat(QImage::Format_Indexed8), "bmp");
-        QTest::newRow("indexed bmp cut at 60 %") << "cut.bmp" << Cut(indexed, 60) << CutShort;
-        const QByteArray tinyClaim = Bmp(10000, 10000, 4, 0, {});
-        QTest::newRow("118-byte bmp claiming 10000 x 10000") << "claim.bmp" << tinyClaim << CutShort;
-        const QByteArray rle8 = Rle8Bmp(40, 30);
-        QTest::newRow("rle8 bmp cut at 50 %") << "cut.bmp" << Cut(rle8, 50) << CutShort;
-        QTest::newRow("rle8 bmp without its end mark") << "open.bmp" << rle8.left(rle8.size() - 2) << CutShort;
-        QTest::newRow("rle8 bmp of junk") << "junk.bmp" << Bmp(40, 30, 8, 1, Junk(600)) << DamagedRuns;
-        QTest::newRow("rle8 bmp whose runs leave the picture")
-            << "wide.bmp" << Bmp(40, 30, 8, 1, QByteArray("\x29\x05\x00\x01", 4)) << DamagedRuns;
-        const QByteArray rle4 = Rle4Bmp(40, 30);
-        QTest::newRow("rle4 bmp cut at 70 %") << "cut.bmp" << Cut(rle4, 70) << CutShort;
-        QTest::newRow("rle4 bmp of junk") << "junk.bmp" << Bmp(40, 30, 4, 2, Junk(600)) << DamagedRuns;
 
         const QByteArray jp2 = SavedJpeg2000(Picture(64, 48));
         QTest::newRow("jp2 claiming 10000 x 10000") << "claim.jp2" << WithJpeg2000Sides(jp2, 10000, 10000, false)
@@ -312,21 +346,6 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
-        // Rows of 63 pixels at 24 bits are padded from 189 to 192 bytes: the
-        // padding of 100 rows is more than one row.
-        const QByteArray padded = Encoded(Picture(63, 100), "bmp");
-        QTest::newRow("bmp of padded rows without its last row")
-            << "cut.bmp" << padded.left(padded.size() - 192) << CutShort;
-        // A negative height: the rows, from the top, are as many as it says.
-        QByteArray topDown = Encoded(Picture(64, 48), "bmp");
-        Put32(topDown, 22, static_cast<quint32>(-48));
-        QTest::newRow("bmp with rows from the top cut at 60 %") << "cut.bmp" << Cut(topDown, 60) << CutShort;
-        QByteArray beyond;
-        for (int y = 0; y < 30; ++y)
-            beyond.append(QByteArray("\x28\x07\x00\x00", 4));  // a row: 40 pixels of one value, its end
-        beyond.append(QByteArray("\x05\x07\x00\x01", 4));      // a run past the last row, the end of the picture
-        QTest::newRow("rle8 bmp whose runs go past its last row")
-            << "beyond.bmp" << Bmp(40, 30, 8, 1, beyond) << DamagedRuns;
         CraftedJpeg2000 tiles;
         tiles.width = 96;
         tiles.height = 64;

@@ -23,10 +23,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "FileNameBytes.h"
 #include "ImageCodecs.h"
 #include "PicturesTestMain.h"
+#include "RowFiles.h"
 #include "SpecialFiles.h"
 #include "TemporaryNaming.h"
 #include "TestFiles.h"
@@ -356,8 +358,7 @@ private slots:
             SaveImageFile(TestPicture(4, 4), path);
             QFAIL("the save should have failed");
         } catch (const ImageCodecError& error) {
-            QCOMPARE(QString::fromStdString(error.what()),
-                     QString("Cannot save the picture \"%1\": File name too long").arg(path));
+            QCOMPARE(error.Why(), SystemRefusal(ENAMETOOLONG));
         }
         QCOMPARE(EntryNames(dir.path()), QList<QByteArray>());
     }
@@ -535,10 +536,7 @@ private slots:
             QCOMPARE(LoadImageFile(target), TestPicture(6, 6));
         } catch (const ImageCodecError& error) {
             QVERIFY2(!followed, error.what());
-            QCOMPARE(QString::fromStdString(error.what()),
-                     QString("Cannot save the picture \"%1\": it is a link that another user made in a folder open "
-                             "to everyone, and such links are not followed")
-                         .arg(saved));
+            QCOMPARE(error.Why(), Refusal(RefusalReason::LinkOfAnotherUser));
             QCOMPARE(FileBytes(target), old);
         }
         QCOMPARE(QFile::symLinkTarget(link), target);
@@ -654,19 +652,20 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("throughLink");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<Refusal>("reason");
+        const Refusal notRegular(RefusalReason::SaveTargetNotRegular);
         // clang-format off
-        QTest::newRow("named pipe") << "pipe" << false << "it is not a regular file";
-        QTest::newRow("socket") << "socket" << false << "it is not a regular file";
-        QTest::newRow("folder") << "folder" << false << "Is a directory";
-        QTest::newRow("link to a named pipe") << "pipe" << true << "it is not a regular file";
+        QTest::newRow("named pipe") << "pipe" << false << notRegular;
+        QTest::newRow("socket") << "socket" << false << notRegular;
+        QTest::newRow("folder") << "folder" << false << SystemRefusal(EISDIR);
+        QTest::newRow("link to a named pipe") << "pipe" << true << notRegular;
         // clang-format on
     }
     void saveOverWhatIsNotAFileIsRefused()
     {
         QFETCH(QString, kind);
         QFETCH(bool, throughLink);
-        QFETCH(QString, reason);
+        QFETCH(Refusal, reason);
         QTemporaryDir dir;
         const QString special = dir.filePath("special.png");
         const SpecialFile made(kind, special);
@@ -679,8 +678,7 @@ private slots:
             SaveImageFile(TestPicture(4, 4), path);
             QFAIL("the save should have failed");
         } catch (const ImageCodecError& error) {
-            QCOMPARE(QString::fromStdString(error.what()),
-                     QString("Cannot save the picture \"%1\": %2").arg(path, reason));
+            QCOMPARE(error.Why(), reason);
         }
         const struct stat after = StatusOf(special);
         QCOMPARE(after.st_ino, before.st_ino);

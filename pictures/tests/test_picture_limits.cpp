@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "BmpFiles.h"
 #include "EncodedJpeg2000.h"
 #include "ImageCodecs.h"
 #include "ImageScrambling.h"
 #include "PicturesTestMain.h"
+#include "RowFiles.h"
 #include "ScramblingRun.h"
 #include "SparsePictures.h"
 #include "TestFiles.h"
@@ -184,13 +186,13 @@ private slots:
         QVERIFY(!picture.isNull());
         if (recorded.isValid())
             DrawHeader(picture, recorded.width(), recorded.height(), tileSize, std::uint8_t(release));
-        const QString problem = PictureSizeProblem(picture);
-        if (taken)
-            QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        else
-            QCOMPARE(problem, QString("The picture is too large to open: %1 x %2 pixels is more than 100 megapixels.")
-                                  .arg(size.width())
-                                  .arg(size.height()));
+        const std::optional<Refusal> refusal = PictureSizeRefusal(picture);
+        if (taken) {
+            QVERIFY2(!refusal, qPrintable(refusal ? RefusalText(*refusal) : QString()));
+        } else {
+            QVERIFY2(refusal, "a picture above the bound was taken");
+            QCOMPARE(*refusal, Refusal(RefusalReason::PictureTooLarge, size.width(), size.height()));
+        }
     }
 
     // A photo just under 100 megapixels, encoded at its default tile size,
@@ -276,7 +278,7 @@ private slots:
             QCOMPARE(DecodedSize(QImagePicture(opened)), QSize(10000, 10000));
         } catch (const ImageCodecError& error) {
             QVERIFY2(!encoded, error.what());
-            QVERIFY2(QString::fromStdString(error.what()).endsWith(PictureTooLargeMessage(10000, 10002)), error.what());
+            QCOMPARE(error.Why(), Refusal(RefusalReason::PictureTooLarge, 10000, 10002));
         }
     }
 
@@ -302,11 +304,7 @@ private slots:
             QCOMPARE(picture.pixel(9999, height - 1), qRgb(0x80, 0x80, 0x80));
         } catch (const ImageCodecError& error) {
             QVERIFY2(!opens, error.what());
-            QCOMPARE(QString::fromStdString(error.what()),
-                     QString("Cannot read the picture \"%1\": The picture is too large to open: 10000 x %2 pixels is "
-                             "more than 100 megapixels.")
-                         .arg(path)
-                         .arg(height));
+            QCOMPARE(error.Why(), Refusal(RefusalReason::PictureTooLarge, 10000, height));
         }
     }
 };

@@ -8,6 +8,11 @@
 #include "ImageCodecs.h"
 #include "TestFiles.h"
 
+char* toString(const Refusal& refusal)
+{
+    return QTest::toString(QString("\"%1\" (reason %2)").arg(RefusalText(refusal)).arg(int(refusal.reason)));
+}
+
 QString WriteRowFile(const QTemporaryDir& dir)
 {
     QFETCH(QString, name);
@@ -16,9 +21,30 @@ QString WriteRowFile(const QTemporaryDir& dir)
     return WriteFileBytes(path, content) ? path : QString();
 }
 
-QString Refusal(const QString& path, const QString& reason)
+std::optional<Refusal> OpeningRefusal(const QString& path)
 {
-    return QString("Cannot read the picture \"%1\": %2").arg(path, reason);
+    try {
+        LoadImageFile(path);
+        return std::nullopt;
+    } catch (const ImageCodecError& error) {
+        return error.Why();
+    }
+}
+
+void CheckOpeningRefused(const QString& path, const Refusal& expected)
+{
+    const std::optional<Refusal> refusal = OpeningRefusal(path);
+    QVERIFY2(refusal, "the file opened");
+    QCOMPARE(*refusal, expected);
+}
+
+void CheckRowFileRefusedFor()
+{
+    QFETCH(Refusal, reason);
+    QTemporaryDir dir;
+    const QString path = WriteRowFile(dir);
+    QVERIFY(!path.isEmpty());
+    CheckOpeningRefused(path, reason);
 }
 
 QString OpeningAnswer(const QString& path)
@@ -38,5 +64,6 @@ void CheckRowFileRefused()
     const QString path = WriteRowFile(dir);
     QVERIFY(!path.isEmpty());
     const QString answer = OpeningAnswer(path);
-    QVERIFY2(answer.startsWith(Refusal(path, reason)), qPrintable(answer));
+    const QString start = QString("Cannot read the picture \"%1\": %2").arg(path, reason);
+    QVERIFY2(answer.startsWith(start), qPrintable(answer));
 }

@@ -2,21 +2,40 @@
 // Tables of picture files: writing the current data row's file, and what
 // opening one answers.
 
+#include <QMetaType>
 #include <QString>
 
+#include <optional>
+
+#include "PictureRefusal.h"
+
 class QTemporaryDir;
+
+Q_DECLARE_METATYPE(Refusal)
+
+// A refusal as a failed comparison shows it: its message and its reason's number.
+char* toString(const Refusal& refusal);
 
 // The current data row's `content` written under its `name` in `dir`; empty
 // when it could not be written.
 QString WriteRowFile(const QTemporaryDir& dir);
 
-// How a refusal to open the file at `path` for `reason` starts.
-QString Refusal(const QString& path, const QString& reason);
+// Why opening the file at `path` is refused; none when it opens.
+std::optional<Refusal> OpeningRefusal(const QString& path);
 
-// The message with which opening refuses the file at `path`, or, when the
-// file opens, a sentence that says so and that no refusal starts with.
+// Checks that opening the file at `path` is refused for `expected`: the same
+// reason with the same details.
+void CheckOpeningRefused(const QString& path, const Refusal& expected);
+
+// Checks that opening the current data row's file (its `name` and `content`)
+// is refused for its `reason`, a Refusal.
+void CheckRowFileRefusedFor();
+
+// For the tables of the readers whose refusals are still texts: the message
+// with which opening refuses the file at `path`, or, when the file opens, a
+// sentence that says so and that no refusal starts with.
 QString OpeningAnswer(const QString& path);
 
-// Checks that opening the current data row's file (its `name` and
-// `content`) is refused with a message that gives its `reason`.
+// For those tables too: checks that opening the current data row's file is
+// refused with a message that gives its `reason`, a text.
 void CheckRowFileRefused();

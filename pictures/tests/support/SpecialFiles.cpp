@@ -1,6 +1,7 @@
 #include "SpecialFiles.h"
 
 #include "PictureLimits.h"
+#include "PictureRefusal.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,20 @@ bool MakeLargeFile(const QString& path)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("\x89PNG\r\n\x1a\n", 8) == 8 &&
            file.resize(MaxPictureFileBytes + 1);
+}
+
+// Why opening each kind of special file is refused.
+Refusal SpecialFileRefusal(const QString& kind)
+{
+    if (kind == QLatin1String("pipe"))
+        return RefusalReason::IsNamedPipe;
+    if (kind == QLatin1String("socket"))
+        return RefusalReason::IsSocket;
+    if (kind == QLatin1String("folder"))
+        return RefusalReason::IsFolder;
+    if (kind == QLatin1String("large"))
+        return Refusal(RefusalReason::FileTooLarge, MaxPictureFileBytes + 1);
+    return RefusalReason::IsDevice;
 }
 
 }  // namespace
@@ -58,16 +73,5 @@ bool SpecialFile::BindSocket(const QByteArray& name)
 
 QString SpecialFileReason(const QString& kind)
 {
-    if (kind == QLatin1String("pipe"))
-        return QStringLiteral("it is a named pipe, not a picture file");
-    if (kind == QLatin1String("socket"))
-        return QStringLiteral("it is a socket, not a picture file");
-    if (kind == QLatin1String("folder"))
-        return QStringLiteral("it is a folder, not a picture file");
-    if (kind == QLatin1String("large"))
-        return QStringLiteral("the file holds %1 bytes, more than the %2 that a picture of at most 100 megapixels "
-                              "can take")
-            .arg(MaxPictureFileBytes + 1)
-            .arg(MaxPictureFileBytes);
-    return QStringLiteral("it is a device, not a picture file");
+    return RefusalText(SpecialFileRefusal(kind));
 }

@@ -25,5 +25,6 @@ private:
     int socket_ = -1;
 };
 
-// The reason that the refusal of each kind of special file gives.
+// The reason that the refusal of each kind of special file gives (the text of
+// its refusal, RefusalText).
 QString SpecialFileReason(const QString& kind);
