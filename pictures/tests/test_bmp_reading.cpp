@@ -383,11 +383,10 @@ private slots:
         QTest::newRow("cut in the palette") << "cut.bmp" << indexed.left(54 + 500) << CutShort;
         QTest::newRow("cut in the padding of its last row") << "cut.bmp" << whole.left(whole.size() - 1) << CutShort;
 
-        QTest::newRow("info header of 20 bytes")
-            << "odd.bmp" << with([](BmpFile& file) { file.infoSize = 20; })
-            << Refusal(RefusalReason::BmpInfoHeaderSize, 20);
-        QTest::newRow("2 bits per pixel") << "odd.bmp" << with([](BmpFile& file) { file.bitsPerPixel = 2; })
-                                          << Refusal(RefusalReason::BmpDepth, 2);
+        QTest::newRow("info header of 20 bytes") << "odd.bmp" << with([](BmpFile& file) { file.infoSize = 20; })
+                                                 << Refusal(RefusalReason::BmpInfoHeaderSize, 20);
+        QTest::newRow("2 bits per pixel")
+            << "odd.bmp" << with([](BmpFile& file) { file.bitsPerPixel = 2; }) << Refusal(RefusalReason::BmpDepth, 2);
         QTest::newRow("JPEG inside") << "odd.bmp" << with([](BmpFile& file) { file.compression = BmpJpeg; })
                                      << Refusal(RefusalReason::BmpCompressionNotRead, "JPEG");
         QTest::newRow("OS/2 Huffman coding") << "odd.bmp" << with([](BmpFile& file) {
@@ -407,8 +406,8 @@ private slots:
         }) << Refusal(RefusalReason::BmpCompressionDepth, 3, 8);
         QTest::newRow("no columns") << "empty.bmp" << with([](BmpFile& file) { file.width = 0; })
                                     << Refusal(RefusalReason::BmpSides, 0, 2);
-        QTest::newRow("negative columns") << "empty.bmp" << with([](BmpFile& file) { file.width = -4; })
-                                          << Refusal(RefusalReason::BmpSides, -4, 2);
+        QTest::newRow("negative columns")
+            << "empty.bmp" << with([](BmpFile& file) { file.width = -4; }) << Refusal(RefusalReason::BmpSides, -4, 2);
         QTest::newRow("no rows") << "empty.bmp" << with([](BmpFile& file) { file.height = 0; })
                                  << Refusal(RefusalReason::BmpSides, 4, 0);
         QTest::newRow("a bit field of two runs") << "odd.bmp" << with([](BmpFile& file) {

@@ -48,11 +48,15 @@ Expected ExpectedOf(RefusalReason reason)
     case R::IsOtherThanRegularFile:
         return {"other than a regular file", reason, K::NotRegularFile, "it is not a regular file, not a picture file"};
     case R::FileTooLarge:
-        return {"file too large", {reason, 2147483649}, K::FileTooLarge,
+        return {"file too large",
+                {reason, 2147483649},
+                K::FileTooLarge,
                 "the file holds 2147483649 bytes, more than the 2147483648 that a picture of at most 100 megapixels "
                 "can take"};
     case R::PictureTooLarge:
-        return {"picture too large", {reason, 10000, 10001}, K::PictureTooLarge,
+        return {"picture too large",
+                {reason, 10000, 10001},
+                K::PictureTooLarge,
                 "The picture is too large to open: 10000 x 10001 pixels is more than 100 megapixels."};
     case R::NoMemoryForPicture:
         return {"no memory", reason, K::NotEnoughMemory, "not enough memory for the picture"};
@@ -65,8 +69,8 @@ Expected ExpectedOf(RefusalReason reason)
     case R::NoWriterForFormat:
         return {"no writer", {reason, "Unsupported image format"}, K::UnknownFormat, "Unsupported image format"};
     case R::ReaderRefused:
-        return {"reader refused", {reason, "Unable to read image data"}, K::DecoderRefused,
-                "Unable to read image data"};
+        return {
+            "reader refused", {reason, "Unable to read image data"}, K::DecoderRefused, "Unable to read image data"};
     case R::WriterFailed:
         return {"writer failed", {reason, "Image is empty"}, K::EncoderFailed, "Image is empty"};
     case R::CutShort:
@@ -76,27 +80,41 @@ Expected ExpectedOf(RefusalReason reason)
     case R::NotBmp:
         return {"not a BMP", reason, K::NotOfItsFormat, "the file holds no BMP picture"};
     case R::BmpInfoHeaderSize:
-        return {"BMP info header", {reason, 20}, K::NotSupported,
+        return {"BMP info header",
+                {reason, 20},
+                K::NotSupported,
                 "the BMP info header has 20 bytes, where headers of 12, 40, 52, 56, 64, 108 and 124 bytes are read"};
     case R::BmpDepth:
-        return {"BMP depth", {reason, 2}, K::NotSupported,
+        return {"BMP depth",
+                {reason, 2},
+                K::NotSupported,
                 "the BMP picture has 2 bits per pixel, where 1, 4, 8, 16, 24 and 32 are read"};
     case R::BmpCompressionUnknown:
-        return {"BMP compression unknown", {reason, 9}, K::NotSupported,
+        return {"BMP compression unknown",
+                {reason, 9},
+                K::NotSupported,
                 "the BMP picture names compression method 9, which is unknown"};
     case R::BmpCompressionNotRead:
-        return {"BMP compression not read", {reason, "Huffman 1D"}, K::NotSupported,
+        return {"BMP compression not read",
+                {reason, "Huffman 1D"},
+                K::NotSupported,
                 "the BMP picture is compressed as Huffman 1D, which is not read"};
     case R::BmpCompressionDepth:
-        return {"BMP compression and depth", {reason, 1, 4}, K::Damaged,
+        return {"BMP compression and depth",
+                {reason, 1, 4},
+                K::Damaged,
                 "the BMP picture's compression method 1 does not go with 4 bits per pixel"};
     case R::BmpBitFieldRuns:
-        return {"BMP bit field", {reason, 3, 0xF00F0000}, K::Damaged,
+        return {"BMP bit field",
+                {reason, 3, 0xF00F0000},
+                K::Damaged,
                 "the BMP bit field of alpha (0xf00f0000) is not one run of bits"};
     case R::BmpSides:
         return {"BMP sides", {reason, -4, 0}, K::Damaged, "the BMP header gives the picture -4 x 0 pixels"};
     case R::BmpStrayIndex:
-        return {"BMP stray index", {reason, 9, 3}, K::Damaged,
+        return {"BMP stray index",
+                {reason, 9, 3},
+                K::Damaged,
                 "the BMP data uses colour number 9, but its palette ends at number 3"};
     case R::NoExtension:
         return {"no extension", reason, K::UnknownFormat, "the file name has no extension"};
@@ -108,8 +126,8 @@ Expected ExpectedOf(RefusalReason reason)
     case R::WriteFailed:
         return {"write failed", {reason, "No space left on device"}, K::WriteFailed, "No space left on device"};
     case R::Worded:
-        return {"worded", {reason, "TIFF: not a readable TIFF file"}, K::Unclassified,
-                "TIFF: not a readable TIFF file"};
+        return {
+            "worded", {reason, "TIFF: not a readable TIFF file"}, K::Unclassified, "TIFF: not a readable TIFF file"};
     }
     return {};
 }
@@ -160,9 +178,10 @@ private slots:
     {
         QTest::addColumn<int>("action");
         QTest::addColumn<QString>("message");
-        QTest::newRow("reading") << int(PictureAction::Reading)
-                                 << "Cannot read the picture \"/tmp/%1 \"été\" %2.bmp\": the BMP picture has 2 bits per "
-                                    "pixel, where 1, 4, 8, 16, 24 and 32 are read";
+        QTest::newRow("reading")
+            << int(PictureAction::Reading)
+            << "Cannot read the picture \"/tmp/%1 \"été\" %2.bmp\": the BMP picture has 2 bits per "
+               "pixel, where 1, 4, 8, 16, 24 and 32 are read";
         QTest::newRow("saving") << int(PictureAction::Saving)
                                 << "Cannot save the picture \"/tmp/%1 \"été\" %2.bmp\": the BMP picture has 2 bits per "
                                    "pixel, where 1, 4, 8, 16, 24 and 32 are read";

@@ -10,7 +10,7 @@
 
 char* toString(const Refusal& refusal)
 {
-    return QTest::toString(QString("\"%1\" (reason %2)").arg(RefusalText(refusal)).arg(int(refusal.reason)));
+    return QTest::toString(QString("%1 (reason %2)").arg(RefusalText(refusal)).arg(int(refusal.reason)));
 }
 
 QString WriteRowFile(const QTemporaryDir& dir)
