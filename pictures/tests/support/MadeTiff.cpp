@@ -131,9 +131,9 @@ std::uint32_t MadeTiffSample(int x, int y, int sample, int bits, bool alpha)
 
 std::array<std::uint16_t, 3> MadeTiffPaletteEntry(int index, bool ofEightBits)
 {
-    const std::uint16_t top = ofEightBits ? 0xFF : 0xFFFF;
-    return {std::uint16_t(index * 7919 & top), std::uint16_t(index * 104729 & top),
-            std::uint16_t((0xFFFF - index * 257) & top)};
+    const std::uint32_t top = ofEightBits ? 0xFF : 0xFFFF;
+    const auto i = std::uint32_t(index);
+    return {std::uint16_t(i * 7919 & top), std::uint16_t(i * 104729 & top), std::uint16_t((0xFFFF - i * 257) & top)};
 }
 
 QByteArray MadeTiff::Bytes() const
