@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ImageCodecError.h"
-
 namespace {
 
 // Each value of an n-bit sample scaled to `top` (255 or 65535), rounded;
@@ -113,7 +111,7 @@ TiffPixelRows::TiffPixelRows(TIFF* tiff, const TiffShape& shape)
         premultipliedRow_ = QImage(width_, 1, QImage::Format_RGBA64_Premultiplied);
     }
     if (premultipliedRow_.isNull())
-        throw ImageCodecError("TIFF: not enough memory for the picture");
+        FailTiff(NoMemoryForPicture);
 }
 
 void TiffPixelRows::Compose(const std::uint8_t* const* planes, QRgb* out)
@@ -169,6 +167,6 @@ void TiffPixelRows::ComposePremultiplied(QRgb* out)
     }
     const QImage straight = premultipliedRow_.convertToFormat(QImage::Format_ARGB32);
     if (straight.isNull())
-        throw ImageCodecError("TIFF: not enough memory for the picture");
+        FailTiff(NoMemoryForPicture);
     std::memcpy(out, straight.constScanLine(0), std::size_t(width_) * sizeof(QRgb));
 }

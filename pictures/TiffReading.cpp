@@ -19,11 +19,6 @@ namespace {
 
 const QString UndecodableData = QStringLiteral("the picture data cannot be decoded");
 
-[[noreturn]] void FailMemory()
-{
-    throw ImageCodecError("TIFF: not enough memory for the picture");
-}
-
 // A band of decoded rows: each plane's samples, one row after the other.
 class SampleBand {
 public:
@@ -145,7 +140,7 @@ void ReadThroughRgba(TIFF* tiff, const TiffShape& shape, QImage& result)
             const QImage converted = QImage(result.scanLine(row), result.width(), count, result.bytesPerLine(), format)
                                          .convertToFormat(QImage::Format_ARGB32);
             if (converted.isNull())
-                FailMemory();
+                FailTiff(NoMemoryForPicture);
             for (int y = 0; y < count; ++y)
                 std::memcpy(result.scanLine(row + y), converted.constScanLine(y),
                             std::size_t(converted.bytesPerLine()));
@@ -170,7 +165,7 @@ QImage DecodeTiff(QIODevice& device, std::int64_t maxPixels)
         FailTiff(problem);
     QImage result(int(shape.width), int(shape.height), QImage::Format_ARGB32);
     if (result.isNull())
-        FailMemory();
+        FailTiff(NoMemoryForPicture);
     messages.decoding = true;
     try {
         if (TakesTiffSamples(shape))

@@ -40,6 +40,9 @@ TiffPtr OpenTiffOver(QIODevice& device, const char* mode, TIFFOpenOptions* optio
 // no reason.
 [[noreturn]] void FailTiff(const QString& what, const QString& reason = {});
 
+// The reason when the decoded picture finds no room.
+inline const QString NoMemoryForPicture = QStringLiteral("not enough memory for the picture");
+
 // Opens the TIFF file that `device` holds, from its start; null when libtiff
 // cannot read its header or first directory (the reason is in `messages`).
 // `messages` must outlive the handle. No single allocation of libtiff may
