@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImageReader>
 
+#include "FileNameBytes.h"
 #include "Jpeg2000Codec.h"
 #include "JpegReading.h"
 #include "PictureDataChecks.h"
@@ -29,7 +30,7 @@ void RefuseProblem(const QString& problem)
 }
 
 // Decodes an open picture file with Qt's reader for `format`.
-QImage DecodeWithQt(QFile& file, const QByteArray& format)
+QImage DecodeWithQt(QIODevice& file, const QByteArray& format)
 {
     QImageReader reader(&file, format);
     const QSize size = reader.size();
@@ -50,21 +51,28 @@ QImage DecodeWithQt(QFile& file, const QByteArray& format)
 // Every reader refuses a picture above the bound for encoded pictures before
 // decoding it; whether a picture above 100 megapixels is one is known only
 // once it is decoded.
-QImage DecodeByFormat(QFile& file, const QByteArray& format)
+QImage DecodeByFormat(QIODevice& file, const PictureFormat& format)
 {
-    if (IsJpeg(format))
+    switch (format.codec) {
+    case PictureCodec::Jpeg:
         return DecodeJpeg(file);
-    if (IsPng(format))
+    case PictureCodec::Png:
         return DecodePng(file);
-    if (IsJpeg2000(format))
+    case PictureCodec::Jpeg2000:
         return DecodeJpeg2000(file, MaxEncodedPicturePixels);
-    if (format == "tif")
+    case PictureCodec::Tiff:
         return DecodeTiff(file, MaxEncodedPicturePixels);
-    return DecodeWithQt(file, format);
+    case PictureCodec::Bmp:
+        return DecodeWithQt(file, "bmp");
+    }
+    Refuse("the picture format has no reader");
 }
 
 QImage DecodePictureFile(const QString& path)
 {
+    const PictureFormat* format = PictureFormatOf(path);
+    if (!format)
+        Refuse(NoPictureFormatReason(path));
     QFile file;
     OpenPictureFile(path, file);
     if (file.size() > MaxPictureFileBytes)
@@ -72,7 +80,7 @@ QImage DecodePictureFile(const QString& path)
                    .arg(file.size())
                    .arg(MaxPictureFileBytes)
                    .arg(MaxPicturePixels / 1'000'000));
-    QImage image = DecodeByFormat(file, FormatOf(path));
+    QImage image = DecodeByFormat(file, *format);
     RefuseProblem(PictureSizeProblem(image));
     return image;
 }
@@ -91,7 +99,12 @@ QImage LoadImageFile(const QString& path)
     try {
         return DecodePictureFile(path);
     } catch (const ImageCodecError& error) {
-        throw ImageCodecError(
-            QString("Cannot read the picture \"%1\": %2").arg(path, QString::fromStdString(error.what())));
+        throw ImageCodecError(QString("Cannot read the picture \"%1\": %2")
+                                  .arg(ShownFileName(path), QString::fromStdString(error.what())));
     }
+}
+
+QImage DecodePictureData(QIODevice& device, const PictureFormat& format)
+{
+    return DecodeByFormat(device, format);
 }
