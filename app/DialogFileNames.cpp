@@ -59,14 +59,14 @@ ChosenFile ResolveChosenFile(const QString& chosen)
         if (names.size() > 1) {
             return {QString(), QStringLiteral("\"%1\" could be any of %2 files whose names show alike: %3. Rename "
                                               "them so that each can be told apart.")
-                                   .arg(chosen)
+                                   .arg(ShownFileName(chosen))
                                    .arg(names.size())
                                    .arg(Quoted(names))};
         }
         if (names.isEmpty()) {
             return {QString(), QStringLiteral("\"%1\" names no file: \"%2\" stands for bytes that cannot be shown, "
                                               "and no name in its folder matches. Choose another name.")
-                                   .arg(chosen, Replacement)};
+                                   .arg(ShownFileName(chosen), Replacement)};
         }
         held << names.first();
     }

@@ -1,5 +1,5 @@
-// Saving picture files in the format that the name's extension names (a row
-// of PictureFormats.h), over the old file in one piece. PNG, TIFF and JPEG 2000 have writers of their
+// Saving picture files in the format that the name's extension names, over
+// the old file in one piece. PNG, TIFF and JPEG 2000 have writers of their
 // own that use every core, and JPEG one that writes through libjpeg-turbo
 // the file that Qt's writer would; they write the file as they encode it.
 // BMP (and JPEG from a picture of other than 32-bit pixels, which the
@@ -61,6 +61,7 @@ QByteArray QtFormatName(const PictureFormat& format)
 
 void WritePicture(const QImage& image, const QString& path, const SaveProgress& progress)
 {
+    // Only the formats of the table: what is written opens again.
     const PictureFormat* format = PictureFormatOf(path);
     if (!format)
         throw ImageCodecError(NoPictureFormatReason(path));
