@@ -65,15 +65,14 @@ ClipboardPicture Decode(QBuffer& data, const Offer& offer)
         QImage picture = reader.read();
         if (picture.isNull())
             return Refused(QStringLiteral("Cannot read the pasted picture: %1").arg(reader.errorString()));
-        return {picture.convertToFormat(QImage::Format_ARGB32), QString()};
+        return {picture, QString()};
     } catch (const ImageCodecError& error) {
         return Refused(QStringLiteral("Cannot read the pasted picture: %1").arg(QString::fromUtf8(error.what())));
     }
 }
 
-ClipboardPicture ReadOffer(const QMimeData& content, const Offer& offer)
+ClipboardPicture ReadOffer(QByteArray bytes, const Offer& offer)
 {
-    QByteArray bytes = content.data(offer.mimeType);
     QBuffer data(&bytes);
     data.open(QIODevice::ReadOnly);
     if (!offer.qtFormat.isEmpty()) {
@@ -91,14 +90,20 @@ ClipboardPicture ReadOffer(const QMimeData& content, const Offer& offer)
 ClipboardPicture ReadClipboardPicture(const QMimeData& content)
 {
     QImage picture;
-    if (const std::vector<Offer> offers = OffersIn(content); !offers.empty()) {
-        ClipboardPicture decoded = ReadOffer(content, offers.front());
+    const std::vector<Offer> offers = OffersIn(content);
+    for (const Offer& offer : offers) {
+        QByteArray bytes = content.data(offer.mimeType);
+        // A source may offer a format that it then fails to give.
+        if (bytes.isEmpty())
+            continue;
+        ClipboardPicture decoded = ReadOffer(std::move(bytes), offer);
         if (decoded.picture.isNull())
             return decoded;
         picture = std::move(decoded.picture);
-    } else if (content.hasImage()) {
-        picture = qvariant_cast<QImage>(content.imageData());
+        break;
     }
+    if (offers.empty() && content.hasImage())
+        picture = qvariant_cast<QImage>(content.imageData());
     if (picture.isNull())
         return {};
     // A picture above 100 megapixels is shown only when it is an encoded one.

@@ -25,5 +25,6 @@ struct ClipboardPicture {
 // Reads the clipboard's content. An offer in a picture format of the
 // program's own (PictureFormats.h) is taken before any other, a lossless one
 // before a lossy one, which would change the pixels of an encoded picture;
-// then any other picture format that Qt reads.
+// then any other picture format that Qt reads. An offer that comes empty is
+// passed over.
 ClipboardPicture ReadClipboardPicture(const QMimeData& content);

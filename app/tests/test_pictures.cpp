@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -312,6 +313,10 @@ private slots:
             // The list holds the keyboard while it is shown, as for the user.
             QWidget* typedInto = listShown ? QApplication::activePopupWidget() : nameField;
             QTest::keyClicks(typedInto, "ple.png");
+            // Enter confirms the typed path, not an entry of the list (which
+            // the mouse pointer may have marked where the list came up).
+            if (auto* list = qobject_cast<QAbstractItemView*>(typedInto))
+                list->setCurrentIndex(QModelIndex());
             QTest::keyClick(typedInto, Qt::Key_Return);
         });
         f.form->MenuLoadImageClick();
@@ -485,6 +490,9 @@ private slots:
         QTest::newRow("BMP") << QStringList{"image/bmp"} << QByteArrayList{EncodedAs(small, "bmp")} << small.size() << "";
         QTest::newRow("JPEG and PNG: the PNG")
             << QStringList{"image/jpeg", "image/png"} << QByteArrayList{EncodedAs(other, "jpg"), png} << small.size() << "";
+        QTest::newRow("PNG offered but empty, then BMP")
+            << QStringList{"image/png", "image/bmp"} << QByteArrayList{QByteArray(), EncodedAs(small, "bmp")}
+            << small.size() << "";
         QTest::newRow("PPM, read by Qt") << QStringList{"image/x-portable-pixmap"} << QByteArrayList{EncodedAs(small, "ppm")}
                                          << small.size() << "";
         QTest::newRow("PNG of 15000 x 15000") << QStringList{"image/png"} << QByteArrayList{PngHeaderOnly(15000, 15000)}
