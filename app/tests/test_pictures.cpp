@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -304,23 +305,37 @@ private slots:
         const QString apple = f.WritePicture("pics/apple.png", TestPicture(20, 10));
         f.WritePicture("pics/apricot.png", TestPicture(10, 20));
         ModalAnswerer answers;
+        bool folderRead = false;
         bool listShown = false;
         answers.ThenWindow<QFileDialog>([&](QFileDialog& dialog) {
             auto* nameField = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            // The folder is read on a thread of Qt's own; its list of
+            // completions comes up once it has been read.
+            dialog.setDirectory(f.Path("pics"));
+            const auto* listing = dialog.findChild<QListView*>(QStringLiteral("listView"));
+            folderRead = QTest::qWaitFor([&] { return listing->model()->rowCount(listing->rootIndex()) == 2; }, 2000);
             nameField->setFocus();
-            QTest::keyClicks(nameField, f.Path("pics/ap"));
-            listShown = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000);
             // The list holds the keyboard while it is shown, as for the user.
-            QWidget* typedInto = listShown ? QApplication::activePopupWidget() : nameField;
-            QTest::keyClicks(typedInto, "ple.png");
+            const auto keyboard = [&] {
+                QWidget* list = QApplication::activePopupWidget();
+                return list ? list : static_cast<QWidget*>(nameField);
+            };
+            const auto listUp = [] {
+                return QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 1000);
+            };
+            QTest::keyClicks(nameField, f.Path("pics/ap"));
+            listUp();
+            QTest::keyClicks(keyboard(), "ple.png");
+            listShown = listUp();
             // Enter confirms the typed path, not an entry of the list (which
             // the mouse pointer may have marked where the list came up).
-            if (auto* list = qobject_cast<QAbstractItemView*>(typedInto))
+            if (auto* list = qobject_cast<QAbstractItemView*>(keyboard()))
                 list->setCurrentIndex(QModelIndex());
-            QTest::keyClick(typedInto, Qt::Key_Return);
+            QTest::keyClick(keyboard(), Qt::Key_Return);
         });
         f.form->MenuLoadImageClick();
         QVERIFY(answers.AllAnswered());
+        QVERIFY2(folderRead, "the dialog did not list the folder");
         QVERIFY2(listShown, "the completion list did not come up");
         QCOMPARE(CurrentFileName, apple);
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
