@@ -8,6 +8,7 @@
 #include <QImageReader>
 
 #include "BmpReading.h"
+#include "FileNameBytes.h"
 #include "Jpeg2000Codec.h"
 #include "JpegReading.h"
 #include "PictureFileOpening.h"
@@ -28,42 +29,31 @@ void RefuseProblem(const QString& problem)
         Refuse(problem);
 }
 
-// Decodes an open picture file with Qt's reader for `format`.
-QImage DecodeWithQt(QFile& file, const QByteArray& format)
-{
-    QImageReader reader(&file, format);
-    const QSize size = reader.size();
-    if (size.isValid() && ExceedsPictureLimit(size.width(), size.height(), MaxEncodedPicturePixels))
-        Refuse(PictureTooLargeMessage(size.width(), size.height()));
-    QImage image = reader.read();
-    if (image.isNull())
-        Refuse(reader.errorString());
-    image.convertTo(QImage::Format_ARGB32);
-    if (image.isNull())
-        Refuse("not enough memory for the picture");
-    return image;
-}
-
 // Every reader refuses a picture above the bound for encoded pictures before
 // decoding it; whether a picture above 100 megapixels is one is known only
 // once it is decoded.
-QImage DecodeByFormat(QFile& file, const QByteArray& format)
+QImage DecodeByFormat(QIODevice& file, const PictureFormat& format)
 {
-    if (IsJpeg(format))
+    switch (format.codec) {
+    case PictureCodec::Jpeg:
         return DecodeJpeg(file);
-    if (IsPng(format))
+    case PictureCodec::Png:
         return DecodePng(file);
-    if (IsJpeg2000(format))
+    case PictureCodec::Jpeg2000:
         return DecodeJpeg2000(file, MaxEncodedPicturePixels);
-    if (format == "tif")
+    case PictureCodec::Tiff:
         return DecodeTiff(file, MaxEncodedPicturePixels);
-    if (IsBmp(format))
+    case PictureCodec::Bmp:
         return DecodeBmp(file, MaxEncodedPicturePixels);
-    return DecodeWithQt(file, format);
+    }
+    Refuse("the picture format has no reader");
 }
 
 QImage DecodePictureFile(const QString& path)
 {
+    const PictureFormat* format = PictureFormatOf(path);
+    if (!format)
+        Refuse(NoPictureFormatReason(path));
     QFile file;
     OpenPictureFile(path, file);
     if (file.size() > MaxPictureFileBytes)
@@ -71,7 +61,7 @@ QImage DecodePictureFile(const QString& path)
                    .arg(file.size())
                    .arg(MaxPictureFileBytes)
                    .arg(MaxPicturePixels / 1'000'000));
-    QImage image = DecodeByFormat(file, FormatOf(path));
+    QImage image = DecodeByFormat(file, *format);
     RefuseProblem(PictureSizeProblem(image));
     return image;
 }
@@ -90,7 +80,12 @@ QImage LoadImageFile(const QString& path)
     try {
         return DecodePictureFile(path);
     } catch (const ImageCodecError& error) {
-        throw ImageCodecError(
-            QString("Cannot read the picture \"%1\": %2").arg(path, QString::fromStdString(error.what())));
+        throw ImageCodecError(QString("Cannot read the picture \"%1\": %2")
+                                  .arg(ShownFileName(path), QString::fromStdString(error.what())));
     }
+}
+
+QImage DecodePictureData(QIODevice& device, const PictureFormat& format)
+{
+    return DecodeByFormat(device, format);
 }
