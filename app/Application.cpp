@@ -1,7 +1,9 @@
 #include "Application.h"
 
 #include "About.h"
+#include "DialogPopups.h"
 #include "ErrorReport.h"
+#include "FileNameBytes.h"
 #include "GetPassword.h"
 #include "GetPasswordDecode.h"
 #include "ShowHTMLMessages.h"
@@ -9,7 +11,6 @@
 #include "ZazavAredideForm.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QWidget>
 
 namespace {
@@ -28,11 +29,13 @@ char** ProgramNameOnly(int argc, char** argv)
     return programNameOnly;
 }
 
+// Each argument is a file's name as the system has it, bytes that need not
+// be UTF-8: it is held without loss, so that it opens that very file.
 QStringList UserArgumentsOf(int argc, char** argv)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
+        arguments << FileNameFromBytes(argv[i]);
     return arguments;
 }
 
@@ -57,6 +60,7 @@ TQuillmarrowApplication::TQuillmarrowApplication(int argc, char** argv)
     : QApplication(programNameCount, ProgramNameOnly(argc, argv)), userArguments_(UserArgumentsOf(argc, argv))
 {
     setApplicationName(QStringLiteral("Quillmarrow"));
+    installEventFilter(new DialogPopupsCloser(this));
 }
 
 TQuillmarrowApplication::~TQuillmarrowApplication()

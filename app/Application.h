@@ -1,8 +1,9 @@
 #pragma once
 // The application object. It creates the program's windows and owns them
-// until it goes. An error that escapes an event handler would otherwise end
-// the process; here it is reported to the user in an error box with its
-// message, and the program carries on.
+// until it goes, and closes the popups of every dialog that closes. An error
+// that escapes an event handler would otherwise end the process; here it is
+// reported to the user in an error box with its message, and the program
+// carries on.
 
 #include <QApplication>
 #include <QStringList>
@@ -22,7 +23,8 @@ public:
     // Destroys the windows first.
     ~TQuillmarrowApplication() override;
 
-    // The command line after the program's name, exactly as given.
+    // The command line after the program's name, exactly as given: each
+    // argument held as FileNameBytes.h holds a file's name, with its bytes.
     const QStringList& UserArguments() const { return userArguments_; }
 
     // Creates the six windows in their fixed order (main window, encoding

@@ -22,12 +22,6 @@ TImage::TImage(QWidget* parent, const QImage& picture) : QWidget(parent), pictur
     setCursor(Qt::PointingHandCursor);
 }
 
-void TImage::SetPicture(const QImage& picture)
-{
-    picture_ = picture;
-    update();
-}
-
 void TImage::FillParent()
 {
     if (QWidget* host = parentWidget()) {

@@ -27,7 +27,6 @@ class TImage : public QWidget {
 public:
     explicit TImage(QWidget* parent, const QImage& picture = QImage());
 
-    void SetPicture(const QImage& picture);
     const QImage& Picture() const { return picture_; }
     // Makes the picture fill its parent, now and on every resize of it.
     void FillParent();

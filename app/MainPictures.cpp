@@ -6,16 +6,18 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMimeData>
 
+#include <utility>
+
+#include "ClipboardPicture.h"
+#include "DialogFileNames.h"
 #include "ImageCodecs.h"
 #include "ImageScrambling.h"
 #include "MessageBoxes.h"
 #include "OptionValues.h"
-#include "PictureLimits.h"
+#include "PictureFormats.h"
 #include "PicturePaths.h"
 #include "QImagePicture.h"
 #include "SavingFeedback.h"
@@ -24,7 +26,6 @@
 
 namespace {
 
-const QString ImageFilter = QStringLiteral("All Images (*.jpg *.jp2 *.jpeg *.png *.tif *.bmp)");
 const QString PastedFileName = QStringLiteral("\\ImgPaste.jpg");
 
 void RefuseFileFormat(QWidget* parent)
@@ -72,7 +73,7 @@ void TZazavAredideForm::OpenPictureFile(const QString& path, bool lockReplace)
     if (lockReplace)
         ReplaceLocked = true;
     Img1->SetBitmap(LoadImageFile(CurrentFileName));
-    lastPictureFolder_ = QFileInfo(CurrentFileName).absolutePath();
+    lastPictureFolder_ = AbsoluteFolderOf(CurrentFileName);
     ShowArrivedPicture();
 }
 
@@ -82,13 +83,18 @@ void TZazavAredideForm::MenuLoadImageClick()
         return;
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog->setNameFilter(ImageFilter);
-    OpenDialog->selectNameFilter(ImageFilter);
+    OpenDialog->setNameFilter(PictureDialogFilter());
+    OpenDialog->selectNameFilter(PictureDialogFilter());
     OpenDialog->setWindowTitle(QStringLiteral("Select immage to work"));
     OpenDialog->setDefaultSuffix(QStringLiteral("jpg"));
     if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
-    CurrentFileName = OpenDialog->selectedFiles().first();
+    const ChosenFile chosen = ResolveChosenFile(OpenDialog->selectedFiles().first());
+    if (!chosen.problem.isEmpty()) {
+        ErrorBox(this, chosen.problem);
+        return;
+    }
+    CurrentFileName = chosen.name;
     LoadImgFromFile(CurrentFileName);
 }
 
@@ -100,19 +106,18 @@ void TZazavAredideForm::MenuPasteClick()
     if (!clipboard)
         return;
     const QMimeData* content = clipboard->mimeData();
-    const QImage pasted = content && content->hasImage() ? qvariant_cast<QImage>(content->imageData()) : QImage();
-    if (pasted.isNull()) {
+    // A pasted picture is held to the bound of an opened one.
+    ClipboardPicture pasted = content ? ReadClipboardPicture(*content) : ClipboardPicture();
+    if (!pasted.problem.isEmpty()) {
+        ErrorBox(this, pasted.problem);
+        return;
+    }
+    if (pasted.picture.isNull()) {
         MostraMessaggio(QStringLiteral("No image to paste."));
         return;
     }
-    // A pasted picture is held to the bound of an opened one.
-    if (const QString problem = PictureSizeProblem(pasted); !problem.isEmpty()) {
-        ErrorBox(this, problem);
-        return;
-    }
     ReplaceLocked = true;
-    // Any other pixel format is converted, never reinterpreted as ARGB.
-    Img1->SetBitmap(pasted.convertToFormat(QImage::Format_ARGB32));
+    Img1->SetBitmap(std::move(pasted.picture));
     ShowArrivedPicture();
     CurrentFileName = PastedFileName;
 }
@@ -142,26 +147,37 @@ void TZazavAredideForm::MenuSaveAsClick()
     SaveImgDialog->setOption(QFileDialog::DontConfirmOverwrite);
     SaveImgDialog->setDefaultSuffix(QString());
     SaveImgDialog->setWindowTitle(QStringLiteral("Quill Marrow Save ..."));
-    SaveImgDialog->setNameFilter(ImageFilter);
-    SaveImgDialog->setDirectory(SaveFolder());
+    SaveImgDialog->setNameFilter(PictureDialogFilter());
+    SaveImgDialog->setDirectory(FolderForDialog(SaveFolder()));
+    // A proposed name with bytes that are not UTF-8 keeps them in the name
+    // field, and the answer carries them back.
     SaveImgDialog->selectFile(TransformedFileName(CurrentFileName));
     if (SaveImgDialog->exec() != QDialog::Accepted || SaveImgDialog->selectedFiles().isEmpty())
         return;
-
-    QString name = SaveImgDialog->selectedFiles().first();
-    lastPictureFolder_ = QFileInfo(name).absolutePath();
-    if (ExtractFileExt(name).isEmpty())
-        name += CurrentFileExt;
-    if (QFileInfo::exists(name)) {
-        if (AskYesNo(this, QStringLiteral("File already exists. Overwrite?")))
-            SavePicture(picture, name);
+    const ChosenFile chosen = ResolveChosenFile(SaveImgDialog->selectedFiles().first());
+    if (!chosen.problem.isEmpty()) {
+        ErrorBox(this, chosen.problem);
         return;
     }
-    CurrentFileExt = LowerCaseAscii(ExtractFileExt(name));
-    if (!FileImgValido(CurrentFileExt)) {
+
+    QString name = chosen.name;
+    lastPictureFolder_ = AbsoluteFolderOf(name);
+    if (ExtractFileExt(name).isEmpty())
+        name += CurrentFileExt;
+    // A symbolic link that points nowhere is asked about as well: the save
+    // would write where it points.
+    const bool taken = NameTaken(name);
+    const QString extension = LowerCaseAscii(ExtractFileExt(name));
+    if (!taken)
+        CurrentFileExt = extension;
+    // The type is tested before the question: an old file is never replaced
+    // by one that the program would refuse to open.
+    if (!FileImgValido(extension)) {
         RefuseFileFormat(this);
         return;
     }
+    if (taken && !AskYesNo(this, QStringLiteral("File already exists. Overwrite?")))
+        return;
     SavePicture(picture, name);
 }
 
@@ -169,7 +185,7 @@ QString TZazavAredideForm::SaveFolder() const
 {
     // A pasted picture has no file of its own.
     if (!CurrentFileName.isEmpty() && CurrentFileName != PastedFileName)
-        return QFileInfo(CurrentFileName).absolutePath();
+        return AbsoluteFolderOf(CurrentFileName);
     return lastPictureFolder_.isEmpty() ? QDir::homePath() : lastPictureFolder_;
 }
 

@@ -2,11 +2,12 @@
 
 #include <QApplication>
 
+#include "FileNameBytes.h"
 #include "PicturePaths.h"
 
 SavingFeedback::SavingFeedback(QWidget& window, QWidget& view, QLabel& statusLine, const QString& path)
     : statusLine_(statusLine), previousText_(statusLine.text()),
-      saving_(QStringLiteral("Saving %1 …").arg(ExtractFileName(path)))
+      saving_(QStringLiteral("Saving %1 …").arg(ShownFileName(ExtractFileName(path))))
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     statusLine_.setText(saving_);

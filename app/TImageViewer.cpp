@@ -7,11 +7,13 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "FileNameBytes.h"
 
 namespace {
 constexpr double ZoomStep = 1.25;  // per wheel notch
@@ -98,32 +100,52 @@ void TImageViewer::dragMoveEvent(QDragMoveEvent* event)
 
 namespace {
 
-// The path of a file on this machine that a URL names, decoded; empty for
-// anything else. A file URL names this machine without a host or with
-// "localhost".
-QString LocalFileOf(const QUrl& url)
+// The bytes of the path that a file URL names on this machine, its percent
+// escapes decoded into bytes (which need not be UTF-8); null for anything
+// else. A file URL names this machine without a host or with "localhost".
+std::optional<QByteArray> LocalFileOf(QByteArrayView url)
 {
-    if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == u"localhost"))
-        return QString();
-    QUrl local(url);
-    local.setHost(QString());
-    return local.toLocalFile();
+    const QByteArrayView scheme("file:");
+    if (url.size() < scheme.size() || url.first(scheme.size()).compare(scheme, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    QByteArrayView path = url.sliced(scheme.size());
+    if (path.startsWith("//")) {
+        path = path.sliced(2);
+        const qsizetype slash = path.indexOf('/');
+        const QByteArrayView host = path.first(slash < 0 ? path.size() : slash);
+        if (slash < 0 || !(host.isEmpty() || host.compare("localhost", Qt::CaseInsensitive) == 0))
+            return std::nullopt;
+        path = path.sliced(slash);
+    }
+    // A query or a fragment is no part of the path.
+    for (const char end : {'?', '#'}) {
+        if (const qsizetype at = path.indexOf(end); at >= 0)
+            path = path.first(at);
+    }
+    QByteArray bytes = QByteArray::fromPercentEncoding(path.toByteArray());
+    // A path holding a NUL byte would name another file at the system.
+    if (!bytes.startsWith('/') || bytes.contains('\0'))
+        return std::nullopt;
+    return bytes;
 }
 
 // A "scheme://" start marks a URL in text form; a path has none.
-bool StartsWithScheme(const QString& text)
+bool StartsWithScheme(const QByteArray& text)
 {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    return scheme.match(text).hasMatch();
+    return scheme.match(QString::fromLatin1(text.left(64))).hasMatch();
 }
 
-// The drop's own plain text. QMimeData::text() would also turn a list of
-// URLs into text, which no source sent as such.
-QString PlainText(const QMimeData& data)
+// The drop's own plain text, as the bytes it came in. QMimeData::text()
+// would also turn a list of URLs into text, which no source sent as such,
+// and would turn bytes that are not UTF-8 into U+FFFD.
+QByteArray PlainText(const QMimeData& data)
 {
-    const bool hasPlainText =
-        data.hasFormat(QStringLiteral("text/plain")) || data.hasFormat(QStringLiteral("text/plain;charset=utf-8"));
-    return hasPlainText ? data.text() : QString();
+    for (const char* format : {"text/plain;charset=utf-8", "text/plain"}) {
+        if (data.hasFormat(QString::fromLatin1(format)))
+            return data.data(QString::fromLatin1(format));
+    }
+    return QByteArray();
 }
 
 }  // namespace
@@ -132,17 +154,21 @@ QString TImageViewer::DroppedPath(const QMimeData* data)
 {
     if (!data)
         return QString();
-    for (const QUrl& url : data->urls()) {
-        if (const QString path = LocalFileOf(url); !path.isEmpty())
-            return path;
+    // A list of URLs: one a line, "#" starts a comment.
+    for (const QByteArray& line : data->data(QStringLiteral("text/uri-list")).split('\n')) {
+        const QByteArray url = line.trimmed();
+        if (url.startsWith('#'))
+            continue;
+        if (const std::optional<QByteArray> path = LocalFileOf(url))
+            return FileNameFromBytes(*path);
     }
-    const QString text = PlainText(*data);
-    const QString trimmed = text.trimmed();
+    const QByteArray text = PlainText(*data);
+    const QByteArray trimmed = text.trimmed();
     if (!StartsWithScheme(trimmed))
-        return text;
+        return text.contains('\0') ? QString() : FileNameFromBytes(text);
     // A URL as text, one a line as in a list of URLs: the first one counts.
-    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
-    return LocalFileOf(QUrl(trimmed.section(lineBreak, 0, 0)));
+    const std::optional<QByteArray> path = LocalFileOf(trimmed.split('\n').first().trimmed());
+    return path ? FileNameFromBytes(*path) : QString();
 }
 
 void TImageViewer::dropEvent(QDropEvent* event)

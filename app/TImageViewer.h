@@ -26,9 +26,10 @@ public:
     // What a drop hands over as the dropped file's path. File managers send
     // a list of URLs, often with the same file URL as plain text: the first
     // local file of the list is taken; without one, a plain text holding a
-    // file URL, or a path taken as it stands. Percent-encoded names arrive
-    // decoded. Empty when the drop names no local file (a web address, a
-    // list of other items): such a drop does nothing.
+    // file URL, or a path taken as it stands. Names are held with their
+    // bytes (FileNameBytes.h): a percent-encoded name is decoded into bytes,
+    // which need not be UTF-8. Empty when the drop names no local file (a
+    // web address, a list of other items): such a drop does nothing.
     static QString DroppedPath(const class QMimeData* data);
 
 signals:

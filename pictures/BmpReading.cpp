@@ -130,11 +130,6 @@ void DecodeDirect(QIODevice& file, const BmpLayout& layout, QImage& image)
 
 }  // namespace
 
-bool IsBmp(const QByteArray& format)
-{
-    return format == "bmp";
-}
-
 QImage DecodeBmp(QIODevice& device, std::int64_t maxPixels)
 {
     const BmpHeaders headers = ReadBmpHeaders(device);

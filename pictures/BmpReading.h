@@ -18,9 +18,6 @@
 #include <QImage>
 #include <cstdint>
 
-// True for the format that is read here ("bmp").
-bool IsBmp(const QByteArray& format);
-
 // Decodes the BMP file that `device` holds, from its start. Raises
 // ImageCodecError with the reason alone, before the picture takes any memory,
 // when its headers are of no kind that is read, when the picture has more

@@ -6,16 +6,25 @@
 #include <QString>
 
 #include "ImageCodecError.h"
+#include "PictureFormats.h"
 #include "PictureLimits.h"
 #include "SaveProgress.h"
 
 // Prepares the codecs once at start (allocation limit for large pictures).
 void InitImageCodecs();
 
-// Reads a picture file; the result is in QImage::Format_ARGB32. Only a
-// regular file of at most MaxPictureFileBytes is read, and a picture whose
-// data ends early or is damaged is refused.
+// Reads a picture file in the format that its extension names, one of
+// PictureFormats(); the result is in QImage::Format_ARGB32. Only a regular
+// file of at most MaxPictureFileBytes is read, and a picture whose data ends
+// early or is damaged is refused.
 QImage LoadImageFile(const QString& path);
+
+// Decodes a picture held in memory (a pasted picture's data) with the reader
+// of `format` and its checks: a picture above the bound for encoded pictures
+// is refused before it is decoded, damaged data is refused. The result is in
+// QImage::Format_ARGB32; whether it may be shown (PictureSizeProblem) is the
+// caller's to judge. Raises ImageCodecError with the reason alone.
+QImage DecodePictureData(QIODevice& device, const PictureFormat& format);
 
 // Writes the picture in the format that the extension of `path` names. The
 // picture is encoded in memory first; the bytes then go to a temporary file
@@ -23,5 +32,6 @@ QImage LoadImageFile(const QString& path);
 // on the disk, so a failed save leaves the old file as it was and reports the
 // system's reason. PNG, TIFF and JPEG 2000 files are encoded on every core;
 // the calling thread waits and reports how far the save has come through
-// `progress`.
+// `progress`. Only the formats of PictureFormats() are written: another
+// extension is refused before anything is written.
 void SaveImageFile(const QImage& image, const QString& path, const SaveProgress& progress = {});

@@ -239,11 +239,6 @@ void SetResolution(const jpeg_decompress_struct& info, QImage& image)
 
 }  // namespace
 
-bool IsJpeg(const QByteArray& format)
-{
-    return format == "jpg" || format == "jpeg";
-}
-
 QImage DecodeJpeg(QIODevice& device)
 {
     JpegReader reader;

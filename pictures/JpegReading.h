@@ -26,9 +26,6 @@ inline constexpr std::int64_t MaxJpegWorkingBytes = MaxDecodedPictureBytes;
 // samples, at most 65500 pixels wide.
 inline constexpr std::int64_t JpegBufferBytes = 64'000'000;
 
-// True for the formats that are read here ("jpg", "jpeg").
-bool IsJpeg(const QByteArray& format);
-
 // Decodes the JPEG file that `device` holds, from its start, into
 // Format_ARGB32, with the pixels that Qt's own JPEG reader gives (no EXIF
 // orientation applied). Raises ImageCodecError with the reason alone when the

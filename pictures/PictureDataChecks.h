@@ -35,8 +35,9 @@ QString Jpeg2000DataProblem(QIODevice& file);
 QString Jpeg2000WorkProblem(QIODevice& file, std::int64_t maxPixels);
 
 // TIFF: every strip or tile of the first picture must have data inside the
-// file. (libtiff refuses other damage, and so does the TIFF reader when the
-// JPEG data of a strip is damaged.)
+// file, an uncompressed one all the bytes that its rows take. (libtiff
+// refuses other damage, and so does the TIFF reader when a decoder warns of
+// damaged or missing data.)
 QString TiffDataProblem(QIODevice& file);
 
 // TIFF: the work that decoding the first picture asks for, from its tags

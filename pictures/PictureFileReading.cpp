@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "BmpReading.h"
+#include "FileNameBytes.h"
 #include "Jpeg2000Codec.h"
 #include "JpegReading.h"
 #include "PictureFileOpening.h"
@@ -31,54 +32,36 @@ void RefuseProblem(const std::optional<Refusal>& problem)
         Refuse(*problem);
 }
 
-// Why Qt's reader gave no picture, in its words.
-Refusal QtReaderRefusal(const QImageReader& reader)
-{
-    const bool noCodec = reader.error() == QImageReader::UnsupportedFormatError;
-    return Refusal(noCodec ? RefusalReason::NoReaderForFormat : RefusalReason::ReaderRefused, reader.errorString());
-}
-
-// Decodes an open picture file with Qt's reader for `format`.
-QImage DecodeWithQt(QFile& file, const QByteArray& format)
-{
-    QImageReader reader(&file, format);
-    const QSize size = reader.size();
-    if (size.isValid() && ExceedsPictureLimit(size.width(), size.height(), MaxEncodedPicturePixels))
-        Refuse(Refusal(RefusalReason::PictureTooLarge, size.width(), size.height()));
-    QImage image = reader.read();
-    if (image.isNull())
-        Refuse(QtReaderRefusal(reader));
-    image.convertTo(QImage::Format_ARGB32);
-    if (image.isNull())
-        Refuse(RefusalReason::NoMemoryForPicture);
-    return image;
-}
-
 // Every reader refuses a picture above the bound for encoded pictures before
 // decoding it; whether a picture above 100 megapixels is one is known only
 // once it is decoded.
-QImage DecodeByFormat(QFile& file, const QByteArray& format)
+QImage DecodeByFormat(QIODevice& file, const PictureFormat& format)
 {
-    if (IsJpeg(format))
+    switch (format.codec) {
+    case PictureCodec::Jpeg:
         return DecodeJpeg(file);
-    if (IsPng(format))
+    case PictureCodec::Png:
         return DecodePng(file);
-    if (IsJpeg2000(format))
+    case PictureCodec::Jpeg2000:
         return DecodeJpeg2000(file, MaxEncodedPicturePixels);
-    if (format == "tif")
+    case PictureCodec::Tiff:
         return DecodeTiff(file, MaxEncodedPicturePixels);
-    if (IsBmp(format))
+    case PictureCodec::Bmp:
         return DecodeBmp(file, MaxEncodedPicturePixels);
-    return DecodeWithQt(file, format);
+    }
+    Refuse(RefusalReason::NoReaderForFormat);
 }
 
 QImage DecodePictureFile(const QString& path)
 {
+    const PictureFormat* format = PictureFormatOf(path);
+    if (!format)
+        throw ImageCodecError(NoPictureFormatReason(path));
     QFile file;
     OpenPictureFile(path, file);
     if (file.size() > MaxPictureFileBytes)
         Refuse(Refusal(RefusalReason::FileTooLarge, file.size()));
-    QImage image = DecodeByFormat(file, FormatOf(path));
+    QImage image = DecodeByFormat(file, *format);
     RefuseProblem(PictureSizeRefusal(image));
     return image;
 }
@@ -97,6 +80,11 @@ QImage LoadImageFile(const QString& path)
     try {
         return DecodePictureFile(path);
     } catch (const ImageCodecError& error) {
-        throw ImageCodecError(PictureAction::Reading, path, error);
+        throw ImageCodecError(PictureAction::Reading, ShownFileName(path), error);
     }
+}
+
+QImage DecodePictureData(QIODevice& device, const PictureFormat& format)
+{
+    return DecodeByFormat(device, format);
 }

@@ -11,8 +11,8 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include "FileNameBytes.h"
 #include "Jpeg2000Codec.h"
-#include "JpegReading.h"
 #include "JpegWriting.h"
 #include "PictureFormats.h"
 #include "PngWriting.h"
@@ -30,8 +30,6 @@ Refusal QtWriterRefusal(const QImageWriter& writer)
 
 QByteArray EncodeWithQt(const QImage& image, const QByteArray& format)
 {
-    if (format.isEmpty())
-        throw ImageCodecError(RefusalReason::NoExtension);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -45,26 +43,39 @@ QByteArray EncodeWithQt(const QImage& image, const QByteArray& format)
 using Encoder = void (*)(const QImage&, QIODevice&, const SaveProgress&);
 
 // The writers of the program's own, which write the file as they go.
-Encoder OwnEncoder(const QByteArray& format, const QImage& image)
+Encoder OwnEncoder(const PictureFormat& format, const QImage& image)
 {
-    if (format == "png")
+    switch (format.codec) {
+    case PictureCodec::Png:
         return EncodePng;
-    if (format == "tif" || format == "tiff")
+    case PictureCodec::Tiff:
         return EncodeTiff;
-    if (IsJpeg2000(format))
+    case PictureCodec::Jpeg2000:
         return EncodeJpeg2000;
-    if (IsJpeg(format) && IsJpegWritable(image))
-        return EncodeJpeg;
+    case PictureCodec::Jpeg:
+        return IsJpegWritable(image) ? EncodeJpeg : nullptr;
+    case PictureCodec::Bmp:
+        return nullptr;
+    }
     return nullptr;
+}
+
+// The format's name for Qt's writer: the extension without its dot.
+QByteArray QtFormatName(const PictureFormat& format)
+{
+    return format.extension.mid(1).toLatin1();
 }
 
 void WritePicture(const QImage& image, const QString& path, const SaveProgress& progress)
 {
-    const QByteArray format = FormatOf(path);
-    const Encoder encoder = OwnEncoder(format, image);
+    // Only the formats of the table: what is written opens again.
+    const PictureFormat* format = PictureFormatOf(path);
+    if (!format)
+        throw ImageCodecError(NoPictureFormatReason(path));
+    const Encoder encoder = OwnEncoder(*format, image);
     if (!encoder) {
         // Encoding takes nearly all of the time; writing to the disk the rest.
-        WriteWholeFile(path, EncodeWithQt(image, format), StepOfSave(progress, 90, 100));
+        WriteWholeFile(path, EncodeWithQt(image, QtFormatName(*format)), StepOfSave(progress, 90, 100));
         return;
     }
     WholeFileWriter file(path);
@@ -84,6 +95,6 @@ void SaveImageFile(const QImage& image, const QString& path, const SaveProgress&
     try {
         WritePicture(image, path, progress);
     } catch (const ImageCodecError& error) {
-        throw ImageCodecError(PictureAction::Saving, path, error);
+        throw ImageCodecError(PictureAction::Saving, ShownFileName(path), error);
     }
 }

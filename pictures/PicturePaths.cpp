@@ -1,6 +1,31 @@
 #include "PicturePaths.h"
 
-#include <array>
+#include <QStringList>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "FileNameBytes.h"
+#include "PictureFormats.h"
+
+namespace {
+
+// The current folder, its bytes kept; empty when the system cannot say.
+QString CurrentFolder()
+{
+    std::vector<char> buffer(PATH_MAX);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE)
+            return QString();
+        buffer.resize(buffer.size() * 2);
+    }
+    return FileNameFromBytes(buffer.data());
+}
+
+}  // namespace
 
 QString ExtractFileExt(const QString& path)
 {
@@ -27,12 +52,7 @@ QString LowerCaseAscii(const QString& text)
 
 bool FileImgValido(const QString& extension)
 {
-    static const std::array<QString, 6> accepted = {".jpg", ".jp2", ".jpeg", ".png", ".tif", ".bmp"};
-    for (const QString& candidate : accepted) {
-        if (extension == candidate)
-            return true;
-    }
-    return false;
+    return FindPictureFormat(extension) != nullptr;
 }
 
 QString TransformedFileName(const QString& path)
@@ -40,4 +60,19 @@ QString TransformedFileName(const QString& path)
     const QString name = ExtractFileName(path);
     const QString extension = ExtractFileExt(name);
     return name.left(name.size() - extension.size()) + "-Transformed" + extension;
+}
+
+QString AbsoluteFolderOf(const QString& path)
+{
+    const QString absolute = path.startsWith(u'/') ? path : CurrentFolder() + u'/' + path;
+    QStringList folder;
+    for (const QString& step : absolute.left(absolute.lastIndexOf(u'/')).split(u'/', Qt::SkipEmptyParts)) {
+        if (step == u"..") {
+            if (!folder.isEmpty())
+                folder.removeLast();
+        } else if (step != u".") {
+            folder << step;
+        }
+    }
+    return u'/' + folder.join(u'/');
 }

@@ -12,9 +12,14 @@ QString ExtractFileExt(const QString& path);
 QString ExtractFileName(const QString& path);
 // Turns "A".."Z" into "a".."z" and leaves every other character as it is.
 QString LowerCaseAscii(const QString& text);
-// True for exactly ".jpg", ".jp2", ".jpeg", ".png", ".tif" and ".bmp";
-// callers lower-case the extension first.
+// True for exactly the extensions of the picture formats (PictureFormats.h):
+// ".jpg", ".jp2", ".jpeg", ".png", ".tif" and ".bmp"; callers lower-case the
+// extension first.
 bool FileImgValido(const QString& extension);
 // The name that Save As proposes: the file name without its extension,
 // "-Transformed", then the extension with its case kept.
 QString TransformedFileName(const QString& path);
+// The folder that holds the file `path` names, as an absolute path without
+// "." or ".." steps; a relative path is taken from the current folder. Names
+// are held as FileNameBytes.h holds them and keep their bytes.
+QString AbsoluteFolderOf(const QString& path);

@@ -32,11 +32,8 @@ PictureRefusal KindOf(RefusalReason reason)
         return PictureRefusal::NotSupported;
     case RefusalReason::NotBmp:
         return PictureRefusal::NotOfItsFormat;
-    case RefusalReason::ReaderRefused:
-        return PictureRefusal::DecoderRefused;
     case RefusalReason::NoReaderForFormat:
     case RefusalReason::NoWriterForFormat:
-    case RefusalReason::NoExtension:
         return PictureRefusal::UnknownFormat;
     case RefusalReason::NoMemoryForPicture:
         return PictureRefusal::NotEnoughMemory;
@@ -98,6 +95,8 @@ QString RefusalText(const Refusal& refusal)
             .arg(MaxPicturePixels / 1'000'000);
     case RefusalReason::NoMemoryForPicture:
         return "not enough memory for the picture";
+    case RefusalReason::NoReaderForFormat:
+        return "the picture format has no reader";
     case RefusalReason::SystemError:
         return QString::fromStdString(refusal.error.message());
     case RefusalReason::CutShort:
@@ -126,16 +125,12 @@ QString RefusalText(const Refusal& refusal)
         return QString("the BMP header gives the picture %1 x %2 pixels").arg(first).arg(second);
     case RefusalReason::BmpStrayIndex:
         return QString("the BMP data uses colour number %1, but its palette ends at number %2").arg(first).arg(second);
-    case RefusalReason::NoExtension:
-        return "the file name has no extension";
     case RefusalReason::SaveTargetNotRegular:
         return QString::fromStdString(make_error_code(ReplaceRefusal::NotARegularFile).message());
     case RefusalReason::LinkOfAnotherUser:
         return QString::fromStdString(make_error_code(ReplaceRefusal::LinkOfAnotherUser).message());
     case RefusalReason::FileNotOpened:
-    case RefusalReason::NoReaderForFormat:
     case RefusalReason::NoWriterForFormat:
-    case RefusalReason::ReaderRefused:
     case RefusalReason::WriterFailed:
     case RefusalReason::WriteFailed:
     case RefusalReason::Worded:

@@ -77,11 +77,10 @@ enum class RefusalReason : std::uint8_t {
     SystemError,
     // A file that could not be taken over from its descriptor; Qt's words.
     FileNotOpened,
-    // Qt's reader or writer has no codec for the format; Qt's words.
+    // The picture format has no reader.
     NoReaderForFormat,
+    // Qt's writer has no codec for the format, or failed; Qt's words.
     NoWriterForFormat,
-    // Qt's reader refused the data, Qt's writer failed; Qt's words.
-    ReaderRefused,
     WriterFailed,
     CutShort,
     CompressedDataDamaged,
@@ -102,7 +101,6 @@ enum class RefusalReason : std::uint8_t {
     BmpSides,
     // The colour number used, the palette's last.
     BmpStrayIndex,
-    NoExtension,
     // What a save would replace is not a regular file (a named pipe, a socket).
     SaveTargetNotRegular,
     LinkOfAnotherUser,

@@ -257,11 +257,6 @@ void ReadRows(png_structp png, QImage& image, int passes)
 
 }  // namespace
 
-bool IsPng(const QByteArray& format)
-{
-    return format == "png";
-}
-
 QImage DecodePng(QIODevice& device)
 {
     const PngChunkWalk walk = WalkPngChunks(device);

@@ -45,9 +45,6 @@ struct PngChunkWalk {
 // above. Leaves the device's position as it was.
 PngChunkWalk WalkPngChunks(QIODevice& device);
 
-// True for the format that is read here ("png").
-bool IsPng(const QByteArray& format);
-
 // Decodes the PNG file that `device` holds into Format_ARGB32, with the
 // pixels that Qt's own PNG reader gives. Raises ImageCodecError with the
 // reason alone when the walk above finds a problem, when the picture is too

@@ -1,10 +1,32 @@
 // The TIFF check: every strip or tile that the picture is made of must be in
-// the file.
+// the file, and hold all its bytes when it is stored uncompressed.
 
 #include "PictureDataChecks.h"
 
+#include <algorithm>
+
 #include "PictureDataReading.h"
 #include "TiffSupport.h"
+
+namespace {
+
+// The bytes that strip or tile `chunk` takes uncompressed: a whole tile, or
+// the rows of its strip, fewer in the last strip of each plane. (libtiff
+// reads that many bytes of an uncompressed strip from its offset, whatever
+// its byte count says, so that a short strip would show the bytes after it.)
+std::uint64_t UncompressedBytes(TIFF* tiff, const TiffShape& shape, std::uint64_t chunk)
+{
+    if (shape.tiled)
+        return shape.chunkBytes;
+    const std::uint32_t rowsPerStrip = std::max<std::uint32_t>(shape.rowsPerStrip, 1);
+    const std::uint64_t stripsPerPlane = (std::uint64_t{shape.height} + rowsPerStrip - 1) / rowsPerStrip;
+    if (stripsPerPlane == 0)
+        return 0;
+    const std::uint64_t top = chunk % stripsPerPlane * rowsPerStrip;
+    return TIFFVStripSize64(tiff, std::uint32_t(std::min<std::uint64_t>(rowsPerStrip, shape.height - top)));
+}
+
+}  // namespace
 
 QString TiffChunkProblem(TIFF* tiff, const TiffShape& shape, std::uint64_t fileSize)
 {
@@ -15,6 +37,8 @@ QString TiffChunkProblem(TIFF* tiff, const TiffShape& shape, std::uint64_t fileS
             return QStringLiteral("the file holds no data for part of the picture");
         if (offset > fileSize || bytes > fileSize - offset)
             return CutShortReason;
+        if (shape.compression == COMPRESSION_NONE && bytes < UncompressedBytes(tiff, shape, chunk))
+            return QStringLiteral("the file holds less data than part of the picture needs");
     }
     return {};
 }

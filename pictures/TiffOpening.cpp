@@ -68,19 +68,36 @@ QString Formatted(const char* format, va_list arguments)
 int KeepError(TIFF*, void* user, const char*, const char* format, va_list arguments)
 {
     auto* messages = static_cast<TiffMessages*>(user);
+    const QString message = Formatted(format, arguments);
     if (messages->error.isEmpty())
-        messages->error = Formatted(format, arguments);
+        messages->error = message;
+    if (messages->decoding && messages->damage.isEmpty())
+        messages->damage = message;
     return 1;
 }
 
-// libtiff warns of much that does no harm (unknown tags, odd directories);
-// only the JPEG codec's warnings while decoding mean that pixels are missing.
+// libtiff warns of much that does no harm (unknown tags, odd directories, a
+// JPEG strip that codes more rows than the picture has left, old-style JPEG
+// compression itself, whose decoder also corrects subsampling tags that its
+// data contradicts). The decoders whose warnings mean missing pixels:
+// libjpeg, under new-style JPEG ("JPEGLib") and old-style ("LibJpeg"), which
+// fills what it cannot decode with grey; the fax decoders and JBIG, which
+// stop at the end of their data and leave the rows after it undecoded.
+bool WarnsOfDamage(const char* module)
+{
+    if (!module)
+        return false;
+    for (const char* name : {"JPEGLib", "LibJpeg", "JBIG"})
+        if (std::strcmp(module, name) == 0)
+            return true;
+    return std::strncmp(module, "Fax", 3) == 0;
+}
+
 int KeepDataWarning(TIFF*, void* user, const char* module, const char* format, va_list arguments)
 {
     auto* messages = static_cast<TiffMessages*>(user);
-    const bool jpeg = module && (std::strncmp(module, "JPEG", 4) == 0 || std::strncmp(module, "OJPEG", 5) == 0);
-    if (messages->decoding && jpeg && messages->dataWarning.isEmpty())
-        messages->dataWarning = Formatted(format, arguments);
+    if (messages->decoding && WarnsOfDamage(module) && messages->damage.isEmpty())
+        messages->damage = Formatted(format, arguments);
     return 1;
 }
 

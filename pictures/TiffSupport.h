@@ -14,10 +14,12 @@
 // What libtiff said while a handle was open.
 struct TiffMessages {
     QString error;  // the first error
-    // Set while pixels are decoded: a warning of the JPEG codec then means
-    // damaged data (libjpeg fills what it cannot decode with grey).
+    // Set while pixels are decoded: an error then, or a warning of a decoder
+    // that goes on after damaged or missing data (libjpeg fills what it
+    // cannot decode with grey, the fax and JBIG decoders leave the rows
+    // after the end of their data as they were), means damaged pixels.
     bool decoding = false;
-    QString dataWarning;  // the first such warning
+    QString damage;  // the first such error or warning
 };
 
 struct TiffCloser {
@@ -38,6 +40,9 @@ TiffPtr OpenTiffOver(QIODevice& device, const char* mode, TIFFOpenOptions* optio
 // no reason.
 [[noreturn]] void FailTiff(const QString& what, const QString& reason = {});
 
+// The reason when the decoded picture finds no room.
+inline const QString NoMemoryForPicture = QStringLiteral("not enough memory for the picture");
+
 // Opens the TIFF file that `device` holds, from its start; null when libtiff
 // cannot read its header or first directory (the reason is in `messages`).
 // `messages` must outlive the handle. No single allocation of libtiff may
@@ -51,6 +56,7 @@ struct TiffShape {
     std::uint16_t samplesPerPixel = 1;
     std::uint16_t bitsPerSample = 1;
     std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    std::uint16_t compression = COMPRESSION_NONE;
     std::uint16_t photometric = 0;
     bool hasPhotometric = false;
     std::uint16_t planarConfig = PLANARCONFIG_CONTIG;
@@ -75,6 +81,7 @@ TiffShape ReadTiffShape(TIFF* tiff);
 QString TiffShapeProblem(const TiffShape& shape, std::int64_t maxPixels);
 
 // The reason for refusing a TIFF picture some of whose strips or tiles have
-// no data or lie past the end of the file of `fileSize` bytes; empty when
-// all of them are there.
+// no data, lie past the end of the file of `fileSize` bytes, or, stored
+// uncompressed, hold fewer bytes than their rows take; empty when all of
+// them are there.
 QString TiffChunkProblem(TIFF* tiff, const TiffShape& shape, std::uint64_t fileSize);

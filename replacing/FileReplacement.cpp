@@ -63,8 +63,14 @@ std::error_code FileReplacement::CreateUnnamed(mode_t mode)
 std::error_code FileReplacement::Open(const std::string& path, const Options& options)
 {
     Discard();
-    if (const std::error_code failure = FollowLinks(path, target_))
-        return failure;
+    if (const std::error_code failure = FollowLinks(path, target_)) {
+        if (!(options.replaceLinkLoop && failure == std::errc::too_many_symbolic_link_levels))
+            return failure;
+        // The link at the name's own place goes; the new file takes the
+        // mode a new file gets, since a link's own mode means nothing.
+        NameTarget(path, target_);
+        target_.exists = false;
+    }
     if (target_.name.empty())
         return {EISDIR, std::generic_category()};
     if (target_.exists) {

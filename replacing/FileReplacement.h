@@ -30,6 +30,9 @@ public:
         // Removes first the temporary files that killed saves of the same
         // file left behind.
         bool removeAbandoned = false;
+        // A loop of links, or a chain too long to be meant, names no file:
+        // the name itself is replaced by the new file instead of refused.
+        bool replaceLinkLoop = false;
     };
 
     FileReplacement() = default;

@@ -83,8 +83,13 @@ std::error_code FollowLinks(const std::string& path, LinkTarget& target)
             return failure;
         current = Beside(folder, content);
     }
-    target.path = current;
-    target.folder = FolderOf(current);
-    target.name = current.substr(current.rfind('/') + 1);  // npos + 1 is 0: a bare name
+    NameTarget(current, target);
     return {};
+}
+
+void NameTarget(const std::string& path, LinkTarget& target)
+{
+    target.path = path;
+    target.folder = FolderOf(path);
+    target.name = path.substr(path.rfind('/') + 1);  // npos + 1 is 0: a bare name
 }

@@ -24,3 +24,6 @@ struct LinkTarget {
 // the system's error (a name too long, a folder that cannot be searched, too
 // many links: ELOOP) or ReplaceRefusal::LinkOfAnotherUser.
 std::error_code FollowLinks(const std::string& path, LinkTarget& target);
+
+// Sets the path, folder and name of `target` to `path` itself, unfollowed.
+void NameTarget(const std::string& path, LinkTarget& target);

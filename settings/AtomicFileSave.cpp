@@ -16,8 +16,9 @@ TemporaryNaming SavingNaming(std::string_view targetName)
 }
 
 // The preferences are small and read at every start: a named temporary file
-// whose remains that start clears away is enough.
-const FileReplacement::Options Options{.naming = SavingNaming};
+// whose remains that start clears away is enough. A loop of links at the
+// file's place is replaced, so that the preferences are saved again.
+const FileReplacement::Options Options{.naming = SavingNaming, .replaceLinkLoop = true};
 
 bool WriteAll(int fd, const QByteArray& bytes)
 {

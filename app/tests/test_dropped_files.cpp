@@ -64,6 +64,12 @@ private slots:
         QTest::newRow("path through a folder whose name ends in a colon")
             << DragData{{}, "{dir}/a://photo.png"} << "a://photo.png";
         QTest::newRow("file of localhost as text") << DragData{{}, "file://localhost{dir}/photo.png"} << "photo.png";
+        QTest::newRow("URL list with a comment")
+            << DragData{"# from a file manager\r\n" + photo + "\r\n", {}} << "photo.png";
+        QTest::newRow("file URL with one slash") << DragData{"file:{dir}/photo.png\r\n", {}} << "photo.png";
+        QTest::newRow("file URL with a fragment") << DragData{photo + "#top\r\n", {}} << "photo.png";
+        QTest::newRow("NUL byte encoded in a URL: names no file")
+            << DragData{"file://{dir}/photo.png%00.gif\r\n", {}} << "";
         QTest::newRow("several items, none a file")
             << DragData{"mailto:a@b.example\r\nhttps://example.invalid/\r\n", {}} << "";
     }

@@ -25,7 +25,16 @@
 
 namespace {
 
-enum class Lock { Hidden, Closed, Open };
+// The padlock button as shown: hidden, with one padlock, or in a state that
+// SetMenu may never leave (shown empty, or with both padlocks).
+enum class Lock { Hidden, Closed, Open, Empty, Both };
+
+// How a failed comparison names a state.
+char* toString(Lock lock)
+{
+    static const char* const names[] = {"hidden", "closed padlock", "open padlock", "shown empty", "both padlocks"};
+    return qstrdup(names[int(lock)]);
+}
 
 QStringList EnabledCommands(const TZazavAredideForm& w)
 {
@@ -64,7 +73,7 @@ Lock LockShown(const TZazavAredideForm& w)
     const bool open = Control<TImage>(w, "Image3")->isVisibleTo(Control<TSpeedButton>(w, "SB_EncDec")),
                closed = Control<TImage>(w, "Image4")->isVisibleTo(Control<TSpeedButton>(w, "SB_EncDec"));
     if (open == closed)
-        return Lock::Hidden;  // neither or both: not a state SetMenu may leave
+        return open ? Lock::Both : Lock::Empty;
     return open ? Lock::Open : Lock::Closed;
 }
 

@@ -1,8 +1,12 @@
 // Getting pictures into the main window: Load Image, the command-line load,
 // Paste and a drop, and the state that a picture's arrival leaves.
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QDropEvent>
+#include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -18,6 +22,7 @@
 
 #include "FindControl.h"
 #include "AppTestMain.h"
+#include "JpegPngFiles.h"
 #include "Controls.h"
 #include "ImageCodecs.h"
 #include "MainWindowFixture.h"
@@ -107,6 +112,52 @@ private:
     std::atomic<bool> broke_ = false;
     std::thread thread_;
 };
+
+// Puts a picture on the clipboard as another program offers it: its data
+// encoded in each of the formats named by their types.
+void OfferOnClipboard(const QStringList& types, const QByteArrayList& contents)
+{
+    auto* data = new QMimeData;
+    for (qsizetype i = 0; i < types.size(); ++i)
+        data->setData(types[i], contents[i]);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+// The lowest `count` bytes of `value`, lowest first unless `bigEndian`.
+QByteArray IntegerBytes(quint32 value, int count, bool bigEndian = false)
+{
+    QByteArray encoded;
+    for (int i = 0; i < count; ++i)
+        encoded += char(value >> (8 * (bigEndian ? count - 1 - i : i)));
+    return encoded;
+}
+
+// A PNG file that is its header alone: the sides, RGB at 8 bits, and an
+// empty data chunk. Any attempt to decode it fails; only its size can be read.
+QByteArray PngHeaderOnly(quint32 width, quint32 height)
+{
+    return PngOf({PngChunk("IHDR", IntegerBytes(width, 4, true) + IntegerBytes(height, 4, true) +
+                                       QByteArray("\x08\x02\x00\x00\x00", 5)),
+                  PngChunk("IDAT", QByteArray()), PngChunk("IEND", QByteArray())});
+}
+
+// A BMP file that is its headers alone: 24 bits a pixel, no rows.
+QByteArray BmpHeaderOnly(quint32 width, quint32 height)
+{
+    return "BM" + IntegerBytes(54, 4) + IntegerBytes(0, 4) + IntegerBytes(54, 4) + IntegerBytes(40, 4) +
+           IntegerBytes(width, 4) + IntegerBytes(height, 4) + IntegerBytes(1, 2) + IntegerBytes(24, 2) +
+           IntegerBytes(0, 4) + IntegerBytes(0, 4) + IntegerBytes(2835, 4) + IntegerBytes(2835, 4) +
+           IntegerBytes(0, 4) + IntegerBytes(0, 4);
+}
+
+QByteArray EncodedAs(const QImage& picture, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return bytes;
+}
 
 bool InEmptyViewState(const TZazavAredideForm& form)
 {
@@ -241,6 +292,56 @@ private slots:
         QVERIFY(InEmptyViewState(*f.form));
         QVERIFY(CurrentFileName.isEmpty());
         QCOMPARE(CurrentFileExt, QString(".bmp"));
+    }
+
+    // A path typed into the Load Image dialog's name field brings up its
+    // completion list. Confirmed with Enter, the dialog closes whole: the
+    // list goes with it, and no popup is left over the picture to take the
+    // keystrokes meant for the main window.
+    void loadDialogClosesWhole()
+    {
+        MainWindowFixture f;
+        QVERIFY(QDir(f.dir.path()).mkpath("pics"));
+        const QString apple = f.WritePicture("pics/apple.png", TestPicture(20, 10));
+        f.WritePicture("pics/apricot.png", TestPicture(10, 20));
+        ModalAnswerer answers;
+        bool folderRead = false;
+        bool listShown = false;
+        answers.ThenWindow<QFileDialog>([&](QFileDialog& dialog) {
+            auto* nameField = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            // The folder is read on a thread of Qt's own; its list of
+            // completions comes up once it has been read.
+            dialog.setDirectory(f.Path("pics"));
+            const auto* listing = dialog.findChild<QListView*>(QStringLiteral("listView"));
+            folderRead = QTest::qWaitFor([&] { return listing->model()->rowCount(listing->rootIndex()) == 2; }, 2000);
+            nameField->setFocus();
+            // The list holds the keyboard while it is shown, as for the user.
+            const auto keyboard = [&] {
+                QWidget* list = QApplication::activePopupWidget();
+                return list ? list : static_cast<QWidget*>(nameField);
+            };
+            const auto listUp = [] {
+                return QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 1000);
+            };
+            QTest::keyClicks(nameField, f.Path("pics/ap"));
+            listUp();
+            QTest::keyClicks(keyboard(), "ple.png");
+            listShown = listUp();
+            // Enter confirms the typed path, not an entry of the list (which
+            // the mouse pointer may have marked where the list came up).
+            if (auto* list = qobject_cast<QAbstractItemView*>(keyboard()))
+                list->setCurrentIndex(QModelIndex());
+            QTest::keyClick(keyboard(), Qt::Key_Return);
+        });
+        f.form->MenuLoadImageClick();
+        QVERIFY(answers.AllAnswered());
+        QVERIFY2(folderRead, "the dialog did not list the folder");
+        QVERIFY2(listShown, "the completion list did not come up");
+        QCOMPARE(CurrentFileName, apple);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible() || window->windowType() != Qt::Popup,
+                     qPrintable(QString("a %1 is still shown").arg(window->metaObject()->className())));
     }
 
     // A header's tile size and flags replace the range's values; Decoding is offered.
@@ -380,6 +481,93 @@ private slots:
         QCOMPARE(CurrentFileExt, QString(".png"));
         QGuiApplication::clipboard()->clear();
         Control<TImageViewer>(*f.form, "Img1")->SetBitmap(QImage());
+    }
+
+    // What another program offers: the picture's data, encoded. Its size is
+    // read from the data's header: a picture above the bound is refused with
+    // the bound's message before anything is decoded (the data here are
+    // headers without pictures, which no decoding could take for one). A
+    // lossless offer is taken before a lossy one; a format that is not the
+    // program's own but that Qt reads is taken too.
+    void pasteEncodedData_data()
+    {
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<QByteArrayList>("contents");
+        QTest::addColumn<QSize>("shown");      // invalid: refused
+        QTest::addColumn<QString>("message");  // the refusal's text, or how it starts ("…" at the end)
+        const QImage small = TestPicture(20, 10);
+        const QImage other = TestPicture(16, 12);
+        const QString tooLarge = PictureTooLargeMessage(15000, 15000);
+        const QByteArray png = EncodedAs(small, "png");
+        const QByteArray ppmHeader = "P6 15000 15000 255\n";
+        // clang-format off
+        QTest::newRow("PNG") << QStringList{"image/png"} << QByteArrayList{png} << small.size() << "";
+        QTest::newRow("BMP") << QStringList{"image/bmp"} << QByteArrayList{EncodedAs(small, "bmp")} << small.size() << "";
+        QTest::newRow("JPEG and PNG: the PNG")
+            << QStringList{"image/jpeg", "image/png"} << QByteArrayList{EncodedAs(other, "jpg"), png} << small.size() << "";
+        QTest::newRow("PNG offered but empty, then BMP")
+            << QStringList{"image/png", "image/bmp"} << QByteArrayList{QByteArray(), EncodedAs(small, "bmp")}
+            << small.size() << "";
+        QTest::newRow("PPM, read by Qt") << QStringList{"image/x-portable-pixmap"} << QByteArrayList{EncodedAs(small, "ppm")}
+                                         << small.size() << "";
+        QTest::newRow("PNG of 15000 x 15000") << QStringList{"image/png"} << QByteArrayList{PngHeaderOnly(15000, 15000)}
+                                              << QSize() << tooLarge;
+        QTest::newRow("PNG of 30000 x 30000") << QStringList{"image/png"} << QByteArrayList{PngHeaderOnly(30000, 30000)}
+                                              << QSize() << PictureTooLargeMessage(30000, 30000);
+        QTest::newRow("BMP of 15000 x 15000") << QStringList{"image/bmp"} << QByteArrayList{BmpHeaderOnly(15000, 15000)}
+                                              << QSize() << tooLarge;
+        QTest::newRow("JPEG of 15000 x 15000")
+            << QStringList{"image/jpeg"} << QByteArrayList{WithJpegSides(MakeJpeg(other, {}), 15000, 15000)}
+            << QSize() << tooLarge;
+        QTest::newRow("PPM of 15000 x 15000") << QStringList{"image/x-portable-pixmap"} << QByteArrayList{ppmHeader}
+                                              << QSize() << tooLarge;
+        QTest::newRow("damaged PNG") << QStringList{"image/png"} << QByteArrayList{PngHeaderOnly(20, 10)}
+                                     << QSize() << "Cannot read the pasted picture: …";
+        // clang-format on
+    }
+    void pasteEncodedData()
+    {
+        QFETCH(QStringList, types);
+        QFETCH(QByteArrayList, contents);
+        QFETCH(QSize, shown);
+        QFETCH(QString, message);
+        MainWindowFixture f;
+        OfferOnClipboard(types, contents);
+        ModalAnswerer answers;
+        if (!shown.isValid())
+            answers.ThenBox(QMessageBox::Ok);
+        f.form->MenuPasteClick();
+        QVERIFY(answers.AllAnswered());
+        if (shown.isValid()) {
+            QCOMPARE(Control<TImageViewer>(*f.form, "Img1")->Bitmap().size(), shown);
+            QCOMPARE(Control<TImageViewer>(*f.form, "Img1")->Bitmap().format(), QImage::Format_ARGB32);
+            QCOMPARE(CurrentFileName, QString("\\ImgPaste.jpg"));
+            QVERIFY(ReplaceLocked);
+            return;
+        }
+        const BoxSeen& refusal = answers.Boxes().at(0);
+        QCOMPARE(refusal.icon, QMessageBox::Critical);
+        if (message.endsWith(u'…'))
+            QVERIFY2(refusal.text.startsWith(message.chopped(1)), qPrintable(refusal.text));
+        else
+            QCOMPARE(refusal.text, message);
+        QVERIFY(InEmptyViewState(*f.form));
+        QVERIFY(!ReplaceLocked);
+        QVERIFY(CurrentFileName.isEmpty());
+    }
+
+    // An encoded picture pasted as PNG data keeps every pixel: its header is
+    // found and Decoding is offered.
+    void pasteEncodedPictureData()
+    {
+        MainWindowFixture f;
+        const QImage encoded = EncodedPicture(16, true, false, false, 0);
+        QVERIFY(!encoded.isNull());
+        OfferOnClipboard({"image/jpeg", "image/png"}, {EncodedAs(encoded, "jpg"), EncodedAs(encoded, "png")});
+        f.form->MenuPasteClick();
+        QCOMPARE(Control<TImageViewer>(*f.form, "Img1")->Bitmap(), encoded.convertToFormat(QImage::Format_ARGB32));
+        QVERIFY(PictureIsEncoded);
+        QVERIFY(Control<QAction>(*f.form, "MenuDecoding")->isEnabled());
     }
 
     void dropOnShownPictureChangesNothing()

@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +40,7 @@
 #include "QImagePicture.h"
 #include "ScramblingRun.h"
 #include "SecureWipe.h"
+#include "SparsePictures.h"
 #include "StartUp.h"
 #include "WaitFormUnit.h"
 
@@ -68,19 +68,43 @@ void AnswerEncodingDialog(ModalAnswerer& answerer, const EncodingChoice& choice)
     });
 }
 
-// Types the password, or cancels for an empty one. `handed`, when given,
-// receives the password as the dialog handed it over, sharing its buffer.
-void AnswerDecodingDialog(ModalAnswerer& answerer, const QString& password, QString* handed = nullptr)
+// The whole block that holds the text, before and after its characters.
+QStringView BlockOf(const QString& text)
 {
-    answerer.ThenWindow<TGetPasswordDecode_Form>([password, handed](TGetPasswordDecode_Form& dialog) {
+    const QString::DataPointer& data = text.data_ptr();
+    return QStringView(text.constData() - data.freeSpaceAtBegin(), data.constAllocatedCapacity());
+}
+
+// The password as the dialog handed it over, sharing its buffer.
+struct HandedPassword {
+    QString text;
+    // Whether characters typed and taken back still lay in its block.
+    bool erasedInBlock = false;
+};
+
+// Types the password, or cancels for an empty one; `erased`, when given, is
+// typed after it, selected and taken back with one Backspace before OK (the
+// text is cut short where it lies: all but the first character taken back
+// stay beyond its end).
+void AnswerDecodingDialog(ModalAnswerer& answerer, const QString& password, HandedPassword* handed = nullptr,
+                          const QString& erased = QString())
+{
+    answerer.ThenWindow<TGetPasswordDecode_Form>([password, handed, erased](TGetPasswordDecode_Form& dialog) {
         if (password.isEmpty()) {
             QTest::mouseClick(Control<QPushButton>(dialog, "GetPasswordDecode_BT_CancelPassword"), Qt::LeftButton);
             return;
         }
-        QTest::keyClicks(Control<QLineEdit>(dialog, "GetPasswordDecode_ED_Password"), password);
+        auto* edit = Control<QLineEdit>(dialog, "GetPasswordDecode_ED_Password");
+        QTest::keyClicks(edit, password + erased);
+        for (qsizetype i = 0; i < erased.size(); ++i)
+            QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+        if (!erased.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::mouseClick(Control<QPushButton>(dialog, "GetPasswordDecode_BT_OK"), Qt::LeftButton);
-        if (handed != nullptr)
-            *handed = EnteredPassword;
+        if (handed != nullptr) {
+            handed->text = EnteredPassword;
+            handed->erasedInBlock = erased.size() > 1 && BlockOf(handed->text).contains(erased.mid(1));
+        }
     });
 }
 
@@ -108,19 +132,6 @@ protected:
     }
 };
 
-// Draws a header into the picture's two bottom rows, as an encoding would.
-void DrawHeader(QImage& picture, std::int32_t width, std::int32_t height, std::int32_t tileSize, std::uint8_t release)
-{
-    TVetImgIn pixels(HeaderPixels, 0);
-    TVetHeader header;
-    WriteVetHeader(pixels, header, width, height, tileSize, 1, 0, release, true, false, true, false, 0, HeaderLen);
-    const int bottom = picture.height() - 2;
-    for (int k = 0; k < HeaderPixels; ++k)
-        for (int row = bottom; row < bottom + 2; ++row)
-            for (int column = 2 * k; column < 2 * k + 2; ++column)
-                picture.setPixel(column, row, pixels[k]);
-}
-
 // A 300 x 202 picture whose header records these values.
 QImage PictureWithHeader(std::int32_t width, std::int32_t height, std::uint8_t release)
 {
@@ -130,29 +141,14 @@ QImage PictureWithHeader(std::int32_t width, std::int32_t height, std::uint8_t r
 }
 
 // A picture of more than 100 megapixels with a genuine header that records
-// all of them but the two header rows. Laid over memory that the system
-// hands out only where it is written, so it costs a few pages.
+// all of them but the two header rows; it costs a few pages of memory.
 QImage SparsePictureBeyondTheLimit()
 {
     constexpr int width = 10000;
     constexpr int height = 10003;
-    const std::size_t bytes = std::size_t{width} * height * sizeof(QRgb);
-    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (block == MAP_FAILED)
-        return QImage();
-    struct Mapping {
-        void* block;
-        std::size_t bytes;
-    };
-    QImage picture(
-        static_cast<uchar*>(block), width, height, width * qsizetype(sizeof(QRgb)), QImage::Format_ARGB32,
-        [](void* info) {
-            auto* mapping = static_cast<Mapping*>(info);
-            munmap(mapping->block, mapping->bytes);
-            delete mapping;
-        },
-        new Mapping{block, bytes});
-    DrawHeader(picture, width, height - 2, 1, FormatRelease);
+    QImage picture = SparsePicture(width, height);
+    if (!picture.isNull())
+        DrawHeader(picture, width, height - 2, 1, FormatRelease);
     return picture;
 }
 
@@ -409,7 +405,9 @@ void RunsTest::wrongPasswordGivesAScrambledPicture()
 
 // Once a run has taken the password over, the text the dialog handed over
 // is wiped in the buffer it shares with the dialog's line edit, not in a
-// copy; the run itself worked with the password.
+// copy, and in the whole of it: a password shortened by editing leaves the
+// characters taken back beyond its end. The run itself worked with the
+// password.
 void RunsTest::enteredPasswordIsWipedWhereItLies()
 {
     const QImage original = TestPicture(320, 240);
@@ -418,10 +416,14 @@ void RunsTest::enteredPasswordIsWipedWhereItLies()
     TScramblingResult encoded = RunScrambling(QImagePicture(original), u"secret", OpEncode, options);
     Load("wipe.png", ResultPicture(encoded));
     ModalAnswerer answerer;
-    QString handed;
-    AnswerDecodingDialog(answerer, "secret", &handed);
+    HandedPassword handed;
+    AnswerDecodingDialog(answerer, "secret", &handed, "Tail");
     form_->MenuDecodingClick();
-    QCOMPARE(handed, QString(6, QChar(0)));
+    QVERIFY2(handed.erasedInBlock, "the editing left nothing beyond the password's end: the wipe goes untested there");
+    QCOMPARE(handed.text, QString(6, QChar(0)));
+    const QStringView block = BlockOf(handed.text);
+    QVERIFY2(std::all_of(block.begin(), block.end(), [](QChar unit) { return unit.isNull(); }),
+             "characters taken back by editing were left in the password's block");
     QVERIFY(EnteredPassword.isEmpty());
     QVERIFY(RunCompleted());
     QCOMPARE(Control<TImageViewer>(*form_, "Img1")->Bitmap().convertToFormat(QImage::Format_ARGB32), original);

@@ -22,6 +22,10 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 namespace {
 
 // What the window painted while a command ran: the widget, the status
@@ -32,6 +36,30 @@ struct PaintSeen {
     QString status;
     bool busyCursor = false;
     bool saved = false;
+};
+
+// The largest file that the process may write, while it lives: a write
+// beyond it fails with EFBIG instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, before_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before_{};
+    void (*oldHandler_)(int) = nullptr;
 };
 
 class PaintRecorder : public QObject {
@@ -238,24 +266,34 @@ private slots:
         QCOMPARE(CurrentFileName, f.Path("source.bmp"));
     }
 
-    // An existing name asks first; Yes writes whatever its extension names,
-    // without the type test. A save that fails keeps the old file as it was
-    // and reaches the user as an error box with the reason.
+    // An existing name of a picture format asks first; Yes writes it. A name
+    // that the program would refuse to open is refused before the question,
+    // new or old: the old file is never replaced by such a file. A save that
+    // fails keeps the old file as it was and reaches the user as an error
+    // box with the reason.
     void overwriteQuestion_data()
     {
         QTest::addColumn<QString>("existing");
-        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("full");  // the system refuses the save's writes
+        QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("replaced");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("png, No") << "old.png" << false << false << "";
-        QTest::newRow("png, Yes") << "old.png" << true << true << "";
-        QTest::newRow("upper-case TIF, Yes") << "old.TIF" << true << true << "";
-        QTest::newRow("gif, Yes: no codec writes it") << "old.gif" << true << false << "Unsupported image format";
+        QTest::addColumn<QString>("error");  // empty: none; otherwise a text of the error box
+        // clang-format off
+        QTest::newRow("png, No") << "old.png" << false << "No" << false << "";
+        QTest::newRow("png, Yes") << "old.png" << false << "Yes" << true << "";
+        QTest::newRow("upper-case TIF, Yes") << "old.TIF" << false << "Yes" << true << "";
+        QTest::newRow("gif: refused, not asked") << "old.gif" << false << "" << false << "Unsupported file format.";
+        QTest::newRow("tiff: refused, not asked") << "old.tiff" << false << "" << false << "Unsupported file format.";
+        QTest::newRow("webp: refused, not asked") << "old.webp" << false << "" << false << "Unsupported file format.";
+        QTest::newRow("ppm: refused, not asked") << "old.ppm" << false << "" << false << "Unsupported file format.";
+        QTest::newRow("png, Yes, the writes refused") << "old.png" << true << "Yes" << false << "Cannot save";
+        // clang-format on
     }
     void overwriteQuestion()
     {
         QFETCH(QString, existing);
-        QFETCH(bool, yes);
+        QFETCH(bool, full);
+        QFETCH(QString, answer);
         QFETCH(bool, replaced);
         QFETCH(QString, error);
         MainWindowFixture f;
@@ -264,42 +302,68 @@ private slots:
         f.form->LoadImgFromFile(source);
         const QString target = f.Path(existing);
         const QByteArray old = "an older file that must survive a failed save";
-        {
-            QFile file(target);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(old);
-        }
+        QVERIFY(WriteFileBytes(target, old));
         ModalAnswerer answers;
         answers.ThenFile(target);
-        answers.ThenBox(yes ? QMessageBox::Yes : QMessageBox::No);
+        if (!answer.isEmpty())
+            answers.ThenBox(answer == "Yes" ? QMessageBox::Yes : QMessageBox::No);
         if (!error.isEmpty())
             answers.ThenBox(QMessageBox::Ok);
         // Through the tool button, as the user does, so that an error reaches
         // the application's error report.
-        QTest::mouseClick(Control<TImage>(*f.form, "Image8"), Qt::LeftButton);
+        {
+            const FileSizeLimit limit(full ? 16 : RLIM_INFINITY);
+            QTest::mouseClick(Control<TImage>(*f.form, "Image8"), Qt::LeftButton);
+        }
         QVERIFY(answers.AllAnswered());
-        const BoxSeen& question = answers.Boxes().at(0);
-        QCOMPARE(question.icon, QMessageBox::Information);
-        QCOMPARE(question.text, QString("File already exists. Overwrite?"));
-        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        if (!answer.isEmpty()) {
+            const BoxSeen& question = answers.Boxes().at(0);
+            QCOMPARE(question.icon, QMessageBox::Information);
+            QCOMPARE(question.text, QString("File already exists. Overwrite?"));
+            QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        }
         if (replaced)
             QCOMPARE(LoadImageFile(target), picture);
         else
             QCOMPARE(FileBytes(target), old);
         if (!error.isEmpty()) {
-            const BoxSeen& report = answers.Boxes().at(1);
+            const BoxSeen& report = answers.Boxes().back();
             QCOMPARE(report.icon, QMessageBox::Critical);
-            QVERIFY2(report.text.contains(target) && report.text.contains(error), qPrintable(report.text));
-            // The failed save has put back the cursor and the status line.
+            QVERIFY2(report.text.contains(error), qPrintable(report.text));
+            if (!answer.isEmpty())
+                QVERIFY2(report.text.contains(target), qPrintable(report.text));
+            // A failed save has put back the cursor and the status line.
             QVERIFY(!report.busyCursor);
         }
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         QCOMPARE(Control<QLabel>(*f.form, "Lb_ImgInfo")->text(), QString("Img Dim: 18 x 11"));
         QCOMPARE(FilesIn(f.dir.path()), (QStringList{existing, "source.png"}));
-        // Save As leaves the shown picture's own state alone.
+        // Save As leaves the shown picture's own state alone; an existing
+        // name leaves the extension for names without one as it was.
         QCOMPARE(CurrentFileName, source);
         QCOMPARE(CurrentFileExt, QString(".png"));
         QVERIFY(Control<QAction>(*f.form, "MenuReplace")->isEnabled());
+    }
+
+    // A symbolic link that points nowhere is a taken name: the save would
+    // write where it points, so Save As asks first, and No writes nothing.
+    void danglingSymbolicLinkIsAskedAbout()
+    {
+        MainWindowFixture f;
+        f.form->LoadImgFromFile(f.WritePicture("source.png", TestPicture(12, 8)));
+        const QString link = f.Path("link.png");
+        const QString nowhere = f.Path("nowhere.png");
+        QVERIFY(QFile::link(nowhere, link));
+        ModalAnswerer answers;
+        answers.ThenFile(link);
+        answers.ThenBox(QMessageBox::No);
+        f.form->MenuSaveAsClick();
+        QVERIFY(answers.AllAnswered());
+        QCOMPARE(answers.Boxes().size(), 1u);
+        QCOMPARE(answers.Boxes().at(0).text, QString("File already exists. Overwrite?"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(FilesIn(f.dir.path()), (QStringList{"link.png", "source.png"}));
     }
 
     void clearWhileTheDialogIsOpenStillSavesTheChosenPicture()

@@ -31,7 +31,14 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -97,6 +104,48 @@ Ending Run(const QString& program, const QStringList& arguments, const QProcessE
     ending.out = process.readAllStandardOutput();
     ending.err = process.readAllStandardError();
     return ending;
+}
+
+// Runs `program` with arguments that are bytes as they stand (QProcess
+// would pass each through Qt's lossy conversion) and answers its output, or
+// nothing when it did not end by itself with code 0 within a minute.
+QByteArray RunWithByteArguments(const QString& program, const QList<QByteArray>& arguments,
+                                const QProcessEnvironment& environment)
+{
+    QByteArray path = QFile::encodeName(program);
+    std::vector<char*> argv{path.data()};
+    QList<QByteArray> given = arguments;
+    for (QByteArray& argument : given)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    QList<QByteArray> variables;
+    for (const QString& variable : environment.toStringList())
+        variables << variable.toLocal8Bit();
+    std::vector<char*> envp;
+    for (QByteArray& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0)
+        return QByteArray();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    pid_t child = -1;
+    const int spawned = ::posix_spawn(&child, path.constData(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    QByteArray out;
+    char chunk[4096];
+    ssize_t got = 0;
+    while (spawned == 0 && (got = ::read(output[0], chunk, sizeof chunk)) > 0)
+        out.append(chunk, got);
+    ::close(output[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QByteArray();
+    return out;
 }
 
 // What the start-up probe reports, or an empty object when it did not end well.
@@ -364,6 +413,24 @@ private slots:
         QCOMPARE(report["qtArguments"].toArray().size(), 1);
         QVERIFY(!report["rightToLeft"].toBool());
         QCOMPARE(report["platform"].toString(), QStringLiteral("offscreen"));
+    }
+
+    // An argument is the name of a file as the system has it: bytes that are
+    // not UTF-8 are kept, so that "\xff.png" and its lossy twin (U+FFFD in
+    // UTF-8) stay two names.
+    void argumentsKeepTheirBytes()
+    {
+        const QList<QByteArray> arguments{"\xff.png", "\xef\xbf\xbd.png", "caf\xe9 \xc3\xa9.png"};
+        const QByteArray out =
+            RunWithByteArguments(STARTUP_PROBE, arguments, With(WithoutDisplay(), "QT_QPA_PLATFORM", "offscreen"));
+        QVERIFY2(!out.isEmpty(), "the program did not start");
+        QStringList kept;
+        for (const QJsonValue bytes : QJsonDocument::fromJson(out).object()["programArgumentBytes"].toArray())
+            kept << bytes.toString();
+        QStringList given;
+        for (const QByteArray& argument : arguments)
+            given << QString::fromLatin1(argument.toHex());
+        QCOMPARE(kept, given);
     }
 
     // Without a display the program says so in one line and ends with a

@@ -267,6 +267,10 @@ TEST(PictureHeader, BlockThreshold)
         {"transparent 201", {0x00C9C9C9u, 0x00C9C9C9u, 0x00C9C9C9u, 0x00C9C9C9u}, true},
         {"channel means 255, 255, 93", {0xFFFFFF5Du, 0xFFFFFF5Du, 0xFFFFFF5Du, 0xFFFFFF5Du}, true},
         {"channel mean rounded down to 200", {0xFFC9C9C9u, 0xFFC9C9C9u, 0xFFC9C9C9u, 0xFFC6C6C6u}, false},
+        // Channel sums of 803: means of 200.75, which rounding would make 201.
+        {"channel means 200.75 rounded down, not to the nearest",
+         {0xFFC9C9C9u, 0xFFC9C9C9u, 0xFFC9C9C9u, 0xFFC8C8C8u},
+         false},
     };
     HeaderFields fields;
     fields.flags = 0x80 | HeaderLayoutCurrent;  // block 0 is the rotation bit, a 1

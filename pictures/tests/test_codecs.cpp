@@ -211,7 +211,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
         // clang-format off
-        QTest::newRow("no codec writes gif") << "old.gif" << "Unsupported image format";
+        QTest::newRow("gif is no picture format") << "old.gif" << "not the extension of a picture format";
+        QTest::newRow("tiff is no picture format") << "old.tiff" << "not the extension of a picture format";
         QTest::newRow("no extension") << "holiday" << "no extension";
         // clang-format on
     }

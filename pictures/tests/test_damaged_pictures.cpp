@@ -16,6 +16,7 @@
 #include "EncodedJpeg2000.h"
 #include "Jpeg2000Codec.h"
 #include "JpegPngFiles.h"
+#include "MadeTiff.h"
 #include "PictureDataChecks.h"
 #include "TestFiles.h"
 
@@ -217,6 +218,25 @@ QByteArray CodeStreamOf(const QByteArray& jp2)
     return jp2.mid(jp2.indexOf("\xFF\x4F\xFF\x51"));
 }
 
+// A TIFF file made through libtiff, with value `index` of the entry for
+// `tag` set to `value` afterwards.
+QByteArray MadeTiffWith(const MadeTiff& tiff, std::uint16_t tag, std::uint32_t index, std::uint32_t value)
+{
+    QByteArray bytes = tiff.Bytes();
+    return SetTiffEntryValue(bytes, tag, index, value) ? bytes : QByteArray();
+}
+
+// A grey TIFF of 40 x 30 pixels.
+MadeTiff GreyTiff(std::uint16_t bits, std::uint16_t photometric, std::uint16_t compression)
+{
+    MadeTiff tiff;
+    tiff.samples = 1;
+    tiff.bits = bits;
+    tiff.photometric = photometric;
+    tiff.compression = compression;
+    return tiff;
+}
+
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
 {
     const QString path = dir.filePath(name);
@@ -311,6 +331,18 @@ private slots:
         for (int percent : {60, 99})
             QTest::addRow("tif with its directory first, cut at %d %%", percent)
                 << "cut.tif" << Cut(tifDirectoryFirst, percent) << "TIFF: " + CutShort;
+        // The fax decoder stops where its data ends and leaves the rows
+        // after it as they were, with a warning.
+        MadeTiff fax = GreyTiff(1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
+        fax.rowsPerStrip = 30;
+        QTest::newRow("tif of fax data cut short") << "fax.tif" << MadeTiffWith(fax, TIFFTAG_STRIPBYTECOUNTS, 0, 40)
+                                                   << "TIFF: the picture data cannot be decoded (Premature EOF";
+        QByteArray oldStyleJpeg = OldStyleJpegTiff(MakeJpeg(Picture(64, 48), JpegShape()), 64, 48);
+        const qsizetype scan = oldStyleJpeg.indexOf("\xFF\xDA");
+        for (qsizetype at = scan + 40; at < scan + 160; at += 3)
+            oldStyleJpeg[at] = char(0xFF ^ oldStyleJpeg[at]);
+        QTest::newRow("old-style JPEG tif with damaged data")
+            << "old.tif" << oldStyleJpeg << "TIFF: the picture data cannot be decoded (Corrupt JPEG data";
     }
     void damagedFileIsRefused() { CheckRowFileRefused(); }
 
@@ -353,6 +385,27 @@ private slots:
         tiles.firstTileIndex = 6;
         QTest::newRow("jp2 whose tile-part names the tile after the last")
             << "index.jp2" << tiles.CodeStream() << "JPEG 2000: a tile-part names tile 6, but the picture has 6 tiles";
+        // libtiff reads as many bytes as an uncompressed strip's rows take
+        // from where it starts, whatever its byte count says: past a short
+        // strip into the next, or, where RowsPerStrip claims more rows than
+        // the strips hold, into the other planes' strips, as colour bands.
+        const QString shortData = QStringLiteral("TIFF: the file holds less data than part of the picture needs");
+        MadeTiff planes;
+        planes.planar = PLANARCONFIG_SEPARATE;
+        QTest::newRow("tif of separate planes whose RowsPerStrip passes its height")
+            << "rows.tif" << MadeTiffWith(planes, TIFFTAG_ROWSPERSTRIP, 0, 1000) << shortData;
+        QTest::newRow("tif whose second strip is short")
+            << "short.tif"
+            << MadeTiffWith(GreyTiff(8, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE), TIFFTAG_STRIPBYTECOUNTS, 1, 300)
+            << shortData;
+        MadeTiff tiled = GreyTiff(12, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE);
+        tiled.tileWidth = tiled.tileHeight = 16;
+        QTest::newRow("tif whose last tile is short")
+            << "tile.tif" << MadeTiffWith(tiled, TIFFTAG_TILEBYTECOUNTS, 3, 380) << shortData;
+        QTest::newRow("tif with a strip of no data")
+            << "empty.tif"
+            << MadeTiffWith(GreyTiff(8, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW), TIFFTAG_STRIPBYTECOUNTS, 2, 0)
+            << "TIFF: the file holds no data for part of the picture";
     }
     void guardedDamageIsRefused() { damagedFileIsRefused(); }
 

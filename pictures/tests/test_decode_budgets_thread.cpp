@@ -177,6 +177,13 @@ private slots:
                              {322, 4, 1, 65536}, {323, 4, 1, 65536}, {324, 4, 1, 200}, {325, 4, 1, 1}})
             << "TIFF: its strips or tiles decode to 4294967296 bytes each (1 of them), far more than the 256 of the "
                "whole picture";
+        // A picture one pixel wide in 128 tiles of 65536 x 16: 1 MiB each,
+        // within the budget of one tile, 128 MiB for 2 KiB of picture.
+        QTest::newRow("tif, many tiles far larger than their picture") << "tiles.tif"
+            << HandMadeTiff({{256, 4, 1, 1}, {257, 4, 1, 2048}, {258, 3, 1, 8}, {262, 3, 1, 1}, {277, 3, 1, 1},
+                             {322, 4, 1, 65536}, {323, 4, 1, 16}, {324, 4, 128, 200}, {325, 4, 128, 200}})
+            << "TIFF: its strips or tiles decode to 1048576 bytes each (128 of them), far more than the 2048 of the "
+               "whole picture";
         QTest::newRow("tif, above the bound") << "huge.tif"
             << HandMadeTiff({{256, 4, 1, 15000}, {257, 4, 1, 15000}, {258, 3, 1, 8}, {262, 3, 1, 1},
                              {273, 4, 1, 200}, {277, 3, 1, 1}, {278, 4, 1, 15000}, {279, 4, 1, 225000000}})

@@ -1,11 +1,16 @@
-// The rules that cut a picture path into folder, name and extension, and
-// the accepted picture types.
+// The rules that cut a picture path into folder, name and extension, the
+// table of picture formats, and how the readers and writers follow it.
 
+#include <QDir>
 #include <QtTest>
 
 #include "PicturesTestMain.h"
 #include "FileNameBytes.h"
+#include "ImageCodecs.h"
+#include "PictureFormats.h"
 #include "PicturePaths.h"
+#include "TestFiles.h"
+#include "TestPicture.h"
 
 class TestPicturePaths : public QObject {
     Q_OBJECT
@@ -104,6 +109,77 @@ private slots:
         QFETCH(QString, extension);
         QFETCH(bool, accepted);
         QCOMPARE(FileImgValido(extension), accepted);
+        QCOMPARE(FindPictureFormat(extension) != nullptr, accepted);
+    }
+
+    // The table's rows, in the dialogs' order, and the filter made of them.
+    void formatTable()
+    {
+        QStringList rows;
+        for (const PictureFormat& format : PictureFormats())
+            rows << QString("%1 %2 %3").arg(format.extension, format.mimeType, format.lossy ? "lossy" : "lossless");
+        QCOMPARE(rows, (QStringList{".jpg image/jpeg lossy", ".jp2 image/jp2 lossless", ".jpeg image/jpeg lossy",
+                                    ".png image/png lossless", ".tif image/tiff lossless", ".bmp image/bmp lossless"}));
+        QCOMPARE(PictureDialogFilter(), QString("All Images (*.jpg *.jp2 *.jpeg *.png *.tif *.bmp)"));
+        QCOMPARE(PictureFormatOf("/p/Harbour.JPG"), FindPictureFormat(u".jpg"));
+        QCOMPARE(PictureFormatOf("/p.png/picture"), nullptr);
+    }
+
+    // Every format of the table is written and opened again, its pixels kept
+    // unless it is lossy. Any other extension is refused by both, and the
+    // save writes nothing: no file is made that the program cannot open.
+    void whatIsWrittenOpens_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const PictureFormat& format : PictureFormats())
+            QTest::addRow("%s", qPrintable(format.extension.toString())) << "copy" + format.extension.toString();
+        QTest::newRow("upper-case .PNG") << "copy.PNG";
+        for (const char* name : {"copy.tiff", "copy.gif", "copy.webp", "copy.ppm", "copy"})
+            QTest::newRow(name) << name;
+    }
+    void whatIsWrittenOpens()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const QImage picture = SmoothPicture(21, 13);
+        const PictureFormat* format = PictureFormatOf(path);
+        if (!format) {
+            QVERIFY_THROWS_EXCEPTION(ImageCodecError, SaveImageFile(picture, path));
+            QVERIFY(FilesIn(dir.path()).isEmpty());
+            // A real PNG file: only its name refuses it.
+            QVERIFY(picture.save(path, "png"));
+            QVERIFY_THROWS_EXCEPTION(ImageCodecError, LoadImageFile(path));
+            return;
+        }
+        SaveImageFile(picture, path);
+        const QImage opened = LoadImageFile(path);
+        QCOMPARE(opened.size(), picture.size());
+        QVERIFY(LargestChannelDifference(opened, picture) <= (format->lossy ? 12 : 0));
+    }
+
+    // The folder of a path: absolute, without "." and ".." steps, with the
+    // bytes of its names kept.
+    void absoluteFolder_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("folder");  // "{cwd}" stands for the current folder
+        // clang-format off
+        QTest::newRow("absolute") << QByteArray("/a/b/c.png") << QByteArray("/a/b");
+        QTest::newRow("in the root") << QByteArray("/c.png") << QByteArray("/");
+        QTest::newRow("dot steps") << QByteArray("/a/./b/../c//d.png") << QByteArray("/a/c");
+        QTest::newRow("above the root") << QByteArray("/../c.png") << QByteArray("/");
+        QTest::newRow("relative") << QByteArray("c.png") << QByteArray("{cwd}");
+        QTest::newRow("relative in a folder") << QByteArray("x/../y/c.png") << QByteArray("{cwd}/y");
+        QTest::newRow("bytes that are not UTF-8") << QByteArray("/d/caf\xe9/\xff.png") << QByteArray("/d/caf\xe9");
+        // clang-format on
+    }
+    void absoluteFolder()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, folder);
+        folder.replace("{cwd}", QFile::encodeName(QDir::currentPath()));
+        QCOMPARE(FileNameBytes(AbsoluteFolderOf(FileNameFromBytes(path))), folder);
     }
 };
 

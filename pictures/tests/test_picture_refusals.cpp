@@ -65,12 +65,9 @@ Expected ExpectedOf(RefusalReason reason)
     case R::FileNotOpened:
         return {"not opened", {reason, "Qt's words"}, K::SystemError, "Qt's words"};
     case R::NoReaderForFormat:
-        return {"no reader", {reason, "Unsupported image format"}, K::UnknownFormat, "Unsupported image format"};
+        return {"no reader", reason, K::UnknownFormat, "the picture format has no reader"};
     case R::NoWriterForFormat:
         return {"no writer", {reason, "Unsupported image format"}, K::UnknownFormat, "Unsupported image format"};
-    case R::ReaderRefused:
-        return {
-            "reader refused", {reason, "Unable to read image data"}, K::DecoderRefused, "Unable to read image data"};
     case R::WriterFailed:
         return {"writer failed", {reason, "Image is empty"}, K::EncoderFailed, "Image is empty"};
     case R::CutShort:
@@ -116,8 +113,6 @@ Expected ExpectedOf(RefusalReason reason)
                 {reason, 9, 3},
                 K::Damaged,
                 "the BMP data uses colour number 9, but its palette ends at number 3"};
-    case R::NoExtension:
-        return {"no extension", reason, K::UnknownFormat, "the file name has no extension"};
     case R::SaveTargetNotRegular:
         return {"save over other than a regular file", reason, K::NotRegularFile, "it is not a regular file"};
     case R::LinkOfAnotherUser:

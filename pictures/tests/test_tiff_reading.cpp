@@ -1,6 +1,9 @@
 // TIFF files open with the pixels that Qt's TIFF reader gives (turned into
 // Format_ARGB32), for every layout that real files have, and with the exact
-// pixels where Qt's reader loses them.
+// pixels where Qt's reader loses them or refuses the file: samples of every
+// depth from 1 to 16 bits, scaled to 8 bits as v × 255 / (2^n − 1), rounded.
+// They are turned as their Orientation tag asks, once, unless they carry a
+// header of the program; old-style JPEG files open.
 
 #include <QBuffer>
 #include <QImageReader>
@@ -9,9 +12,12 @@
 #include <QtTest>
 
 #include "ImageCodecs.h"
+#include "JpegPngFiles.h"
 #include "MadeTiff.h"
 #include "OpaquePixels.h"
+#include "PictureHeader.h"
 #include "PicturesTestMain.h"
+#include "SparsePictures.h"
 #include "TestFiles.h"
 #include "TestPicture.h"
 
@@ -44,26 +50,40 @@ QByteArray QtWrites(const QImage& image)
     return bytes;
 }
 
-// The pixels that a file of straight (unassociated) colour or grey, with or
-// without alpha, holds; 16-bit samples rounded to 8 bits by Qt's own rule.
+// The pixels that a made file holds: each n-bit sample v scaled to
+// v × 255 / (2^n − 1), rounded, and turned where white is 0; a palette's
+// entries cut to their high byte, or taken as they are when none reaches
+// 256; the sample after the colour ones as alpha, divided out of the colour
+// samples (rounded, at full precision) when it is associated.
 QImage ExactPixels(const MadeTiff& tiff)
 {
-    QImage wide(tiff.width, tiff.height, QImage::Format_RGBA64);
-    const bool grey = tiff.samples <= 2;
+    QImage exact(tiff.width, tiff.height, QImage::Format_ARGB32);
+    const int colours = tiff.photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    const std::uint64_t top = (std::uint64_t{1} << tiff.bits) - 1;
+    auto scaled = [&](std::uint64_t v) { return int((v * 255 + top / 2) / top); };
+    const bool associated = tiff.extraSample == EXTRASAMPLE_ASSOCALPHA;
     for (int y = 0; y < tiff.height; ++y) {
-        auto* line = reinterpret_cast<QRgba64*>(wide.scanLine(y));
         for (int x = 0; x < tiff.width; ++x) {
-            auto sample = [&](int s) {
-                const bool alpha = tiff.extraSample && s == tiff.samples - 1;
-                const std::uint32_t value = MadeTiffSample(x, y, s, tiff.bits, alpha);
-                return std::uint16_t(tiff.bits == 8 ? value * 257 : value);
-            };
-            const std::uint16_t alpha = tiff.extraSample ? sample(tiff.samples - 1) : 0xFFFF;
-            line[x] = grey ? QRgba64::fromRgba64(sample(0), sample(0), sample(0), alpha)
-                           : QRgba64::fromRgba64(sample(0), sample(1), sample(2), alpha);
+            auto sample = [&](int s) { return MadeTiffSample(x, y, s, tiff.bits, tiff.extraSample && s == colours); };
+            if (tiff.photometric == PHOTOMETRIC_PALETTE) {
+                const auto entry = MadeTiffPaletteEntry(int(sample(0)), tiff.paletteOfEightBits);
+                const int shift = tiff.paletteOfEightBits ? 0 : 8;
+                exact.setPixel(x, y, qRgb(entry[0] >> shift, entry[1] >> shift, entry[2] >> shift));
+                continue;
+            }
+            const std::uint32_t alpha = tiff.samples > colours ? sample(colours) : std::uint32_t(top);
+            int channel[3];
+            for (int c = 0; c < 3; ++c) {
+                const std::uint32_t v = sample(colours == 3 ? c : 0);
+                if (associated)
+                    channel[c] = alpha ? int((std::min(v, alpha) * 255ull + alpha / 2) / alpha) : 0;
+                else
+                    channel[c] = tiff.photometric == PHOTOMETRIC_MINISWHITE ? 255 - scaled(v) : scaled(v);
+            }
+            exact.setPixel(x, y, qRgba(channel[0], channel[1], channel[2], scaled(alpha)));
         }
     }
-    return wide.convertToFormat(QImage::Format_ARGB32);
+    return exact;
 }
 
 MadeTiff Rgb(std::uint16_t compression, std::uint16_t bits = 8)
@@ -111,6 +131,44 @@ MadeTiff Planes(MadeTiff tiff)
     return tiff;
 }
 
+MadeTiff Oriented(MadeTiff tiff, std::uint16_t orientation)
+{
+    tiff.orientation = orientation;
+    return tiff;
+}
+
+// Compressions taken in turn, so that a table of depths goes through each.
+std::uint16_t CompressionNumber(int i)
+{
+    const std::uint16_t compressions[] = {COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE,
+                                          COMPRESSION_PACKBITS};
+    return compressions[i % 4];
+}
+
+// Where the stored pixel (x, y) of a width x height picture is seen, for
+// each value of the Orientation tag: where its row 0 and column 0 are.
+QPoint SeenAt(int orientation, int x, int y, int width, int height)
+{
+    switch (orientation) {
+    case ORIENTATION_TOPRIGHT:
+        return {width - 1 - x, y};
+    case ORIENTATION_BOTRIGHT:
+        return {width - 1 - x, height - 1 - y};
+    case ORIENTATION_BOTLEFT:
+        return {x, height - 1 - y};
+    case ORIENTATION_LEFTTOP:
+        return {y, x};
+    case ORIENTATION_RIGHTTOP:
+        return {height - 1 - y, x};
+    case ORIENTATION_RIGHTBOT:
+        return {height - 1 - y, width - 1 - x};
+    case ORIENTATION_LEFTBOT:
+        return {y, width - 1 - x};
+    default:
+        return {x, y};
+    }
+}
+
 }  // namespace
 
 class TestTiffReading : public QObject {
@@ -146,7 +204,6 @@ private slots:
         QTest::newRow("grey, LZW in tiles") << Compressed(Tiled(Grey(8)), COMPRESSION_LZW);
         QTest::newRow("grey, JPEG") << Compressed(Grey(8), COMPRESSION_JPEG);
         QTest::newRow("grey, 16 bits") << Compressed(Grey(16), COMPRESSION_ADOBE_DEFLATE, 2);
-        QTest::newRow("grey, 16 bits, white is zero") << Grey(16, PHOTOMETRIC_MINISWHITE);
         QTest::newRow("grey, white is zero") << Grey(8, PHOTOMETRIC_MINISWHITE);
         QTest::newRow("grey, 4 bits") << Grey(4);
         QTest::newRow("grey, 2 bits") << Grey(2);
@@ -218,6 +275,9 @@ private slots:
             << Planes(WithAlpha(Rgb(COMPRESSION_NONE), EXTRASAMPLE_UNASSALPHA));
         QTest::newRow("grey and alpha") << WithAlpha(Grey(8), EXTRASAMPLE_UNASSALPHA);
         QTest::newRow("grey and alpha, 16 bits") << WithAlpha(Grey(16), EXTRASAMPLE_UNASSALPHA);
+        // Through libtiff's RGBA interface Qt's reader cuts 16-bit grey
+        // where white is 0 to its high byte instead of rounding it.
+        QTest::newRow("grey, 16 bits, white is zero") << Grey(16, PHOTOMETRIC_MINISWHITE);
         QTest::newRow("colour, 16 bits, separate planes") << Planes(Rgb(COMPRESSION_ADOBE_DEFLATE, 16));
         QTest::newRow("colour, separate planes in tiles") << Planes(Tiled(Rgb(COMPRESSION_NONE)));
         MadeTiff small = Tiled(Rgb(COMPRESSION_NONE), 64);
@@ -234,6 +294,171 @@ private slots:
         const QImage exact = ExactPixels(tiff);
         QCOMPARE(LoadBytes(dir, bytes), exact);
         QVERIFY(QtReads(bytes) != exact);
+    }
+
+    // Every depth from 1 to 16 bits (Qt's reader and libtiff's RGBA
+    // interface refuse most), in every layout, opens with the pixels that
+    // the rule for n-bit samples gives.
+    void everyDepth_data()
+    {
+        QTest::addColumn<MadeTiff>("tiff");
+        for (std::uint16_t bits = 1; bits <= 16; ++bits) {
+            const std::uint16_t compression = CompressionNumber(bits);
+            const std::uint16_t other = CompressionNumber(bits + 1);
+            QTest::addRow("grey, %d bits", bits) << Compressed(Grey(bits), compression);
+            QTest::addRow("grey, %d bits, tiles", bits) << Compressed(Tiled(Grey(bits)), other);
+            QTest::addRow("grey, %d bits, white is zero", bits)
+                << Compressed(Grey(bits, PHOTOMETRIC_MINISWHITE), other);
+            QTest::addRow("grey and alpha, %d bits", bits)
+                << Compressed(WithAlpha(Grey(bits), EXTRASAMPLE_UNASSALPHA), compression);
+            QTest::addRow("grey and alpha, %d bits, separate planes in tiles", bits)
+                << Compressed(Planes(Tiled(WithAlpha(Grey(bits), EXTRASAMPLE_UNASSALPHA))), other);
+            QTest::addRow("colour, %d bits", bits) << Rgb(compression, bits);
+            QTest::addRow("colour, %d bits, separate planes", bits) << Planes(Rgb(other, bits));
+            QTest::addRow("colour, %d bits, tiles", bits) << Tiled(Rgb(other, bits));
+            QTest::addRow("colour, %d bits, separate planes in tiles", bits) << Planes(Tiled(Rgb(compression, bits)));
+            QTest::addRow("colour and alpha, %d bits", bits)
+                << WithAlpha(Rgb(compression, bits), EXTRASAMPLE_UNASSALPHA);
+            QTest::addRow("colour and alpha, %d bits, separate planes", bits)
+                << Planes(WithAlpha(Rgb(other, bits), EXTRASAMPLE_UNASSALPHA));
+            QTest::addRow("palette, %d bits", bits) << Compressed(Grey(bits, PHOTOMETRIC_PALETTE), compression);
+        }
+        // Rows of an odd number of bits that end inside a byte, and strips
+        // of an odd number of rows.
+        MadeTiff odd = Rgb(COMPRESSION_LZW, 5);
+        odd.width = 37;
+        odd.height = 23;
+        odd.rowsPerStrip = 5;
+        QTest::newRow("colour, 5 bits, 37 x 23 in strips of 5 rows") << odd;
+        MadeTiff fourth = Rgb(COMPRESSION_NONE);
+        fourth.samples = 4;
+        QTest::newRow("colour and a fourth sample without ExtraSamples, taken as alpha") << fourth;
+        MadeTiff oldPalette = Grey(8, PHOTOMETRIC_PALETTE);
+        oldPalette.paletteOfEightBits = true;
+        QTest::newRow("palette of 8-bit entries") << oldPalette;
+        oldPalette.bits = 4;
+        QTest::newRow("palette of 8-bit entries, 4 bits") << oldPalette;
+    }
+    void everyDepth()
+    {
+        QFETCH(MadeTiff, tiff);
+        const QByteArray bytes = tiff.Bytes();
+        QVERIFY(!bytes.isEmpty());
+        QTemporaryDir dir;
+        QCOMPARE(LoadBytes(dir, bytes), ExactPixels(tiff));
+    }
+
+    // Associated alpha of every depth is divided out of the colours; Qt's
+    // conversion may round a channel one level off.
+    void associatedAlphaOfEveryDepth_data()
+    {
+        QTest::addColumn<MadeTiff>("tiff");
+        for (std::uint16_t bits = 1; bits <= 16; ++bits) {
+            QTest::addRow("colour and alpha, %d bits", bits)
+                << WithAlpha(Rgb(CompressionNumber(bits), bits), EXTRASAMPLE_ASSOCALPHA);
+            QTest::addRow("grey and alpha, %d bits, separate planes", bits)
+                << Planes(WithAlpha(Grey(bits), EXTRASAMPLE_ASSOCALPHA));
+        }
+    }
+    void associatedAlphaOfEveryDepth()
+    {
+        QFETCH(MadeTiff, tiff);
+        const QByteArray bytes = tiff.Bytes();
+        QVERIFY(!bytes.isEmpty());
+        QTemporaryDir dir;
+        QVERIFY(LargestChannelDifference(LoadBytes(dir, bytes), ExactPixels(tiff)) <= 1);
+    }
+
+    // The picture is seen as its Orientation tag says, turned once, whether
+    // the reader decodes its samples or libtiff's RGBA interface does
+    // (YCbCr JPEG), in strips or tiles.
+    void orientedAsTagged_data()
+    {
+        QTest::addColumn<MadeTiff>("tiff");
+        for (std::uint16_t orientation = ORIENTATION_TOPLEFT; orientation <= ORIENTATION_LEFTBOT; ++orientation) {
+            QTest::addRow("colour, orientation %d", orientation) << Oriented(Rgb(COMPRESSION_LZW), orientation);
+            QTest::addRow("grey, 12 bits in tiles, orientation %d", orientation)
+                << Oriented(Tiled(Grey(12)), orientation);
+            QTest::addRow("colour, JPEG, orientation %d", orientation)
+                << Oriented(Compressed(Rgb(COMPRESSION_NONE), COMPRESSION_JPEG), orientation);
+            QTest::addRow("colour, JPEG in tiles, orientation %d", orientation)
+                << Oriented(Compressed(Tiled(Rgb(COMPRESSION_NONE)), COMPRESSION_JPEG), orientation);
+        }
+    }
+    void orientedAsTagged()
+    {
+        QFETCH(MadeTiff, tiff);
+        MadeTiff untagged = tiff;
+        untagged.orientation.reset();
+        QTemporaryDir dir;
+        const QImage stored = LoadBytes(dir, untagged.Bytes());
+        const QImage seen = LoadBytes(dir, tiff.Bytes());
+        const int orientation = *tiff.orientation;
+        const bool sideways = orientation >= ORIENTATION_LEFTTOP;
+        QCOMPARE(seen.size(), sideways ? stored.size().transposed() : stored.size());
+        for (int y = 0; y < stored.height(); ++y)
+            for (int x = 0; x < stored.width(); ++x)
+                QCOMPARE(seen.pixel(SeenAt(orientation, x, y, stored.width(), stored.height())), stored.pixel(x, y));
+    }
+
+    // An orientation outside 1 to 8 is taken as stored, as viewers take it.
+    void unknownOrientationAsStored()
+    {
+        const MadeTiff tiff = Oriented(Rgb(COMPRESSION_NONE), ORIENTATION_TOPLEFT);
+        QByteArray bytes = tiff.Bytes();
+        QVERIFY(SetTiffEntryValue(bytes, TIFFTAG_ORIENTATION, 0, 9));
+        QTemporaryDir dir;
+        QCOMPARE(LoadBytes(dir, bytes), ExactPixels(tiff));
+    }
+
+    // A picture that carries a header of the program is kept as stored
+    // whatever its Orientation tag says, so that it reaches the header test
+    // as it was encoded; the same tag turns a picture without one.
+    void encodedPictureKeptAsStored()
+    {
+        QImage encoded = TestPicture(240, 12);
+        DrawHeader(encoded, 240, 10, 10, FormatRelease);
+        const QImage plain = TestPicture(240, 12);
+        QTemporaryDir dir;
+        auto loadTurned = [&](const QImage& picture) {
+            const QString path = dir.filePath("saved.tif");
+            SaveImageFile(picture, path);
+            QByteArray bytes = FileBytes(path);
+            return SetTiffEntryValue(bytes, TIFFTAG_ORIENTATION, 0, ORIENTATION_RIGHTTOP) ? LoadBytes(dir, bytes)
+                                                                                          : QImage();
+        };
+        QCOMPARE(loadTurned(encoded), encoded);
+        QCOMPARE(loadTurned(plain), plain.transformed(QTransform().rotate(90)));
+    }
+
+    // Old-style JPEG (compression 6), which libtiff reads with a notice that
+    // it is deprecated, opens with the pixels of its JPEG data.
+    void oldStyleJpegOpens()
+    {
+        const QImage picture = SmoothPicture(64, 48);
+        const QByteArray jpeg = MakeJpeg(picture, JpegShape());
+        QTemporaryDir dir;
+        const QString jpegPath = dir.filePath("picture.jpg");
+        QVERIFY(WriteFileBytes(jpegPath, jpeg));
+        const QImage loaded = LoadBytes(dir, OldStyleJpegTiff(jpeg, 64, 48));
+        QCOMPARE(loaded.size(), picture.size());
+        // libtiff turns YCbCr into colour with its own rounding, and spreads
+        // each chroma sample over its 2 x 2 pixels where libjpeg blends them.
+        const int difference = LargestChannelDifference(loaded, LoadImageFile(jpegPath));
+        QVERIFY2(difference <= 6, qPrintable(QString::number(difference)));
+    }
+
+    // A last JPEG strip that codes more rows than the picture has left
+    // (libtiff warns, and decodes the rows there are) opens.
+    void jpegStripBeyondThePicture()
+    {
+        MadeTiff tiff = Compressed(Grey(8), COMPRESSION_JPEG);
+        tiff.height = 32;
+        QByteArray bytes = tiff.Bytes();
+        QTemporaryDir dir;
+        const QImage whole = LoadBytes(dir, bytes);
+        QVERIFY(SetTiffEntryValue(bytes, TIFFTAG_IMAGELENGTH, 0, 24));
+        QCOMPARE(LoadBytes(dir, bytes), whole.copy(0, 0, whole.width(), 24));
     }
 };
 

@@ -15,6 +15,9 @@
 //   SETTINGS_INTERPOSER_OPEN=PATH with SETTINGS_INTERPOSER_OPEN_INSTEAD=OTHER
 //       an open of exactly PATH opens OTHER, as if PATH had been replaced
 //       between a look at it and its opening
+//   SETTINGS_INTERPOSER_NO_RENAME_NOREPLACE=1  renameat2 refuses every flag
+//       with EINVAL, as on a file system that cannot refuse to replace
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdarg>
@@ -149,6 +152,16 @@ int rename(const char* from, const char* to)
     static const auto real = Next<int (*)(const char*, const char*)>("rename");
     Log("rename", from, to);
     return real(from, to);
+}
+
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags)
+{
+    static const auto real = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    if (flags != 0 && getenv("SETTINGS_INTERPOSER_NO_RENAME_NOREPLACE")) {
+        errno = EINVAL;
+        return -1;
+    }
+    return real(fromFolder, from, toFolder, to, flags);
 }
 
 }  // extern "C"

@@ -109,6 +109,7 @@ TEST_F(PreferenceFile, DamagedFileIsKeptAsideAndTheNextSaveWritesAValidOne)
         "",
         "not XML at all",
         "<?xml version=\"1.0\"?><dict><key>URL</key><string>x</string></dict>",  // wrong root
+        "<array><dict><key>URL</key><string>x</string></dict></array>",          // a root other than <plist>
         "<plist><array><string>x</string></array></plist>",
         "<plist><dict><key>URL</key><data>AAAA</data></dict></plist>",  // unknown kind
         "<plist><dict><key>k</key><integer>12x</integer></dict></plist>",
@@ -116,6 +117,7 @@ TEST_F(PreferenceFile, DamagedFileIsKeptAsideAndTheNextSaveWritesAValidOne)
         "<plist><dict><key>k</key><true/><key>k</key><false/></dict></plist>",  // key twice
         "<plist><dict><key>k</key></dict></plist>",                             // key without value
         "<plist><dict><string>x</string></dict></plist>",                       // value without key
+        "<plist><dict><string>k</string><string>x</string></dict></plist>",     // a key that is no <key>
         "<plist><dict/></plist><plist><dict/></plist>",
         "<plist><dict/><dict/></plist>",  // more inside the root after its dictionary
         "<plist><dict/><string>x</string></plist>",
@@ -216,15 +218,16 @@ TEST_F(PreferenceFile, FileUpToTheSizeBoundIsWrittenAndALargerOneIsNot)
 
 namespace {
 
-// Takes every name a damaged file could be given in the next few seconds.
-QStringList BlockDamagedFileNames(const QString& folder)
+// Takes every name a damaged file could be given in the next few seconds, or
+// the first `choices` of each second's names.
+QStringList BlockDamagedFileNames(const QString& folder, int choices = PreferenceDomain::DamagedNameChoices)
 {
     QStringList blockers;
     const QDateTime now = QDateTime::currentDateTime();
     for (int second = 0; second < 5; ++second) {
         const QString stem = folder + QStringLiteral("/preferences.damaged-") +
                              now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        for (int choice = 1; choice <= PreferenceDomain::DamagedNameChoices; ++choice)
+        for (int choice = 1; choice <= choices; ++choice)
             blockers << stem + (choice == 1 ? QString() : QStringLiteral("-%1").arg(choice)) + QStringLiteral(".plist");
     }
     for (const QString& blocker : blockers) {
@@ -297,6 +300,37 @@ TEST_F(PreferenceFile, SecondDamagedFileDoesNotReplaceTheFirst)
     EXPECT_EQ(contents, QStringList({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
 }
 
+// Where the file system cannot refuse to replace in the rename itself
+// (renameat2 answers EINVAL to RENAME_NOREPLACE), the damaged file is set
+// aside after a look at the name, which still never replaces a file that
+// holds it: the next name is taken. The interposer plays that file system
+// in a second process.
+TEST_F(PreferenceFile, DamagedFileSetAsideWithoutARefusingRenameReplacesNoFile)
+{
+    WriteFile("damaged");
+    const QStringList taken = BlockDamagedFileNames(Folder(), 1);
+    const QString log = configHome_.path() + QStringLiteral("/calls.log");
+    EXPECT_EQ(RunProbe({QStringLiteral("read"), QStringLiteral("URL"), QStringLiteral("INFO")},
+                       Interposed({QStringLiteral("SETTINGS_INTERPOSER_NO_RENAME_NOREPLACE=1"),
+                                   QStringLiteral("SETTINGS_INTERPOSER_LOG=") + log})),
+              "<missing>");
+    QFile calls(log);
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly)) << "nothing was logged: the interposer was not loaded";
+    EXPECT_TRUE(calls.readAll().startsWith("rename " + QFile::encodeName(FilePath()) + ' '))
+        << "the damaged file was not set aside through the plain rename";
+    ASSERT_FALSE(QFile::exists(FilePath())) << "the damaged file was not set aside";
+    for (const QString& name : taken) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(file.readAll(), QByteArray()) << name.toStdString() << " was replaced";
+    }
+    const QStringList kept = FolderEntries().filter(QStringLiteral("-2.plist"));
+    ASSERT_EQ(kept.size(), 1) << FolderEntries().join(u' ').toStdString();
+    QFile damaged(Folder() + u'/' + kept[0]);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(damaged.readAll(), "damaged");
+}
+
 TEST_F(PreferenceFile, FolderThatCannotBeWrittenFailsEverySaveAndLeavesTheOldFile)
 {
     store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("old"));
@@ -323,6 +357,43 @@ TEST_F(PreferenceFile, FolderThatCannotBeWrittenFailsEverySaveAndLeavesTheOldFil
     EXPECT_THROW(store_->UpdateFile(), EPreferencesSaveError);
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("new"));
     EXPECT_EQ(FileBytes(), old);
+}
+
+namespace {
+
+int OpenDescriptors()
+{
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+}  // namespace
+
+// Saves that succeed and saves that fail, and starts that remove a killed
+// save's temporary file, leave no descriptor open: a long session saves
+// often, and each one lost would bring it closer to the process's limit.
+TEST_F(PreferenceFile, SavesAndStartsLeaveNoDescriptorOpen)
+{
+    store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("first"));
+    const int before = OpenDescriptors();
+    for (int round = 0; round < 100; ++round)
+        store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QString::number(round));
+    EXPECT_EQ(OpenDescriptors(), before) << "after 100 saves";
+
+    BreakSaving();
+    for (int round = 0; round < 20; ++round)
+        EXPECT_THROW(store_->UpdateFile(), EPreferencesSaveError);
+    RepairSaving();
+    EXPECT_EQ(OpenDescriptors(), before) << "after 20 failed saves";
+
+    for (int round = 0; round < 20; ++round) {
+        QFile abandoned(Folder() + QStringLiteral("/preferences.plist.saving-Ab12Cd"));
+        ASSERT_TRUE(abandoned.open(QIODevice::WriteOnly));
+        abandoned.close();
+        Restart();
+        ASSERT_FALSE(abandoned.exists());
+    }
+    EXPECT_EQ(OpenDescriptors(), before) << "after 20 starts that removed a temporary file";
 }
 
 TEST_F(PreferenceFile, SaveCutShortByAKillLeavesTheOldOrTheNewFile)
@@ -568,6 +639,36 @@ TEST_F(PreferenceFile, SaveAsRootKeepsTheOwnerAndGroupOfTheFile)
     Restart();
     EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()), QStringLiteral("after"));
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("preferences.plist")});
+}
+
+// A loop of links at the file's place names no file and is not followed: a
+// save replaces the link at the file's place itself, as it would a chain too
+// long to be meant, and leaves every other link of the loop as it was.
+TEST_F(PreferenceFile, SaveThroughALoopOfLinksReplacesOnlyTheLinkAtTheFilesPlace)
+{
+    for (int links : {1, 2, 3, 4}) {
+        SCOPED_TRACE(std::to_string(links) + " links");
+        QDir(Folder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(Folder()));
+        Restart();
+        // preferences.plist -> loop-1 -> ... -> loop-<links - 1> -> preferences.plist
+        QStringList names{QStringLiteral("preferences.plist")};
+        for (int k = 1; k < links; ++k)
+            names << QStringLiteral("loop-%1").arg(k);
+        for (int k = 0; k < links; ++k)
+            ASSERT_TRUE(QFile::link(names[(k + 1) % links], Folder() + u'/' + names[k]));
+
+        store_->WriteString(QStringLiteral("URL"), QStringLiteral("INFO"), QStringLiteral("saved"));
+        EXPECT_TRUE(QFileInfo(FilePath()).isFile() && !QFileInfo(FilePath()).isSymLink());
+        for (int k = 1; k < links; ++k) {
+            const QFileInfo link(Folder() + u'/' + names[k]);
+            EXPECT_TRUE(link.isSymLink()) << names[k].toStdString() << " was replaced";
+            EXPECT_EQ(link.symLinkTarget(), Folder() + u'/' + names[(k + 1) % links]) << names[k].toStdString();
+        }
+        Restart();
+        EXPECT_EQ(store_->ReadString(QStringLiteral("URL"), QStringLiteral("INFO"), QString()),
+                  QStringLiteral("saved"));
+    }
 }
 
 TEST_F(PreferenceFile, ValueWrittenByOneProcessIsReadByTheNext)

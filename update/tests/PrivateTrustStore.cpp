@@ -6,12 +6,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace {
+
+// The bundle that TrustOnlyInThisProcess wrote; empty until it has.
+std::filesystem::path privateBundle;
+
+std::filesystem::path AsideName(const std::filesystem::path& bundle)
+{
+    return bundle.string() + ".aside";
+}
 
 std::string Failed(const std::string& step)
 {
@@ -107,6 +116,21 @@ std::string TrustOnlyInThisProcess(const std::string& authorityPem)
         }
         if (ReadFile(store.Bundle) != authorityPem)
             return store.Bundle.string() + " does not hold the test authority after all";
+        privateBundle = store.Bundle;
     }
     return {};
+}
+
+UnreadableTrustStore::UnreadableTrustStore()
+{
+    if (privateBundle.empty())
+        failure_ = "no bundle of the test authority is in place";
+    else if (std::rename(privateBundle.c_str(), AsideName(privateBundle).c_str()) != 0)
+        failure_ = Failed("moving " + privateBundle.string() + " aside");
+}
+
+UnreadableTrustStore::~UnreadableTrustStore()
+{
+    if (failure_.empty())
+        std::rename(AsideName(privateBundle).c_str(), privateBundle.c_str());
 }

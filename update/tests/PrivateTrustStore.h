@@ -15,3 +15,20 @@
 // starts (a user namespace, needed when not root, takes a process of one
 // thread). Returns what failed, or an empty text.
 std::string TrustOnlyInThisProcess(const std::string& authorityPem);
+
+// While it lives, the trust store that TrustOnlyInThisProcess put in place
+// cannot be read: its bundle file is moved aside (in this process's mount
+// namespace alone), and back when it goes.
+class UnreadableTrustStore {
+public:
+    UnreadableTrustStore();
+    ~UnreadableTrustStore();
+    UnreadableTrustStore(const UnreadableTrustStore&) = delete;
+    UnreadableTrustStore& operator=(const UnreadableTrustStore&) = delete;
+
+    // What kept the bundle in place; empty once it is aside.
+    const std::string& Failure() const { return failure_; }
+
+private:
+    std::string failure_;
+};

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -260,10 +262,14 @@ TEST(UpdateDownload, ErrorMessageWritesBooleansAsNumbers)
 TEST(UpdateDownload, ReadsABodyUpToTheLimitAndNoFurther)
 {
     const std::string atLimit = List + "\r\n" + std::string(MaxUpdateListBytes - List.size() - 2, ' ');
+    // The bound itself is 64 KiB: the preferences file, which keeps an
+    // address from the list, is sized for that.
+    const std::string above64KiB = List + "\r\n" + std::string(64 * 1024 + 1 - List.size() - 2, ' ');
     const std::vector<std::pair<std::string, TUpdateValues>> cases = {
         {atLimit, ListValues},
         {atLimit + " ", {}},
         {atLimit + std::string(8 * 1024 * 1024, 'x'), {}},
+        {above64KiB, {}},
     };
     for (const auto& [body, values] : cases) {
         LocalHttpServer server([&body = body](const std::string&) { return LocalHttpServer::Response(200, body); });
@@ -416,6 +422,40 @@ TEST(UpdateDownload, NoErrorIsHandedOnOnceClosed)
     download.State().Close();
     download.State().ReportError(35, true, false);
     EXPECT_EQ(download.Errors().size(), 1u);
+}
+
+// Once Close has returned, the error handler is not running: a report under
+// way when the program closes is waited for, since what the handler touches
+// may go right after. Here the handler holds on until the test lets it go;
+// Close, on a thread of its own, must not return before.
+TEST(UpdateDownload, CloseWaitsForAReportUnderWay)
+{
+    std::atomic<bool> reporting{false};
+    std::atomic<bool> mayReturn{false};
+    std::atomic<bool> reported{false};
+    TUpdateDownload state([&](int, bool, bool) {
+        reporting.store(true);
+        while (!mayReturn.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        reported.store(true);
+    });
+    std::thread reporter([&] { state.ReportError(35, true, false); });
+    ASSERT_TRUE(Eventually([&] { return reporting.load(); }));
+
+    std::atomic<bool> closed{false};
+    std::atomic<bool> reportEndedBeforeClose{false};
+    std::thread closer([&] {
+        state.Close();
+        reportEndedBeforeClose.store(reported.load());
+        closed.store(true);
+    });
+    // Time for a Close that does not wait to return.
+    for (int i = 0; i < 30 && !closed.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    mayReturn.store(true);
+    closer.join();
+    reporter.join();
+    EXPECT_TRUE(reportEndedBeforeClose.load()) << "Close returned while the error handler was running";
 }
 
 TEST(UpdateDownload, ReadersSeeOnlyWholeRecords)

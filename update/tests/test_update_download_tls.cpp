@@ -96,6 +96,30 @@ TEST(SecureDownload, AcceptsOnlyAValidCertificateForTheAddressFromATrustedAuthor
     }
 }
 
+// A trust store that cannot be read fails the secure connection before its
+// handshake: the box shows curl's code for it (77), the values stay and no
+// request is sent.
+TEST(SecureDownload, AnUnreadableTrustStoreShowsItsOwnErrorBox)
+{
+    ASSERT_TRUE(TrustFailure.empty()) << "the test authority could not be put in place of the trust store ("
+                                      << TrustFailure << ")";
+    LocalTlsServer secure(Authority->Issue({}), LocalHttpServer::Response(200, SecureList));
+    LocalHttpServer plain([&secure](const std::string&) { return LocalHttpServer::Redirect(secure.Url("/list")); });
+    std::vector<std::string> boxes;
+    TUpdateDownload state([&boxes](int code, bool fatal, bool remote) {
+        boxes.push_back(DownloadErrorMessage(code, fatal, remote).toStdString());
+    });
+    state.Publish(Before);
+    {
+        const UnreadableTrustStore unreadable;
+        ASSERT_TRUE(unreadable.Failure().empty()) << unreadable.Failure();
+        DownloadSecureBlackBox(state, QString::fromStdString(plain.Url("/Download/new_software_list.txt")));
+    }
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error code : 77 Fatal : -1 Remote : 0"});
+    EXPECT_EQ(state.Values(), Before);
+    EXPECT_EQ(secure.AnsweredRequests(), 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)

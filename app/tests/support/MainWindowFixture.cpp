@@ -2,6 +2,7 @@
 #include "MainWindowFixture.h"
 
 #include "ImageCodecs.h"
+#include "NamedFiles.h"
 #include "OptionValues.h"
 #include "TTimer.h"
 
@@ -15,6 +16,12 @@ MainWindowFixture::MainWindowFixture()
     Control<TTimer>(*form, "TimerShowMesage")->SetEnabled(false);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+MainWindowFixture::~MainWindowFixture()
+{
+    form.reset();
+    RemoveNamedFolderContent(dir.path());
 }
 
 QString MainWindowFixture::WritePicture(const QString& name, const QImage& image)

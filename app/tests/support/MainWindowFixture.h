@@ -13,6 +13,9 @@
 class MainWindowFixture {
 public:
     MainWindowFixture();
+    // Empties the folder through the names' bytes: Qt cannot remove a file
+    // whose name is not UTF-8.
+    ~MainWindowFixture();
 
     QString Path(const QString& name) const { return dir.filePath(name); }
 

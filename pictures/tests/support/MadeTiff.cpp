@@ -2,11 +2,13 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "JpegPngFiles.h"
 #include "TestFiles.h"
 
 namespace {
@@ -101,12 +103,15 @@ bool WriteFields(TIFF* tif, const MadeTiff& tiff)
         std::vector<std::uint16_t> green = red;
         std::vector<std::uint16_t> blue = red;
         for (int i = 0; i < entries; ++i) {
-            red[std::size_t(i)] = std::uint16_t(i * 7919 & 0xFFFF);
-            green[std::size_t(i)] = std::uint16_t(i * 104729 & 0xFFFF);
-            blue[std::size_t(i)] = std::uint16_t(0xFFFF - i * 257);
+            const std::array<std::uint16_t, 3> entry = MadeTiffPaletteEntry(i, tiff.paletteOfEightBits);
+            red[std::size_t(i)] = entry[0];
+            green[std::size_t(i)] = entry[1];
+            blue[std::size_t(i)] = entry[2];
         }
         ok = ok && TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
     }
+    if (tiff.orientation)
+        ok = ok && TIFFSetField(tif, TIFFTAG_ORIENTATION, *tiff.orientation);
     if (tiff.tileWidth)
         return ok && TIFFSetField(tif, TIFFTAG_TILEWIDTH, tiff.tileWidth) &&
                TIFFSetField(tif, TIFFTAG_TILELENGTH, tiff.tileHeight);
@@ -124,6 +129,13 @@ std::uint32_t MadeTiffSample(int x, int y, int sample, int bits, bool alpha)
     return (spread ^ (spread >> 7)) & top;
 }
 
+std::array<std::uint16_t, 3> MadeTiffPaletteEntry(int index, bool ofEightBits)
+{
+    const std::uint32_t top = ofEightBits ? 0xFF : 0xFFFF;
+    const auto i = std::uint32_t(index);
+    return {std::uint16_t(i * 7919 & top), std::uint16_t(i * 104729 & top), std::uint16_t((0xFFFF - i * 257) & top)};
+}
+
 QByteArray MadeTiff::Bytes() const
 {
     QTemporaryDir dir;
@@ -137,4 +149,83 @@ QByteArray MadeTiff::Bytes() const
                                                                : WriteStrips(tif, *this, planes, perPlane));
     TIFFClose(tif);
     return written ? FileBytes(path) : QByteArray();
+}
+
+bool SetTiffEntryValue(QByteArray& file, std::uint16_t tag, std::uint32_t index, std::uint32_t value)
+{
+    auto* bytes = reinterpret_cast<uchar*>(file.data());
+    auto within = [&](std::uint64_t at, std::uint64_t size) { return at + size <= std::uint64_t(file.size()); };
+    if (!within(0, 8) || !file.startsWith("II*"))
+        return false;
+    const std::uint32_t directory = qFromLittleEndian<quint32>(bytes + 4);
+    if (!within(directory, 2))
+        return false;
+    const int entries = qFromLittleEndian<quint16>(bytes + directory);
+    for (int i = 0; i < entries; ++i) {
+        const std::uint64_t entry = directory + 2 + 12 * std::uint64_t(i);
+        if (!within(entry, 12) || qFromLittleEndian<quint16>(bytes + entry) != tag)
+            continue;
+        const int type = qFromLittleEndian<quint16>(bytes + entry + 2);
+        const std::uint32_t count = qFromLittleEndian<quint32>(bytes + entry + 4);
+        const int size = type == TIFF_SHORT ? 2 : type == TIFF_LONG ? 4 : 0;
+        if (size == 0 || index >= count)
+            return false;
+        const std::uint64_t values =
+            std::uint64_t(count) * size <= 4 ? entry + 8 : qFromLittleEndian<quint32>(bytes + entry + 8);
+        const std::uint64_t at = values + std::uint64_t(index) * size;
+        if (!within(at, size))
+            return false;
+        if (size == 2)
+            qToLittleEndian(quint16(value), bytes + at);
+        else
+            qToLittleEndian(quint32(value), bytes + at);
+        return true;
+    }
+    return false;
+}
+
+QByteArray OldStyleJpegTiff(const QByteArray& jpeg, int width, int height)
+{
+    // The header, the JPEG file, the bits of the three samples, the directory.
+    const quint32 jpegAt = 8;
+    const quint32 scanData = quint32(LastScanDataStart(jpeg));
+    const quint32 bitsAt = jpegAt + quint32(jpeg.size());
+    const quint32 directoryAt = bitsAt + 6;
+    // Tag, type, count, value (two shorts packed in one, the first lowest).
+    const quint32 entries[][4] = {{256, TIFF_LONG, 1, quint32(width)},
+                                  {257, TIFF_LONG, 1, quint32(height)},
+                                  {258, TIFF_SHORT, 3, bitsAt},
+                                  {259, TIFF_SHORT, 1, COMPRESSION_OJPEG},
+                                  {262, TIFF_SHORT, 1, PHOTOMETRIC_YCBCR},
+                                  {273, TIFF_LONG, 1, jpegAt + scanData},
+                                  {277, TIFF_SHORT, 1, 3},
+                                  {278, TIFF_LONG, 1, quint32(height)},
+                                  {279, TIFF_LONG, 1, quint32(jpeg.size()) - scanData},
+                                  {284, TIFF_SHORT, 1, PLANARCONFIG_CONTIG},
+                                  {513, TIFF_LONG, 1, jpegAt},
+                                  {514, TIFF_LONG, 1, scanData},
+                                  {530, TIFF_SHORT, 2, 2 | 2 << 16}};
+    QByteArray file("II*\0", 4);
+    uchar raw[4];
+    auto append16 = [&](quint32 value) {
+        qToLittleEndian(quint16(value), raw);
+        file.append(reinterpret_cast<const char*>(raw), 2);
+    };
+    auto append32 = [&](quint32 value) {
+        qToLittleEndian(value, raw);
+        file.append(reinterpret_cast<const char*>(raw), 4);
+    };
+    append32(directoryAt);
+    file += jpeg;
+    for (int sample = 0; sample < 3; ++sample)
+        append16(8);
+    append16(std::size(entries));
+    for (const auto& [tag, type, count, value] : entries) {
+        append16(tag);
+        append16(type);
+        append32(count);
+        append32(value);
+    }
+    append32(0);
+    return file;
 }
