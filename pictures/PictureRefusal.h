@@ -77,7 +77,7 @@ enum class RefusalReason : std::uint8_t {
     SystemError,
     // A file that could not be taken over from its descriptor; Qt's words.
     FileNotOpened,
-    // The picture format has no reader.
+    // A format of the table of picture formats without a reader (none is).
     NoReaderForFormat,
     // Qt's writer has no codec for the format, or failed; Qt's words.
     NoWriterForFormat,
