@@ -251,6 +251,15 @@ QByteArray WithBytesBeforeMarker(QByteArray jpeg, quint8 marker, const QByteArra
     return jpeg.insert(JpegMarkers(jpeg, marker).at(occurrence), bytes);
 }
 
+QByteArray JpegSegment(quint8 marker, const QByteArray& data)
+{
+    QByteArray segment("\xFF", 1);
+    segment.append(static_cast<char>(marker));
+    char length[2];
+    qToBigEndian(static_cast<quint16>(data.size() + 2), length);
+    return segment + QByteArray(length, 2) + data;
+}
+
 QByteArray WithLastScanData(const QByteArray& jpeg, const QByteArray& data)
 {
     const JpegLayout layout = LayoutOf(jpeg);

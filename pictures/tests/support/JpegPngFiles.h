@@ -59,6 +59,9 @@ QList<qsizetype> JpegMarkers(const QByteArray& jpeg, quint8 marker);
 // marker `marker`.
 QByteArray WithBytesBeforeMarker(QByteArray jpeg, quint8 marker, const QByteArray& bytes, int occurrence = 0);
 
+// One segment of a JPEG file: its marker, its length and `data`.
+QByteArray JpegSegment(quint8 marker, const QByteArray& data);
+
 // A JPEG file whose last scan holds `data` as its entropy-coded data.
 QByteArray WithLastScanData(const QByteArray& jpeg, const QByteArray& data);
 
