@@ -10,9 +10,11 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+#include <span>
 
 #include <png.h>
 
+#include "ImageCodecError.h"
 #include "ImageCodecs.h"
 #include "JpegPngFiles.h"
 #include "JpegReading.h"
@@ -165,7 +167,8 @@ QByteArray Noise(qsizetype size, quint32 seed)
 
 // An interlaced 8-bit RGBA PNG of noise: its last pass, every other row,
 // takes half of its compressed data, which libpng reads a piece at a time.
-QByteArray InterlacedNoisePng(int width, int height)
+// With fewer `passes` its stream ends before the picture does.
+QByteArray InterlacedNoisePng(int width, int height, int passCount = 7)
 {
     struct Pass {
         int x0, y0, dx, dy;
@@ -174,7 +177,7 @@ QByteArray InterlacedNoisePng(int width, int height)
                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     QByteArray raw;
     quint32 seed = 1;
-    for (const Pass& pass : passes) {
+    for (const Pass& pass : std::span(passes, static_cast<std::size_t>(passCount))) {
         const int columns = width > pass.x0 ? (width - pass.x0 + pass.dx - 1) / pass.dx : 0;
         const int rows = height > pass.y0 ? (height - pass.y0 + pass.dy - 1) / pass.dy : 0;
         for (int y = 0; y < rows && columns > 0; ++y)
@@ -278,6 +281,20 @@ QByteArray JpegWithBadHuffmanCode()
 {
     const QByteArray block = MakeJpeg(Photo(8, 8), Jpeg(JpegShape::Grey));
     return WithLastScanData(block, QByteArray("\xFF\x00\xFF\x00\xD7", 5));
+}
+
+// The picture that the PNG reader gives of `png`; a null picture when it
+// refuses it.
+QImage DecodedPng(QByteArray png)
+{
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        return DecodePng(buffer);
+    } catch (const ImageCodecError& error) {
+        qWarning("%s", error.what());
+        return {};
+    }
 }
 
 // The picture as Qt's reader gives it, turned as its EXIF data asks, as
@@ -436,7 +453,12 @@ private slots:
         QVERIFY(!path.isEmpty());
         const QImage expected = ReadWithQt(path);
         QVERIFY2(!expected.isNull(), "Qt's reader cannot read the file");
-        const QImage loaded = LoadImageFile(path);
+        QImage loaded;
+        try {
+            loaded = LoadImageFile(path);
+        } catch (const ImageCodecError& error) {
+            QFAIL(error.what());
+        }
         QCOMPARE(loaded.format(), QImage::Format_ARGB32);
         QCOMPARE(loaded.size(), expected.size());
         QCOMPARE(loaded.dotsPerMeterX(), expected.dotsPerMeterX());
@@ -573,11 +595,71 @@ private slots:
         QTest::newRow("png without the end of its IDAT chunk") << "cut.png" << rgb.left(rgb.size() - 17) << CutShort;
         QList<QByteArray> wide = PngChunks(Png(PNG_COLOR_TYPE_RGB_ALPHA, 8));
         wide[0] = PngHeader(MaxPngSide + 1, 1);
+        // Refused from its header, before any memory is taken for it.
+        QTest::newRow("small png claiming 20000 x 20000")
+            << "claim.png"
+            << PngOf({PngHeader(20000, 20000), PngChunk("IDAT", Deflated(QByteArray(100, '\0'))), PngChunk("IEND", {})})
+            << "The picture is too large to open: 20000 x 20000 pixels is more than 100 megapixels.";
+        QTest::newRow("interlaced png with 4 KiB and 1 byte of data after its rows")
+            << "after.png" << PngWithDataAfterRows(MaxPngDataAfterRows + 1, true)
+            << "the compressed picture data goes on for 4097 bytes after the picture's last row";
+        const QByteArray interlaced = InterlacedNoisePng(33, 33);
+        for (int percent : {30, 90})
+            QTest::addRow("interlaced png cut at %d %%", percent)
+                << "cut.png" << interlaced.left(interlaced.size() * percent / 100) << CutShort;
+        QTest::newRow("interlaced png whose data ends before its last pass")
+            << "short.png" << InterlacedNoisePng(33, 33, 6) << "the PNG data cannot be decoded (Not enough image data";
         QTest::newRow("png claiming 1000001 x 1")
             << "wide.png" << PngOf(wide)
             << "the PNG data cannot be decoded (Invalid IHDR data: Image width exceeds user limit";
     }
     void craftedFileIsRefused() { CheckRowFileRefused(); }
+
+    // Interlaced pictures of sizes where some of the seven passes are empty
+    // or short: each pixel has the value the file stores, and every layout
+    // gives what it gives without interlacing.
+    void interlacedPngOfAnySize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        for (QSize size : {QSize(1, 1), QSize(1, 9), QSize(9, 1), QSize(2, 2), QSize(3, 3), QSize(5, 17), QSize(7, 7),
+                           QSize(8, 8), QSize(9, 9), QSize(33, 1), QSize(1, 33), QSize(40, 30)})
+            QTest::addRow("%d x %d", size.width(), size.height()) << size;
+    }
+    void interlacedPngOfAnySize()
+    {
+        QFETCH(QSize, size);
+        PngShape shape;
+        shape.interlaced = true;
+        const QImage rgb = DecodedPng(MakePng(size.width(), size.height(), shape));
+        QCOMPARE(rgb.size(), size);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb stored =
+                    qRgb(int(PngSample(x, y, 0, 8)), int(PngSample(x, y, 1, 8)), int(PngSample(x, y, 2, 8)));
+                if (rgb.pixel(x, y) != stored)
+                    QFAIL(qPrintable(QString("pixel (%1, %2) is %3, the file stores %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(rgb.pixel(x, y), 8, 16, QChar('0'))
+                                         .arg(stored, 8, 16, QChar('0'))));
+            }
+        const struct {
+            int colourType, bitDepth;
+            bool transparency;
+        } layouts[] = {{PNG_COLOR_TYPE_GRAY, 1, false},
+                       {PNG_COLOR_TYPE_PALETTE, 4, true},
+                       {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false},
+                       {PNG_COLOR_TYPE_RGB_ALPHA, 16, false}};
+        for (const auto& layout : layouts) {
+            shape.colourType = layout.colourType;
+            shape.bitDepth = layout.bitDepth;
+            shape.transparency = layout.transparency;
+            shape.interlaced = false;
+            const QImage plain = DecodedPng(MakePng(size.width(), size.height(), shape));
+            shape.interlaced = true;
+            QCOMPARE(DecodedPng(MakePng(size.width(), size.height(), shape)), plain);
+        }
+    }
 
     // The checks are made on the device alone, so any device (a fuzzer's
     // buffer) drives them, and they leave its position alone.
