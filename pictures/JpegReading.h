@@ -35,6 +35,8 @@ bool IsJpeg(const QByteArray& format);
 // header of this program stays as stored). Stray bytes between the segments
 // ahead of the first scan are skipped. Raises ImageCodecError with the
 // reason alone when the file breaks the budget (size, channels, scans,
-// memory), when its data ends before the picture does (arithmetic-coded data
-// as JpegScanEnds tells), or when the decoder finds damaged data.
+// memory), when its data ends before the picture does (also with an end
+// marker put back: the scans of a progressive file that are missing,
+// arithmetic-coded data as JpegScanEnds tells), or when the decoder finds
+// damaged data.
 QImage DecodeJpeg(QIODevice& device);
