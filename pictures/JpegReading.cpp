@@ -5,24 +5,35 @@
 #include "JpegReading.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <span>
 
 #include <jpeglib.h>
 // After jpeglib.h: which warnings exist depends on its configuration.
 #include <jerror.h>
 
+#include "ExifOrientation.h"
 #include "ImageCodecError.h"
+#include "JpegScanEnds.h"
 #include "LibJpegCalls.h"
 #include "PictureDataReading.h"
+#include "PictureOrientation.h"
 
 namespace {
 
 // Why the decoder stopped.
 enum class JpegStop { None, LibraryError, Damage, CutShort, TooManyScans };
 
-// Everything that libjpeg's callbacks reach; plain data only.
+// The longest segment: its length is a 16-bit number that counts itself.
+constexpr std::size_t MaxSegmentBytes = 0xFFFF - 2;
+
+// Everything that libjpeg's callbacks reach; plain data only, too large for
+// a stack of its own.
 struct JpegReader {
     jpeg_decompress_struct info{};
     jpeg_error_mgr errors{};
@@ -33,8 +44,13 @@ struct JpegReader {
     std::array<JOCTET, 64 * 1024> buffer{};
     JpegStop stop = JpegStop::None;
     std::array<char, JMSG_LENGTH_MAX> message{};
+    bool readingHeader = false;
     int scansCounted = 0;
     std::array<int, MAX_COMPONENTS> scansPerComponent{};
+    JpegScanEnds scanEnds;
+    bool exifRead = false;
+    int orientation = 0;
+    std::array<unsigned char, MaxSegmentBytes> segment{};
 };
 
 JpegReader& ReaderOf(j_common_ptr info)
@@ -75,10 +91,16 @@ bool MeansDamage(int code)
     }
 }
 
-// Level -1 is a warning; other levels are trace messages.
+// Level -1 is a warning; other levels are trace messages. Stray bytes
+// between the segments ahead of the first scan, as some editors and cameras
+// leave them, cost nothing of the picture: libjpeg skips them to the next
+// marker. Anywhere later they stand in the picture's data.
 void OnMessage(j_common_ptr info, int level)
 {
-    if (level < 0 && MeansDamage(info->err->msg_code))
+    const int code = info->err->msg_code;
+    if (level >= 0 || (code == JWRN_EXTRANEOUS_DATA && ReaderOf(info).readingHeader))
+        return;
+    if (MeansDamage(code))
         Stop(info, JpegStop::Damage);
 }
 
@@ -120,18 +142,60 @@ void SkipInputData(j_decompress_ptr info, long count)
 
 void TermSource(j_decompress_ptr) {}
 
-// Counts the scans that carry each channel, as each scan starts: the
-// progress hook runs before every row of every scan that is taken in.
-void CountScans(j_common_ptr common)
+// The progress hook runs before every row of every scan that is taken in:
+// it counts the scans that carry each channel as each scan starts, and
+// notes the scans whose arithmetic-coded data ended early.
+void OnProgress(j_common_ptr common)
 {
     const auto* info = reinterpret_cast<j_decompress_ptr>(common);
     JpegReader& reader = ReaderOf(common);
+    reader.scanEnds.Observe(*info);
     if (info->input_scan_number == reader.scansCounted)
         return;
     reader.scansCounted = info->input_scan_number;
     for (int i = 0; i < info->comps_in_scan; ++i)
         if (++reader.scansPerComponent[info->cur_comp_info[i]->component_index] > MaxJpegScansPerComponent)
             Stop(common, JpegStop::TooManyScans);
+}
+
+// Reads `count` bytes of a segment through the source, which never
+// suspends: it stops the decoder when the file ends.
+void ReadSegmentBytes(j_decompress_ptr info, unsigned char* to, std::size_t count)
+{
+    jpeg_source_mgr& source = *info->src;
+    while (count > 0) {
+        if (source.bytes_in_buffer == 0)
+            source.fill_input_buffer(info);
+        const std::size_t taken = std::min(count, source.bytes_in_buffer);
+        std::memcpy(to, source.next_input_byte, taken);
+        source.next_input_byte += taken;
+        source.bytes_in_buffer -= taken;
+        to += taken;
+        count -= taken;
+    }
+}
+
+// APP1 segments: the first that holds EXIF data gives the orientation; the
+// others (XMP, a second EXIF) are skipped unread.
+boolean ReadApp1(j_decompress_ptr info)
+{
+    JpegReader& reader = ReaderOf(reinterpret_cast<j_common_ptr>(info));
+    std::array<unsigned char, 2> length{};
+    ReadSegmentBytes(info, length.data(), length.size());
+    const std::size_t size = std::max(length[0] << 8 | length[1], 2) - 2;
+    std::size_t read = 0;
+    if (!reader.exifRead) {
+        read = std::min(size, ExifPrefixBytes);
+        ReadSegmentBytes(info, reader.segment.data(), read);
+        if (StartsAsExif(std::span(reader.segment.data(), read))) {
+            ReadSegmentBytes(info, reader.segment.data() + read, size - read);
+            read = size;
+            reader.exifRead = true;
+            reader.orientation = ExifOrientation(std::span(reader.segment.data(), size).subspan(ExifPrefixBytes));
+        }
+    }
+    info->src->skip_input_data(info, static_cast<long>(size - read));
+    return TRUE;
 }
 
 [[noreturn]] void Refuse(const QString& reason)
@@ -226,6 +290,21 @@ void ReadCmykRows(jpeg_decompress_struct& info, QImage& image)
     }
 }
 
+// True unless a progressive file's scans have left coefficients of some
+// channel unsent or short of their last bit: then the file ends before its
+// picture does, even when its end marker is there. Read once all scans are
+// in, before the picture is finished (which frees the record).
+bool ProgressionComplete(const jpeg_decompress_struct& info)
+{
+    if (!info.progressive_mode || info.coef_bits == nullptr)
+        return true;
+    for (int c = 0; c < info.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] != 0)
+                return false;
+    return true;
+}
+
 // The resolution goes with the picture into a file it is saved as; JFIF
 // gives it in dots per inch (unit 1) or per centimetre (unit 2).
 void SetResolution(const jpeg_decompress_struct& info, QImage& image)
@@ -237,11 +316,10 @@ void SetResolution(const jpeg_decompress_struct& info, QImage& image)
     image.setDotsPerMeterY(static_cast<int>(100. * info.Y_density / centimetresPerUnit));
 }
 
-}  // namespace
-
-QImage DecodeJpeg(QIODevice& device)
+// Prepares libjpeg to decode the file that `device` holds, from its start.
+// The caller destroys the decoder that this creates.
+void StartReading(JpegReader& reader, QIODevice& device)
 {
-    JpegReader reader;
     reader.device = &device;
     if (!device.seek(0))
         Refuse(CutShortReason);
@@ -251,7 +329,6 @@ QImage DecodeJpeg(QIODevice& device)
     reader.errors.emit_message = OnMessage;
     reader.errors.output_message = OnOutputMessage;
     jpeg_create_decompress(&info);
-    const JpegObjectGuard<jpeg_decompress_struct> destroy(info);
     info.client_data = &reader;
     reader.source.init_source = InitSource;
     reader.source.fill_input_buffer = FillInputBuffer;
@@ -259,29 +336,90 @@ QImage DecodeJpeg(QIODevice& device)
     reader.source.resync_to_restart = jpeg_resync_to_restart;
     reader.source.term_source = TermSource;
     info.src = &reader.source;
-    reader.progress.progress_monitor = CountScans;
+    reader.progress.progress_monitor = OnProgress;
     info.progress = &reader.progress;
     info.mem->max_memory_to_use = MaxJpegWorkingBytes + JpegBufferBytes;
+    jpeg_set_marker_processor(&info, JPEG_APP0 + 1, ReadApp1);
+}
 
-    if (!JpegCallsEnd(reader.jump, [&] { jpeg_read_header(&info, TRUE); }))
+// Reads the segments up to the first scan, and checks the budget.
+void ReadHeader(JpegReader& reader)
+{
+    reader.readingHeader = true;
+    if (!JpegCallsEnd(reader.jump, [&] { jpeg_read_header(&reader.info, TRUE); }))
         RefuseStopped(reader);
-    CheckBudget(info);
+    reader.readingHeader = false;
+    CheckBudget(reader.info);
+}
+
+// The picture as the file stores it, what its EXIF data says of turning it,
+// and its scans that ended early.
+struct StoredJpeg {
+    QImage picture;
+    int orientation = 0;
+    JpegScanEnds scanEnds;
+};
+
+StoredJpeg DecodeStored(QIODevice& device)
+{
+    const auto reader = std::make_unique<JpegReader>();
+    StartReading(*reader, device);
+    jpeg_decompress_struct& info = reader->info;
+    const JpegObjectGuard<jpeg_decompress_struct> destroy(info);
+    ReadHeader(*reader);
     const bool cmyk = info.num_components == 4;
     info.out_color_space = cmyk ? JCS_CMYK : ArgbColourSpace;
 
     QImage image(static_cast<int>(info.image_width), static_cast<int>(info.image_height), QImage::Format_ARGB32);
     if (image.isNull())
         Refuse("not enough memory for the picture");
-    const bool decoded = JpegCallsEnd(reader.jump, [&] {
+    bool complete = true;
+    const bool decoded = JpegCallsEnd(reader->jump, [&] {
         jpeg_start_decompress(&info);
         if (cmyk)
             ReadCmykRows(info, image);
         else
             ReadRows(info, image);
+        complete = ProgressionComplete(info);
         jpeg_finish_decompress(&info);
     });
     if (!decoded)
-        RefuseStopped(reader);
+        RefuseStopped(*reader);
+    if (!complete)
+        Refuse("the JPEG data ends before the picture is complete (scans of its detail are missing)");
     SetResolution(info, image);
-    return image;
+    return {image, reader->orientation, reader->scanEnds};
+}
+
+// Reads the file's coefficients again to see what the scans whose
+// arithmetic-coded data ended early decoded after it.
+void CheckScanEnds(QIODevice& device, const JpegScanEnds& scanEnds)
+{
+    const auto reader = std::make_unique<JpegReader>();
+    StartReading(*reader, device);
+    jpeg_decompress_struct& info = reader->info;
+    const JpegObjectGuard<jpeg_decompress_struct> destroy(info);
+    ReadHeader(*reader);
+    std::int64_t changing = 0;
+    if (!JpegCallsEnd(reader->jump, [&] { changing = scanEnds.ChangingBlocks(info, jpeg_read_coefficients(&info)); }))
+        RefuseStopped(*reader);
+    if (changing > MaxChangingBlocksAfterScanData)
+        Refuse(QString("the JPEG data is damaged (the data of a scan ends %1 rows of pixels before the end of the "
+                       "picture)")
+                   .arg(scanEnds.RowsAfterData(info)));
+}
+
+}  // namespace
+
+QImage DecodeJpeg(QIODevice& device)
+{
+    StoredJpeg stored = DecodeStored(device);
+    if (stored.scanEnds.Any())
+        CheckScanEnds(device, stored.scanEnds);
+    // A picture above the bound for plain pictures opens only when it
+    // carries a header of this program, which keeps it as stored: it is
+    // not given a turned copy, which would take as much memory again.
+    if (ExceedsPictureLimit(stored.picture.width(), stored.picture.height()))
+        return stored.picture;
+    return OrientAsTagged(std::move(stored.picture), stored.orientation);
 }

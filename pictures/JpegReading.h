@@ -27,8 +27,13 @@ inline constexpr std::int64_t MaxJpegWorkingBytes = MaxDecodedPictureBytes;
 inline constexpr std::int64_t JpegBufferBytes = 64'000'000;
 
 // Decodes the JPEG file that `device` holds, from its start, into
-// Format_ARGB32, with the pixels that Qt's own JPEG reader gives (no EXIF
-// orientation applied). Raises ImageCodecError with the reason alone when the
-// file breaks the budget (size, channels, scans, memory), when its data ends
-// before the picture does, or when the decoder finds damaged data.
+// Format_ARGB32, with the pixels that Qt's own JPEG reader gives, turned as
+// the Orientation tag of its EXIF data asks (OrientAsTagged: a picture with a
+// header of this program stays as stored). Stray bytes between the segments
+// ahead of the first scan are skipped. Raises ImageCodecError with the
+// reason alone when the file breaks the budget (size, channels, scans,
+// memory), when its data ends before the picture does (also with an end
+// marker put back: the scans of a progressive file that are missing,
+// arithmetic-coded data as JpegScanEnds tells), or when the decoder finds
+// damaged data.
 QImage DecodeJpeg(QIODevice& device);

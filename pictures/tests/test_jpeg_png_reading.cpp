@@ -10,9 +10,11 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+#include <span>
 
 #include <png.h>
 
+#include "ImageCodecError.h"
 #include "ImageCodecs.h"
 #include "JpegPngFiles.h"
 #include "JpegReading.h"
@@ -26,6 +28,8 @@ namespace {
 
 const QString CutShort = QStringLiteral("the file ends before the end of the picture data");
 const QString JpegDamaged = QStringLiteral("the JPEG data is damaged (Corrupt JPEG data");
+const QString JpegIncomplete =
+    QStringLiteral("the JPEG data ends before the picture is complete (scans of its detail are missing)");
 const QString TooManyScans = QStringLiteral("the JPEG data is split into more than 16 scans for one colour channel");
 
 // A photograph-like picture: smooth areas, edges and fine detail.
@@ -63,8 +67,8 @@ QByteArray GreyJpegOfScans(int scans, int side = 64)
     return MakeJpeg(Photo(side, side), shape);
 }
 
-// A camera's file: 4:2:2, restart markers, EXIF with an upright orientation
-// of its own and a thumbnail that has its own end marker.
+// A camera's file: 4:2:2, restart markers, EXIF that asks for a quarter turn
+// clockwise, and a thumbnail that has its own end marker.
 QByteArray CameraJpeg()
 {
     JpegShape thumbnailShape = Jpeg(JpegShape::YCbCr);
@@ -130,23 +134,56 @@ qint64 IdatAllowance(const QByteArray& png)
 // A small PNG followed, after the end of its stream, by an IDAT chunk of
 // `junk` bytes. After the rows, what is left of the data is the first IDAT
 // chunk's CRC and the whole second chunk.
-QByteArray PngWithDataAfterRows(qint64 dataAfterRows)
+QByteArray PngWithDataAfterRows(qint64 dataAfterRows, bool interlaced = false)
 {
-    QList<QByteArray> chunks = PngChunks(Png(PNG_COLOR_TYPE_RGB, 8, false, false, 8));
+    QList<QByteArray> chunks = PngChunks(Png(PNG_COLOR_TYPE_RGB, 8, false, interlaced, 8));
     const qint64 junk = dataAfterRows - 4 - 12;
     chunks.insert(chunks.size() - 1, PngChunk("IDAT", QByteArray(junk, 'j')));
     return PngOf(chunks);
 }
 
 // The IHDR chunk of an 8-bit RGBA picture.
-QByteArray PngHeader(quint32 width, quint32 height)
+QByteArray PngHeader(quint32 width, quint32 height, bool interlaced = false)
 {
     QByteArray header(13, '\0');
     qToBigEndian(width, header.data());
     qToBigEndian(height, header.data() + 4);
     header[8] = 8;
     header[9] = 6;
+    header[12] = interlaced ? 1 : 0;
     return PngChunk("IHDR", header);
+}
+
+// Bytes that no compression shrinks.
+QByteArray Noise(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, '\0');
+    for (char& byte : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
+// An interlaced 8-bit RGBA PNG of noise: its last pass, every other row,
+// takes half of its compressed data, which libpng reads a piece at a time.
+// With fewer `passes` its stream ends before the picture does.
+QByteArray InterlacedNoisePng(int width, int height, int passCount = 7)
+{
+    struct Pass {
+        int x0, y0, dx, dy;
+    };
+    constexpr Pass passes[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                               {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    QByteArray raw;
+    quint32 seed = 1;
+    for (const Pass& pass : std::span(passes, static_cast<std::size_t>(passCount))) {
+        const int columns = width > pass.x0 ? (width - pass.x0 + pass.dx - 1) / pass.dx : 0;
+        const int rows = height > pass.y0 ? (height - pass.y0 + pass.dy - 1) / pass.dy : 0;
+        for (int y = 0; y < rows && columns > 0; ++y)
+            raw += '\0' + Noise(columns * 4, seed++);
+    }
+    return PngOf({PngHeader(width, height, true), PngChunk("IDAT", Deflated(raw)), PngChunk("IEND", {})});
 }
 
 // An 8 x 8 RGBA PNG whose stream holds the rows of a picture `rows` high:
@@ -183,6 +220,13 @@ QByteArray JpegCutWithEndMarker(const QByteArray& jpeg, int percent)
     return jpeg.left(start + (jpeg.size() - 2 - start) * percent / 100) + "\xFF\xD9";
 }
 
+// A progressive JPEG up to the end of its first `count` scans, without its
+// end marker.
+QByteArray FirstScans(const QByteArray& jpeg, int count)
+{
+    return jpeg.left(JpegMarkers(jpeg, 0xDA).at(count));
+}
+
 // A JPEG with zeros over `length` bytes of its last scan's data, from
 // `percent` of it on.
 QByteArray JpegWithZeros(QByteArray jpeg, int percent, int length)
@@ -193,10 +237,72 @@ QByteArray JpegWithZeros(QByteArray jpeg, int percent, int length)
     return jpeg;
 }
 
-// The picture as the program opened it before: Qt's reader, then 32-bit ARGB.
+// A photo whose lower half is one plain colour, as many a scan or screenshot
+// ends: arithmetic coding needs no data at all for most of that half.
+QImage PhotoOverPlain(int width, int height)
+{
+    QImage image = Photo(width, height);
+    for (int y = height / 2; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(250, 250, 245));
+    return image;
+}
+
+// A photo in shades of grey, stored in colour: the scans of colour carry
+// nothing.
+QImage GreyPhoto(int width, int height)
+{
+    return Photo(width, height).convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
+}
+
+// Stripes of 8 pixels below a photo: the colour of each block alternates, as
+// the arithmetic coder's model comes to expect.
+QImage PhotoOverStripes(int width, int height)
+{
+    QImage image = Photo(width, height);
+    for (int y = height / 4; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, x / 8 % 2 ? qRgb(200, 20, 20) : qRgb(20, 20, 200));
+    return image;
+}
+
+// Arithmetic coding has no Huffman tables to optimise.
+JpegShape Arithmetic(JpegShape shape)
+{
+    shape.arithmeticCoding = true;
+    shape.optimiseCoding = false;
+    return shape;
+}
+
+// A grey JPEG of one block whose DC value is a code that the standard table
+// does not have (17 one bits), followed by an end of block (1010) and one
+// bits up to the byte, with their stuffed zeros.
+QByteArray JpegWithBadHuffmanCode()
+{
+    const QByteArray block = MakeJpeg(Photo(8, 8), Jpeg(JpegShape::Grey));
+    return WithLastScanData(block, QByteArray("\xFF\x00\xFF\x00\xD7", 5));
+}
+
+// The picture that the PNG reader gives of `png`; a null picture when it
+// refuses it.
+QImage DecodedPng(QByteArray png)
+{
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        return DecodePng(buffer);
+    } catch (const ImageCodecError& error) {
+        qWarning("%s", error.what());
+        return {};
+    }
+}
+
+// The picture as Qt's reader gives it, turned as its EXIF data asks, as
+// photo viewers show it; then 32-bit ARGB.
 QImage ReadWithQt(const QString& path)
 {
     QImageReader reader(path);
+    reader.setAutoTransform(true);
     QImage image = reader.read();
     image.convertTo(QImage::Format_ARGB32);
     return image;
@@ -239,6 +345,44 @@ private slots:
             << "trailer.jpg" << MakeJpeg(photo, Jpeg(JpegShape::YCbCr)) + QByteArray("maker notes \xFF\xD8\xFF", 15);
         QTest::newRow("jpeg of 1 x 1") << "dot.jpg" << MakeJpeg(Photo(1, 1), Jpeg(JpegShape::YCbCr));
         QTest::newRow("jpeg of 16 scans (the limit)") << "scans.jpg" << GreyJpegOfScans(MaxJpegScansPerComponent);
+        // Stray bytes between the segments ahead of the first scan, as some
+        // editors and cameras write them: other readers skip them, and so
+        // does this one.
+        const QByteArray baseline = MakeJpeg(photo, Jpeg(JpegShape::YCbCr));
+        const QByteArray stray("junk\0\xFF\x00", 7);
+        QTest::newRow("jpeg with stray bytes before its quantisation tables")
+            << "stray.jpg" << WithBytesBeforeMarker(baseline, 0xDB, stray);
+        QTest::newRow("jpeg with stray bytes before its frame header")
+            << "stray.jpg" << WithBytesBeforeMarker(baseline, 0xC0, stray);
+        QTest::newRow("jpeg with stray bytes before its first scan")
+            << "stray.jpg" << WithBytesBeforeMarker(baseline, 0xDA, stray);
+        QTest::newRow("camera jpeg with stray bytes before its exif data")
+            << "stray.jpg" << WithBytesBeforeMarker(CameraJpeg(), 0xE1, QByteArray(1000, 'x'));
+        QTest::newRow("progressive jpeg with stray bytes before each header segment")
+            << "stray.jpg"
+            << WithBytesBeforeMarker(
+                   WithBytesBeforeMarker(MakeJpeg(photo, Progressive(Jpeg(JpegShape::YCbCr))), 0xDB, "a"), 0xC2, "b");
+        // Arithmetic-coded scans that need no data for their last rows: the
+        // data ends early, and the picture is whole.
+        const QImage plainBelow = PhotoOverPlain(200, 160);
+        QTest::newRow("arithmetic-coded jpeg, plain lower half")
+            << "arith.jpg" << MakeJpeg(plainBelow, Arithmetic(Jpeg(JpegShape::YCbCr)));
+        QTest::newRow("arithmetic-coded grey jpeg, plain lower half")
+            << "arith.jpg" << MakeJpeg(plainBelow, Arithmetic(Jpeg(JpegShape::Grey)));
+        QTest::newRow("progressive arithmetic-coded jpeg, plain lower half")
+            << "arith.jpg" << MakeJpeg(plainBelow, Arithmetic(Progressive(Jpeg(JpegShape::YCbCr))));
+        QTest::newRow("progressive arithmetic-coded jpeg of a grey photo in colour")
+            << "arith.jpg" << MakeJpeg(GreyPhoto(200, 160), Arithmetic(Progressive(Jpeg(JpegShape::YCbCr))));
+        QTest::newRow("arithmetic-coded jpeg, stripes below")
+            << "arith.jpg" << MakeJpeg(PhotoOverStripes(200, 160), Arithmetic(Jpeg(JpegShape::Grey)));
+        QTest::newRow("progressive arithmetic-coded jpeg, stripes below")
+            << "arith.jpg" << MakeJpeg(PhotoOverStripes(200, 160), Arithmetic(Progressive(Jpeg(JpegShape::YCbCr))));
+        JpegShape arithmeticRestarts = Arithmetic(Jpeg(JpegShape::YCbCr, 1, 1));
+        arithmeticRestarts.restartRows = 1;
+        QTest::newRow("arithmetic-coded jpeg with restart markers, plain lower half")
+            << "arith.jpg" << MakeJpeg(plainBelow, arithmeticRestarts);
+        QTest::newRow("arithmetic-coded cmyk jpeg, plain lower half")
+            << "arith.jpg" << MakeJpeg(plainBelow, Arithmetic(Progressive(Jpeg(JpegShape::Cmyk, 1, 1))));
 
         const struct {
             const char* name;
@@ -296,6 +440,11 @@ private slots:
         QTest::newRow("png split into as many IDAT chunks as allowed") << "split.png" << split;
         QTest::newRow("png with 4 KiB of data after its rows (the limit)")
             << "after.png" << PngWithDataAfterRows(MaxPngDataAfterRows);
+        QTest::newRow("interlaced png with 4 KiB of data after its rows (the limit)")
+            << "after.png" << PngWithDataAfterRows(MaxPngDataAfterRows, true);
+        // Its last pass alone is far more than 4 KiB of compressed data: the
+        // rows are done only once that pass is.
+        QTest::newRow("interlaced png of noise") << "noise.png" << InterlacedNoisePng(128, 96);
     }
     void opensAsQtReadsIt()
     {
@@ -304,7 +453,12 @@ private slots:
         QVERIFY(!path.isEmpty());
         const QImage expected = ReadWithQt(path);
         QVERIFY2(!expected.isNull(), "Qt's reader cannot read the file");
-        const QImage loaded = LoadImageFile(path);
+        QImage loaded;
+        try {
+            loaded = LoadImageFile(path);
+        } catch (const ImageCodecError& error) {
+            QFAIL(error.what());
+        }
         QCOMPARE(loaded.format(), QImage::Format_ARGB32);
         QCOMPARE(loaded.size(), expected.size());
         QCOMPARE(loaded.dotsPerMeterX(), expected.dotsPerMeterX());
@@ -345,8 +499,49 @@ private slots:
             << "cut.jpg" << JpegCutWithEndMarker(progressive, 50) << JpegDamaged;
         QTest::newRow("progressive jpeg cut in its last scan")
             << "cut.jpg" << progressive.left(LastScanDataStart(progressive) + 40) << CutShort;
-        QTest::newRow("jpeg with bytes between two markers")
-            << "extra.jpg" << QByteArray(baseline).insert(20, "junk") << JpegDamaged;
+        // Stray bytes in or after the data of a scan stand where the
+        // picture's data is. (A few after the last scan go unseen: the
+        // decoder reads ahead of the bits it needs, and drops what it has
+        // read when the scan is done.)
+        QTest::newRow("jpeg with stray bytes after its scan")
+            << "extra.jpg" << WithBytesBeforeMarker(baseline, 0xD9, QByteArray(64, 'x')) << JpegDamaged;
+        QTest::newRow("progressive jpeg with stray bytes between two scans")
+            << "extra.jpg" << WithBytesBeforeMarker(progressive, 0xDA, "junk", 3) << JpegDamaged;
+        QByteArray strayBeforeRestart = MakeJpeg(photo, restarts);
+        strayBeforeRestart.insert(strayBeforeRestart.indexOf("\xFF\xD3"), "junk");
+        QTest::newRow("jpeg with restart markers and stray bytes before one")
+            << "extra.jpg" << strayBeforeRestart
+            << "the JPEG data is damaged (Corrupt JPEG data: 4 extraneous bytes before marker 0xd3)";
+        QTest::newRow("jpeg with a bad huffman code")
+            << "code.jpg" << JpegWithBadHuffmanCode()
+            << "the JPEG data is damaged (Corrupt JPEG data: bad Huffman code)";
+        // Arithmetic-coded data cut short with an end marker put back: libjpeg
+        // says nothing and decodes the rest from nothing.
+        const QString scanEndsEarly = QStringLiteral("the JPEG data is damaged (the data of a scan ends");
+        const QImage bigPhoto = Photo(256, 192);
+        const QByteArray arithmetic = MakeJpeg(bigPhoto, Arithmetic(Jpeg(JpegShape::YCbCr)));
+        for (int percent : {5, 40, 80})
+            QTest::addRow("arithmetic-coded jpeg cut at %d %% of its data, end marker put back", percent)
+                << "cut.jpg" << JpegCutWithEndMarker(arithmetic, percent) << scanEndsEarly;
+        QTest::newRow("arithmetic-coded jpeg cut by 100 rows, end marker put back")
+            << "cut.jpg" << JpegCutWithEndMarker(MakeJpeg(Photo(200, 300), Arithmetic(Jpeg(JpegShape::YCbCr))), 60)
+            << "the JPEG data is damaged (the data of a scan ends 112 rows of pixels before the end of the picture)";
+        QTest::newRow("arithmetic-coded grey jpeg cut at 50 % of its data, end marker put back")
+            << "cut.jpg" << JpegCutWithEndMarker(MakeJpeg(bigPhoto, Arithmetic(Jpeg(JpegShape::Grey))), 50)
+            << scanEndsEarly;
+        const QByteArray arithmeticProgressive = MakeJpeg(bigPhoto, Arithmetic(Progressive(Jpeg(JpegShape::YCbCr))));
+        QTest::newRow("progressive arithmetic-coded jpeg cut in its last scan, end marker put back")
+            << "cut.jpg" << JpegCutWithEndMarker(arithmeticProgressive, 40) << scanEndsEarly;
+        // A progressive file cut short, or cut after one of its scans: the
+        // scans that refine the picture's detail never come.
+        QTest::newRow("progressive arithmetic-coded jpeg cut in its first scan, end marker put back")
+            << "cut.jpg" << JpegCutWithEndMarker(FirstScans(arithmeticProgressive, 1), 50) << JpegIncomplete;
+        QTest::newRow("progressive arithmetic-coded jpeg cut after the scan that refines its DC values")
+            << "cut.jpg" << FirstScans(arithmeticProgressive, 7) + "\xFF\xD9" << JpegIncomplete;
+        QTest::newRow("progressive jpeg cut after its fifth scan, end marker put back")
+            << "cut.jpg" << FirstScans(progressive, 5) + "\xFF\xD9" << JpegIncomplete;
+        QTest::newRow("progressive jpeg of 16 scans without its last coefficients")
+            << "scans.jpg" << FirstScans(GreyJpegOfScans(MaxJpegScansPerComponent), 15) + "\xFF\xD9" << JpegIncomplete;
         JpegShape five;
         five.channels = 5;
         for (int channel = 0; channel < 5; ++channel)  // more than one scan may carry
@@ -400,11 +595,71 @@ private slots:
         QTest::newRow("png without the end of its IDAT chunk") << "cut.png" << rgb.left(rgb.size() - 17) << CutShort;
         QList<QByteArray> wide = PngChunks(Png(PNG_COLOR_TYPE_RGB_ALPHA, 8));
         wide[0] = PngHeader(MaxPngSide + 1, 1);
+        // Refused from its header, before any memory is taken for it.
+        QTest::newRow("small png claiming 20000 x 20000")
+            << "claim.png"
+            << PngOf({PngHeader(20000, 20000), PngChunk("IDAT", Deflated(QByteArray(100, '\0'))), PngChunk("IEND", {})})
+            << "The picture is too large to open: 20000 x 20000 pixels is more than 100 megapixels.";
+        QTest::newRow("interlaced png with 4 KiB and 1 byte of data after its rows")
+            << "after.png" << PngWithDataAfterRows(MaxPngDataAfterRows + 1, true)
+            << "the compressed picture data goes on for 4097 bytes after the picture's last row";
+        const QByteArray interlaced = InterlacedNoisePng(33, 33);
+        for (int percent : {30, 90})
+            QTest::addRow("interlaced png cut at %d %%", percent)
+                << "cut.png" << interlaced.left(interlaced.size() * percent / 100) << CutShort;
+        QTest::newRow("interlaced png whose data ends before its last pass")
+            << "short.png" << InterlacedNoisePng(33, 33, 6) << "the PNG data cannot be decoded (Not enough image data";
         QTest::newRow("png claiming 1000001 x 1")
             << "wide.png" << PngOf(wide)
             << "the PNG data cannot be decoded (Invalid IHDR data: Image width exceeds user limit";
     }
     void craftedFileIsRefused() { CheckRowFileRefused(); }
+
+    // Interlaced pictures of sizes where some of the seven passes are empty
+    // or short: each pixel has the value the file stores, and every layout
+    // gives what it gives without interlacing.
+    void interlacedPngOfAnySize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        for (QSize size : {QSize(1, 1), QSize(1, 9), QSize(9, 1), QSize(2, 2), QSize(3, 3), QSize(5, 17), QSize(7, 7),
+                           QSize(8, 8), QSize(9, 9), QSize(33, 1), QSize(1, 33), QSize(40, 30)})
+            QTest::addRow("%d x %d", size.width(), size.height()) << size;
+    }
+    void interlacedPngOfAnySize()
+    {
+        QFETCH(QSize, size);
+        PngShape shape;
+        shape.interlaced = true;
+        const QImage rgb = DecodedPng(MakePng(size.width(), size.height(), shape));
+        QCOMPARE(rgb.size(), size);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb stored =
+                    qRgb(int(PngSample(x, y, 0, 8)), int(PngSample(x, y, 1, 8)), int(PngSample(x, y, 2, 8)));
+                if (rgb.pixel(x, y) != stored)
+                    QFAIL(qPrintable(QString("pixel (%1, %2) is %3, the file stores %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(rgb.pixel(x, y), 8, 16, QChar('0'))
+                                         .arg(stored, 8, 16, QChar('0'))));
+            }
+        const struct {
+            int colourType, bitDepth;
+            bool transparency;
+        } layouts[] = {{PNG_COLOR_TYPE_GRAY, 1, false},
+                       {PNG_COLOR_TYPE_PALETTE, 4, true},
+                       {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false},
+                       {PNG_COLOR_TYPE_RGB_ALPHA, 16, false}};
+        for (const auto& layout : layouts) {
+            shape.colourType = layout.colourType;
+            shape.bitDepth = layout.bitDepth;
+            shape.transparency = layout.transparency;
+            shape.interlaced = false;
+            const QImage plain = DecodedPng(MakePng(size.width(), size.height(), shape));
+            shape.interlaced = true;
+            QCOMPARE(DecodedPng(MakePng(size.width(), size.height(), shape)), plain);
+        }
+    }
 
     // The checks are made on the device alone, so any device (a fuzzer's
     // buffer) drives them, and they leave its position alone.

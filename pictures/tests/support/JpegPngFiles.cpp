@@ -181,7 +181,7 @@ std::vector<JpegShape::Scan> LongGreyScanScript(int count)
     std::vector<JpegShape::Scan> scans{{0, 0, 0, 0, 0}};
     if (count <= 64) {
         for (int k = 1; k < count; ++k)
-            scans.push_back({0, k, k, 0, 0});
+            scans.push_back({0, k, k == count - 1 ? 63 : k, 0, 0});
         return scans;
     }
     constexpr int TopBit = 10;
@@ -191,26 +191,79 @@ std::vector<JpegShape::Scan> LongGreyScanScript(int count)
     return scans;
 }
 
-qsizetype LastScanDataStart(const QByteArray& jpeg)
+namespace {
+
+// The markers of a JPEG file in order, each with where it starts, and where
+// the entropy-coded data of each scan starts and ends. Bytes between
+// segments are passed over, as decoders pass over them.
+struct JpegLayout {
+    QList<qsizetype> markers;  // where each marker starts
+    QList<qsizetype> scanData;
+    QList<qsizetype> scanDataEnds;
+};
+
+JpegLayout LayoutOf(const QByteArray& jpeg)
 {
     const auto byte = [&jpeg](qsizetype at) { return static_cast<quint8>(jpeg.at(at)); };
-    qsizetype lastScan = -1;
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && byte(at) == 0xFF) {
+    JpegLayout layout;
+    for (qsizetype at = 2; at + 2 <= jpeg.size();) {
+        if (byte(at) != 0xFF || byte(at + 1) == 0xFF || byte(at + 1) == 0x00) {
+            ++at;  // a stray byte, a stuffed zero, or a fill byte before a marker
+            continue;
+        }
+        layout.markers << at;
         const quint8 marker = byte(at + 1);
-        if (marker == 0xD9)
+        if (marker == 0xD9 || at + 4 > jpeg.size())
             break;
         const qsizetype length = byte(at + 2) << 8 | byte(at + 3);
         at += 2 + length;
         if (marker != 0xDA)
             continue;
-        lastScan = at;
+        layout.scanData << at;
         // Entropy-coded data: a 0xFF byte is followed by 0x00 or a restart marker.
         while (at + 1 < jpeg.size() &&
                !(byte(at) == 0xFF && byte(at + 1) != 0x00 && (byte(at + 1) < 0xD0 || byte(at + 1) > 0xD7)))
             ++at;
+        layout.scanDataEnds << at;
     }
-    return lastScan;
+    return layout;
+}
+
+}  // namespace
+
+qsizetype LastScanDataStart(const QByteArray& jpeg)
+{
+    const JpegLayout layout = LayoutOf(jpeg);
+    return layout.scanData.isEmpty() ? -1 : layout.scanData.back();
+}
+
+QList<qsizetype> JpegMarkers(const QByteArray& jpeg, quint8 marker)
+{
+    QList<qsizetype> found;
+    for (qsizetype at : LayoutOf(jpeg).markers)
+        if (static_cast<quint8>(jpeg.at(at + 1)) == marker)
+            found << at;
+    return found;
+}
+
+QByteArray WithBytesBeforeMarker(QByteArray jpeg, quint8 marker, const QByteArray& bytes, int occurrence)
+{
+    return jpeg.insert(JpegMarkers(jpeg, marker).at(occurrence), bytes);
+}
+
+QByteArray JpegSegment(quint8 marker, const QByteArray& data)
+{
+    QByteArray segment("\xFF", 1);
+    segment.append(static_cast<char>(marker));
+    char length[2];
+    qToBigEndian(static_cast<quint16>(data.size() + 2), length);
+    return segment + QByteArray(length, 2) + data;
+}
+
+QByteArray WithLastScanData(const QByteArray& jpeg, const QByteArray& data)
+{
+    const JpegLayout layout = LayoutOf(jpeg);
+    return jpeg.left(layout.scanData.back()) + data + jpeg.mid(layout.scanDataEnds.back());
 }
 
 QByteArray WithJpegSides(QByteArray jpeg, int width, int height)
@@ -252,15 +305,6 @@ int ChannelsOf(int colourType)
     }
 }
 
-// A sample that varies across the picture in every channel; at 16 bits each
-// channel of a 256 x 256 picture takes every value once.
-quint32 Sample(int x, int y, int channel, int bitDepth)
-{
-    if (bitDepth == 16)
-        return (static_cast<quint32>(y * 256 + x) * (2 * channel + 1) + channel * 7919u) & 0xFFFF;
-    return static_cast<quint32>(x * 7 + y * 13 + channel * 50 + x * y) & ((1u << bitDepth) - 1);
-}
-
 void AddMetadata(png_structp png, png_infop info)
 {
     png_set_gAMA(png, info, 1 / 2.2);
@@ -285,6 +329,13 @@ void AddMetadata(png_structp png, png_infop info)
 
 }  // namespace
 
+quint32 PngSample(int x, int y, int channel, int bitDepth)
+{
+    if (bitDepth == 16)
+        return (static_cast<quint32>(y * 256 + x) * (2 * channel + 1) + channel * 7919u) & 0xFFFF;
+    return static_cast<quint32>(x * 7 + y * 13 + channel * 50 + x * y) & ((1u << bitDepth) - 1);
+}
+
 QByteArray MakePng(int width, int height, const PngShape& shape)
 {
     QByteArray bytes;
@@ -308,10 +359,10 @@ QByteArray MakePng(int width, int height, const PngShape& shape)
             png_set_tRNS(png, info, alpha.data(), levels > 2 ? levels - 2 : 1, nullptr);
     } else if (shape.transparency) {
         png_color_16 colour{};
-        colour.gray = static_cast<png_uint_16>(Sample(1, 1, 0, shape.bitDepth));
+        colour.gray = static_cast<png_uint_16>(PngSample(1, 1, 0, shape.bitDepth));
         colour.red = colour.gray;
-        colour.green = static_cast<png_uint_16>(Sample(1, 1, 1, shape.bitDepth));
-        colour.blue = static_cast<png_uint_16>(Sample(1, 1, 2, shape.bitDepth));
+        colour.green = static_cast<png_uint_16>(PngSample(1, 1, 1, shape.bitDepth));
+        colour.blue = static_cast<png_uint_16>(PngSample(1, 1, 2, shape.bitDepth));
         png_set_tRNS(png, info, nullptr, 0, &colour);
     }
     if (shape.metadata)
@@ -328,7 +379,7 @@ QByteArray MakePng(int width, int height, const PngShape& shape)
             size_t at = 0;
             for (int x = 0; x < width; ++x) {
                 for (int c = 0; c < channels; ++c) {
-                    const quint32 value = Sample(x, y, c, shape.bitDepth);
+                    const quint32 value = PngSample(x, y, c, shape.bitDepth);
                     if (sampleBytes == 2)
                         row[at++] = static_cast<png_byte>(value >> 8);
                     row[at++] = static_cast<png_byte>(value);

@@ -36,17 +36,34 @@ struct JpegShape {
 // The JPEG file that libjpeg writes of `picture` (taken as opaque) in `shape`.
 QByteArray MakeJpeg(const QImage& picture, const JpegShape& shape);
 
-// EXIF data as a camera writes it: the orientation (not applied on opening)
-// and a JPEG thumbnail with its own markers and end marker.
+// EXIF data as a camera writes it: the orientation and a JPEG thumbnail with
+// its own markers and end marker.
 QByteArray CameraExif(const QByteArray& thumbnail, int orientation);
 
 // A scan script of `count` scans for a grey picture: the DC coefficients,
-// then single coefficients in order, refined bit by bit once each has been
-// sent at every step (a valid progression, however long).
+// then single coefficients in order. Up to 64 scans, the last one carries
+// all the coefficients left, so that the picture is complete; more refine
+// the coefficients bit by bit once each has been sent at every step (a valid
+// progression, however long).
 std::vector<JpegShape::Scan> LongGreyScanScript(int count);
 
 // Where the entropy-coded data of the last scan starts in a JPEG file.
 qsizetype LastScanDataStart(const QByteArray& jpeg);
+
+// Where each marker `marker` (0xDB for DQT, 0xDA for SOS, 0xD9 for EOI, ...)
+// of a JPEG file starts, in order; the walk goes by the segments' lengths and
+// over the entropy-coded data of each scan.
+QList<qsizetype> JpegMarkers(const QByteArray& jpeg, quint8 marker);
+
+// A JPEG file with `bytes` put in ahead of the `occurrence`th (from 0)
+// marker `marker`.
+QByteArray WithBytesBeforeMarker(QByteArray jpeg, quint8 marker, const QByteArray& bytes, int occurrence = 0);
+
+// One segment of a JPEG file: its marker, its length and `data`.
+QByteArray JpegSegment(quint8 marker, const QByteArray& data);
+
+// A JPEG file whose last scan holds `data` as its entropy-coded data.
+QByteArray WithLastScanData(const QByteArray& jpeg, const QByteArray& data);
 
 // A JPEG file whose frame header claims other sides.
 QByteArray WithJpegSides(QByteArray jpeg, int width, int height);
@@ -60,9 +77,13 @@ struct PngShape {
     bool metadata = false;      // gAMA, cHRM, iCCP, tEXt, zTXt, iTXt, pHYs and a time
 };
 
-// The PNG file that libpng writes in `shape`, with samples that vary in
-// every channel across the picture.
+// The PNG file that libpng writes in `shape`, with the samples of PngSample.
 QByteArray MakePng(int width, int height, const PngShape& shape);
+
+// The sample of `channel` at (x, y) in the files of MakePng: it varies in
+// every channel across the picture, and at 16 bits each channel of a
+// 256 x 256 picture takes every value once.
+quint32 PngSample(int x, int y, int channel, int bitDepth);
 
 // One chunk: length, type, data and CRC.
 QByteArray PngChunk(const char* type, const QByteArray& data);
