@@ -13,7 +13,7 @@
 #include <QtTest>
 
 #include "PicturesTestMain.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "EncodedJpeg2000.h"
 #include "TestFiles.h"
 #include "TestPicture.h"

@@ -25,7 +25,7 @@
 #include <algorithm>
 
 #include "FileNameBytes.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "PicturesTestMain.h"
 #include "SpecialFiles.h"
 #include "TemporaryNaming.h"
