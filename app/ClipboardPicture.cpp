@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "PictureFormats.h"
 #include "PictureLimits.h"
 

@@ -13,7 +13,7 @@
 
 #include "ClipboardPicture.h"
 #include "DialogFileNames.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "ImageScrambling.h"
 #include "MessageBoxes.h"
 #include "OptionValues.h"

@@ -1,7 +1,7 @@
 #include "StartUp.h"
 
 #include "DisplayCheck.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "OptionValues.h"
 #include "WebEngineSandbox.h"
 

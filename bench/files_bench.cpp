@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "QtBenchSupport.h"
 
 extern char** environ;

@@ -13,7 +13,7 @@
 #include "Controls.h"
 #include "FileNameBytes.h"
 #include "FindControl.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
 #include "NamedFiles.h"

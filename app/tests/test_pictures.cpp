@@ -24,7 +24,7 @@
 #include "AppTestMain.h"
 #include "JpegPngFiles.h"
 #include "Controls.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
 #include "OptionValues.h"

@@ -26,7 +26,7 @@
 #include "PasswordControls.h"
 #include "AppTestMain.h"
 #include "Controls.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
 #include "OptionValues.h"

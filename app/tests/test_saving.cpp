@@ -9,7 +9,7 @@
 #include "FindControl.h"
 #include "AppTestMain.h"
 #include "Controls.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
 #include "OptionValues.h"

@@ -24,7 +24,7 @@
 #include <random>
 #include <vector>
 
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 
 namespace {
 

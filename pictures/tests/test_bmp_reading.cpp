@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "BmpFiles.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "PicturesTestMain.h"
 #include "RowFiles.h"
 #include "TestFiles.h"

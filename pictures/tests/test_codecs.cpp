@@ -15,7 +15,7 @@
 #include <cerrno>
 
 #include "PicturesTestMain.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "EncodedJpeg2000.h"
 #include "RowFiles.h"
 #include "TestFiles.h"

@@ -11,7 +11,7 @@
 
 #include "PicturesTestMain.h"
 #include "RowFiles.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "CraftedJpeg2000.h"
 #include "EncodedJpeg2000.h"
 #include "Jpeg2000Codec.h"

@@ -10,7 +10,7 @@
 
 #include "CraftedJpeg2000.h"
 #include "EncodedJpeg2000.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "MadeTiff.h"
 #include "PictureDataChecks.h"
 #include "PicturesTestMain.h"

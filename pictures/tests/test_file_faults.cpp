@@ -26,7 +26,7 @@
 #include <cerrno>
 
 #include "FileNameBytes.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "PicturesTestMain.h"
 #include "RowFiles.h"
 #include "SpecialFiles.h"

@@ -12,7 +12,7 @@
 #include <QtTest>
 
 #include "EncodedJpeg2000.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "Jpeg2000PictureParts.h"
 #include "PicturesTestMain.h"
 #include "TestFiles.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ExifOrientation.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "JpegPngFiles.h"
 #include "PicturesTestMain.h"
 #include "TestFiles.h"

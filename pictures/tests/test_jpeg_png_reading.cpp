@@ -15,7 +15,7 @@
 #include <png.h>
 
 #include "ImageCodecError.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "JpegPngFiles.h"
 #include "JpegReading.h"
 #include "PicturesTestMain.h"

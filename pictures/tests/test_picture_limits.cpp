@@ -12,7 +12,7 @@
 
 #include "BmpFiles.h"
 #include "EncodedJpeg2000.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "ImageScrambling.h"
 #include "PicturesTestMain.h"
 #include "RowFiles.h"

@@ -6,7 +6,7 @@
 
 #include "PicturesTestMain.h"
 #include "FileNameBytes.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "PictureFormats.h"
 #include "PicturePaths.h"
 #include "TestFiles.h"

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "PicturesTestMain.h"
 #include "RowFiles.h"
 #include "TestPicture.h"

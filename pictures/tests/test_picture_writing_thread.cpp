@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "ParallelJobs.h"
 #include "PicturesTestMain.h"
 #include "TestFiles.h"

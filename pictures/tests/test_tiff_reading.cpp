@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "JpegPngFiles.h"
 #include "MadeTiff.h"
 #include "OpaquePixels.h"

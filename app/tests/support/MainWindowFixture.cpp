@@ -1,7 +1,7 @@
 #include "FindControl.h"
 #include "MainWindowFixture.h"
 
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "NamedFiles.h"
 #include "OptionValues.h"
 #include "TTimer.h"

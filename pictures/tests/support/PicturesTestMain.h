@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QTest>
 
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 
 template <typename TestClass>
 int RunPictureTests(int argc, char** argv)

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "ImageCodecError.h"
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 #include "TestFiles.h"
 
 char* toString(const Refusal& refusal)

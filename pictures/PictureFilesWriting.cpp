@@ -6,7 +6,7 @@
 // program never shows) go through Qt's writers, whose files are encoded in
 // memory first (they do not report every failed write).
 
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -1,6 +1,10 @@
 #pragma once
-// Reading and writing picture files; the format follows the file name's
-// extension. Failures raise ImageCodecError with the reason.
+// The front of the picture files library: opening, decoding and saving
+// pictures in the formats of the format table (PictureFormats.h); the format
+// follows the file name's extension. Failures raise ImageCodecError with the
+// reason. Everything else the program uses of this library is the bounds
+// (PictureLimits.h), the rules for names and paths (PicturePaths.h,
+// FileNameBytes.h) and the progress of a save (SaveProgress.h).
 
 #include <QImage>
 #include <QString>
@@ -27,10 +31,10 @@ QImage LoadImageFile(const QString& path);
 QImage DecodePictureData(QIODevice& device, const PictureFormat& format);
 
 // Writes the picture in the format that the extension of `path` names. The
-// picture is encoded in memory first; the bytes then go to a temporary file
-// in the same folder, which replaces an existing file only once all of it is
-// on the disk, so a failed save leaves the old file as it was and reports the
-// system's reason. PNG, TIFF and JPEG 2000 files are encoded on every core;
+// bytes go to a temporary file in the same folder as they are encoded (BMP
+// is encoded in memory first), which replaces an existing file only once all
+// of it is on the disk, so a failed save leaves the old file as it was and
+// reports the system's reason. PNG, TIFF and JPEG 2000 files are encoded on every core;
 // the calling thread waits and reports how far the save has come through
 // `progress`. Only the formats of PictureFormats() are written: another
 // extension is refused before anything is written.

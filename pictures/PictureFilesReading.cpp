@@ -2,7 +2,7 @@
 // and the work it asks for are judged from its header before it is decoded,
 // and its data is checked to be whole.
 
-#include "ImageCodecs.h"
+#include "PictureFiles.h"
 
 #include <QFile>
 #include <QImageReader>
