@@ -6,9 +6,15 @@ namespace {
 
 QString FileMessage(PictureAction action, const QString& file, const Refusal& refusal)
 {
-    const QString format = action == PictureAction::Reading ? QStringLiteral("Cannot read the picture \"%1\": %2")
-                                                            : QStringLiteral("Cannot save the picture \"%1\": %2");
-    return format.arg(file, RefusalText(refusal));
+    switch (action) {
+    case PictureAction::Reading:
+        return QStringLiteral("Cannot read the picture \"%1\": %2").arg(file, RefusalText(refusal));
+    case PictureAction::Saving:
+        return QStringLiteral("Cannot save the picture \"%1\": %2").arg(file, RefusalText(refusal));
+    case PictureAction::ReadingPasted:
+        break;
+    }
+    return QStringLiteral("Cannot read the pasted picture: %1").arg(RefusalText(refusal));
 }
 
 }  // namespace

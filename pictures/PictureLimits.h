@@ -1,6 +1,9 @@
 #pragma once
 // How large a picture the program takes: the same bound for a picture that is
-// opened or pasted and for one that a decoding run would yield.
+// opened or pasted and for one that a decoding run would yield. With it, every
+// bound on what a picture file may ask of the readers (pixels, bytes,
+// components, bits, scans, chunks, strips, tiles, working memory), grouped by
+// format: the readers hold files to these, and the refusals name them.
 //
 // A picture of at most 100 megapixels grows when it is encoded: it is padded
 // to whole tiles and gains the two header rows. So that every encoded picture
@@ -38,6 +41,29 @@ inline constexpr std::int64_t MaxDecodedPictureBytes = MaxEncodedPicturePixels *
 // and is refused before it is read.
 inline constexpr std::int64_t MaxPictureFileBytes = std::int64_t{2} << 30;
 static_assert(MaxPictureFileBytes > MaxDecodedPictureBytes);
+
+// JPEG (libjpeg-turbo).
+
+// The most scans that may carry data of one colour channel. A progressive
+// file from a camera or an editor refines each channel in at most 6 scans
+// (libjpeg's own progression; 18 scans in all for CMYK) and optimising tools
+// use a few more; every scan passes over all the blocks of its channels, so
+// a file of thousands of tiny scans would take minutes.
+inline constexpr int MaxJpegScansPerComponent = 16;
+// The most memory that libjpeg may take for one picture's coefficients: the
+// bound for the decoded data of any picture that opens. A progressive or
+// multi-scan file keeps every coefficient of every channel until its last
+// scan: 2 bytes for each channel of each pixel.
+inline constexpr std::int64_t MaxJpegWorkingBytes = MaxDecodedPictureBytes;
+// What libjpeg may take besides the coefficients: its tables and a few rows
+// of samples, at most 65500 pixels wide.
+inline constexpr std::int64_t JpegBufferBytes = 64'000'000;
+// The most blocks of an arithmetic-coded scan, decoded after its data ended,
+// that may change from the block before them (more: the data was cut short).
+// A whole file has some at most where its last few bytes are spread thin
+// over cheap blocks; the decoder holds no more than three bytes when it
+// meets the end of the data.
+inline constexpr std::int64_t MaxChangingBlocksAfterScanData = 64;
 
 // True when a picture of this size has more than maxPixels pixels.
 bool ExceedsPictureLimit(qint64 width, qint64 height, qint64 maxPixels = MaxPicturePixels);

@@ -19,12 +19,21 @@ PictureRefusal KindOf(RefusalReason reason)
         return PictureRefusal::PictureTooLarge;
     case RefusalReason::CutShort:
         return PictureRefusal::CutShort;
+    case RefusalReason::JpegScansMissing:
+        return PictureRefusal::CutShort;
     case RefusalReason::CompressedDataDamaged:
+    case RefusalReason::JpegDataDamaged:
+    case RefusalReason::JpegScanEndsEarly:
     case RefusalReason::BmpCompressionDepth:
     case RefusalReason::BmpBitFieldRuns:
     case RefusalReason::BmpSides:
     case RefusalReason::BmpStrayIndex:
         return PictureRefusal::Damaged;
+    case RefusalReason::JpegTooManyScans:
+    case RefusalReason::DecodingMemoryBeyondBound:
+    case RefusalReason::DecodingMemory:
+        return PictureRefusal::TooMuchWork;
+    case RefusalReason::JpegChannels:
     case RefusalReason::BmpInfoHeaderSize:
     case RefusalReason::BmpDepth:
     case RefusalReason::BmpCompressionUnknown:
@@ -32,8 +41,13 @@ PictureRefusal KindOf(RefusalReason reason)
         return PictureRefusal::NotSupported;
     case RefusalReason::NotBmp:
         return PictureRefusal::NotOfItsFormat;
+    case RefusalReason::ReaderFailed:
+    case RefusalReason::JpegUndecodable:
+        return PictureRefusal::DecoderRefused;
     case RefusalReason::NoReaderForFormat:
     case RefusalReason::NoWriterForFormat:
+    case RefusalReason::NoExtension:
+    case RefusalReason::NotAPictureExtension:
         return PictureRefusal::UnknownFormat;
     case RefusalReason::NoMemoryForPicture:
         return PictureRefusal::NotEnoughMemory;
@@ -41,9 +55,13 @@ PictureRefusal KindOf(RefusalReason reason)
     case RefusalReason::FileNotOpened:
         return PictureRefusal::SystemError;
     case RefusalReason::WriteFailed:
+    case RefusalReason::EncodingWriteFailed:
         return PictureRefusal::WriteFailed;
     case RefusalReason::WriterFailed:
+    case RefusalReason::EncodingFailed:
         return PictureRefusal::EncoderFailed;
+    case RefusalReason::NoArgbPictureToWrite:
+        return PictureRefusal::NoPicture;
     case RefusalReason::LinkOfAnotherUser:
         return PictureRefusal::LinkNotFollowed;
     case RefusalReason::Worded:
@@ -67,11 +85,14 @@ QString BitFieldText(qint64 channel, qint64 field)
         .arg(field, 8, 16, QChar('0'));
 }
 
-}  // namespace
-
-QString RefusalText(const Refusal& refusal)
+// The message of the reason with its details, without the codec's name.
+QString ReasonText(const Refusal& refusal)
 {
-    const auto [first, second] = refusal.numbers;
+    const qint64 first = refusal.numbers[0];
+    const qint64 second = refusal.numbers[1];
+    const QString words = refusal.words;
+    // A library's words, where it gave any, in brackets after the message.
+    const QString bracketed = words.isEmpty() ? QString() : QString(" (%1)").arg(words);
     switch (refusal.reason) {
     case RefusalReason::IsFolder:
         return "it is a folder, not a picture file";
@@ -129,12 +150,70 @@ QString RefusalText(const Refusal& refusal)
         return QString::fromStdString(make_error_code(ReplaceRefusal::NotARegularFile).message());
     case RefusalReason::LinkOfAnotherUser:
         return QString::fromStdString(make_error_code(ReplaceRefusal::LinkOfAnotherUser).message());
+    case RefusalReason::NoExtension:
+        return "the file name has no extension";
+    case RefusalReason::NotAPictureExtension:
+        return QString("\"%1\" is not the extension of a picture format that the program reads and writes").arg(words);
+    case RefusalReason::JpegDataDamaged:
+        return QString("the JPEG data is damaged (%1)").arg(words);
+    case RefusalReason::JpegScanEndsEarly:
+        return QString("the JPEG data is damaged (the data of a scan ends %1 rows of pixels before the end of the "
+                       "picture)")
+            .arg(first);
+    case RefusalReason::JpegScansMissing:
+        return "the JPEG data ends before the picture is complete (scans of its detail are missing)";
+    case RefusalReason::JpegTooManyScans:
+        return QString("the JPEG data is split into more than %1 scans for one colour channel, more than a picture "
+                       "is ever stored in")
+            .arg(MaxJpegScansPerComponent);
+    case RefusalReason::DecodingMemoryBeyondBound:
+        return QString("decoding the picture would take more than the %1 MB that a picture may take")
+            .arg(MaxJpegWorkingBytes / 1'000'000);
+    case RefusalReason::JpegUndecodable:
+        return QString("the JPEG data cannot be decoded (%1)").arg(words);
+    case RefusalReason::JpegChannels:
+        return QString("the JPEG data has %1 colour channels, where a picture has 1, 3 or 4").arg(first);
+    case RefusalReason::DecodingMemory:
+        return QString("decoding the picture would take %1 MB, more than the %2 MB that a picture may take")
+            .arg(first / 1'000'000)
+            .arg(MaxDecodedPictureBytes / 1'000'000);
+    case RefusalReason::NoArgbPictureToWrite:
+        return "there is no picture of 32-bit pixels to write";
+    case RefusalReason::EncodingWriteFailed:
+        return "the picture could not be encoded (a write failed)";
+    case RefusalReason::EncodingFailed:
+        return "the picture could not be encoded" + bracketed;
     case RefusalReason::FileNotOpened:
+    case RefusalReason::ReaderFailed:
     case RefusalReason::NoWriterForFormat:
     case RefusalReason::WriterFailed:
     case RefusalReason::WriteFailed:
     case RefusalReason::Worded:
         break;
     }
-    return refusal.words;
+    return words;
+}
+
+QString CodecName(RefusalCodec codec)
+{
+    switch (codec) {
+    case RefusalCodec::Jpeg:
+        return "JPEG: ";
+    case RefusalCodec::Png:
+        return "PNG: ";
+    case RefusalCodec::Tiff:
+        return "TIFF: ";
+    case RefusalCodec::Jpeg2000:
+        return "JPEG 2000: ";
+    case RefusalCodec::None:
+        break;
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString RefusalText(const Refusal& refusal)
+{
+    return CodecName(refusal.codec) + ReasonText(refusal);
 }

@@ -106,6 +106,30 @@ enum class RefusalReason : std::uint8_t {
     LinkOfAnotherUser,
     // A write of a saved file failed; the device's words (the system's).
     WriteFailed,
+    // Qt's reader failed on a pasted picture; Qt's words.
+    ReaderFailed,
+    // The file's name has no extension; the extension as shown (words) is
+    // not one of a picture format.
+    NoExtension,
+    NotAPictureExtension,
+    // libjpeg's warning (words) that the data is damaged.
+    JpegDataDamaged,
+    // The rows of pixels that a scan decoded after its data ended.
+    JpegScanEndsEarly,
+    JpegScansMissing,
+    JpegTooManyScans,
+    // libjpeg ran out of the memory that it may take.
+    DecodingMemoryBeyondBound,
+    // libjpeg's error (words).
+    JpegUndecodable,
+    // The number of colour channels.
+    JpegChannels,
+    // The bytes that decoding would take.
+    DecodingMemory,
+    NoArgbPictureToWrite,
+    EncodingWriteFailed,
+    // The encoder's words, if any.
+    EncodingFailed,
     // Text alone, in `words` (see PictureRefusal::Unclassified).
     Worded,
 };
@@ -113,21 +137,39 @@ enum class RefusalReason : std::uint8_t {
 // The kind of a reason.
 PictureRefusal KindOf(RefusalReason reason);
 
+// The codec whose name goes before a refusal's message ("JPEG: "), as the
+// writers and the TIFF and JPEG 2000 readers give theirs; None for the
+// others.
+enum class RefusalCodec : std::uint8_t { None, Jpeg, Png, Tiff, Jpeg2000 };
+
 // A refusal: its reason and the details that its message names.
 struct Refusal {
     RefusalReason reason = RefusalReason::Worded;
     // Numbers in the order that the message names them.
-    std::array<qint64, 2> numbers{};
+    std::array<qint64, 3> numbers{};
     // The system's error (SystemError).
     std::error_code error;
     // Words that are not the program's own (a library's, Qt's, the system's
     // as a device gives them), or a name.
     QString words;
+    RefusalCodec codec = RefusalCodec::None;
 
     Refusal() = default;
-    Refusal(RefusalReason why, qint64 first = 0, qint64 second = 0) : reason(why), numbers{first, second} {}
-    Refusal(RefusalReason why, QString given) : reason(why), words(std::move(given)) {}
+    Refusal(RefusalReason why, qint64 first = 0, qint64 second = 0, qint64 third = 0)
+        : reason(why), numbers{first, second, third}
+    {}
+    Refusal(RefusalReason why, QString given, qint64 first = 0, qint64 second = 0)
+        : reason(why), numbers{first, second, 0}, words(std::move(given))
+    {}
     explicit Refusal(std::error_code systemError) : reason(RefusalReason::SystemError), error(systemError) {}
+
+    // This refusal as `by` gives it, its name before the message.
+    Refusal By(RefusalCodec by) const
+    {
+        Refusal given = *this;
+        given.codec = by;
+        return given;
+    }
 
     bool operator==(const Refusal&) const = default;
 };

@@ -353,23 +353,23 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<Refusal>("reason");
         JpegShape shape;
         shape.lumaHeightFactor = 1;
         shape.restartRows = 2;
         shape.exif = CameraExif(MakeJpeg(Picture(40, 30), JpegShape()), 1);
         const QByteArray camera = MakeJpeg(Picture(160, 120), shape);
         const qsizetype data = LastScanDataStart(camera);
-        const QString damaged = QStringLiteral("the JPEG data is damaged (Corrupt JPEG data");
+        const Refusal damaged(RefusalReason::JpegDataDamaged, "Corrupt JPEG data…");
         for (int percent : {1, 50, 99}) {
             const QByteArray cut = camera.left(data + (camera.size() - data) * percent / 100);
-            QTest::addRow("camera jpeg cut at %d %% of its picture", percent) << "cut.jpg" << cut << CutShort;
+            QTest::addRow("camera jpeg cut at %d %% of its picture", percent) << "cut.jpg" << cut << CutShortRefusal;
             QTest::addRow("camera jpeg cut at %d %% of its picture, end marker put back", percent)
                 << "cut.jpg" << cut + "\xFF\xD9" << damaged;
         }
-        QTest::newRow("camera jpeg cut in its thumbnail") << "cut.jpg" << camera.left(data / 2) << CutShort;
+        QTest::newRow("camera jpeg cut in its thumbnail") << "cut.jpg" << camera.left(data / 2) << CutShortRefusal;
     }
-    void cutCameraJpegIsRefused() { damagedFileIsRefused(); }
+    void cutCameraJpegIsRefused() { CheckRowFileRefusedFor(); }
 
     // Damage that only one check of the data stands against: each of these
     // fails when its check is taken away.

@@ -11,6 +11,7 @@
 #include <QtEndian>
 #include <QtTest>
 #include <span>
+#include <utility>
 
 #include <png.h>
 
@@ -27,10 +28,10 @@
 namespace {
 
 const QString CutShort = QStringLiteral("the file ends before the end of the picture data");
-const QString JpegDamaged = QStringLiteral("the JPEG data is damaged (Corrupt JPEG data");
-const QString JpegIncomplete =
-    QStringLiteral("the JPEG data ends before the picture is complete (scans of its detail are missing)");
-const QString TooManyScans = QStringLiteral("the JPEG data is split into more than 16 scans for one colour channel");
+const Refusal JpegCutShort(RefusalReason::CutShort);
+const Refusal JpegDamaged(RefusalReason::JpegDataDamaged, "Corrupt JPEG data…");
+const Refusal JpegIncomplete(RefusalReason::JpegScansMissing);
+const Refusal TooManyScans(RefusalReason::JpegTooManyScans);
 
 // A photograph-like picture: smooth areas, edges and fine detail.
 QImage Photo(int width, int height)
@@ -475,11 +476,11 @@ private slots:
 
     // Files that would cost far more than their picture, or that are
     // damaged, are refused with the reason, just past each limit.
-    void craftedFileIsRefused_data()
+    void craftedJpegIsRefused_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<Refusal>("reason");
         const QImage photo = Photo(128, 96);
 
         QTest::newRow("jpeg of 17 scans for one channel")
@@ -498,7 +499,7 @@ private slots:
         QTest::newRow("progressive jpeg cut in its last scan, end marker put back")
             << "cut.jpg" << JpegCutWithEndMarker(progressive, 50) << JpegDamaged;
         QTest::newRow("progressive jpeg cut in its last scan")
-            << "cut.jpg" << progressive.left(LastScanDataStart(progressive) + 40) << CutShort;
+            << "cut.jpg" << progressive.left(LastScanDataStart(progressive) + 40) << JpegCutShort;
         // Stray bytes in or after the data of a scan stand where the
         // picture's data is. (A few after the last scan go unseen: the
         // decoder reads ahead of the bits it needs, and drops what it has
@@ -511,27 +512,28 @@ private slots:
         strayBeforeRestart.insert(strayBeforeRestart.indexOf("\xFF\xD3"), "junk");
         QTest::newRow("jpeg with restart markers and stray bytes before one")
             << "extra.jpg" << strayBeforeRestart
-            << "the JPEG data is damaged (Corrupt JPEG data: 4 extraneous bytes before marker 0xd3)";
+            << Refusal(RefusalReason::JpegDataDamaged, "Corrupt JPEG data: 4 extraneous bytes before marker 0xd3");
         QTest::newRow("jpeg with a bad huffman code")
             << "code.jpg" << JpegWithBadHuffmanCode()
-            << "the JPEG data is damaged (Corrupt JPEG data: bad Huffman code)";
+            << Refusal(RefusalReason::JpegDataDamaged, "Corrupt JPEG data: bad Huffman code");
         // Arithmetic-coded data cut short with an end marker put back: libjpeg
         // says nothing and decodes the rest from nothing.
-        const QString scanEndsEarly = QStringLiteral("the JPEG data is damaged (the data of a scan ends");
+        const auto scanEndsEarly = [](int rows) { return Refusal(RefusalReason::JpegScanEndsEarly, rows); };
         const QImage bigPhoto = Photo(256, 192);
         const QByteArray arithmetic = MakeJpeg(bigPhoto, Arithmetic(Jpeg(JpegShape::YCbCr)));
-        for (int percent : {5, 40, 80})
+        // Of its 192 rows, those that the scan decoded after its data ended.
+        for (auto [percent, rows] : {std::pair{5, 176}, std::pair{40, 112}, std::pair{80, 32}})
             QTest::addRow("arithmetic-coded jpeg cut at %d %% of its data, end marker put back", percent)
-                << "cut.jpg" << JpegCutWithEndMarker(arithmetic, percent) << scanEndsEarly;
+                << "cut.jpg" << JpegCutWithEndMarker(arithmetic, percent) << scanEndsEarly(rows);
         QTest::newRow("arithmetic-coded jpeg cut by 100 rows, end marker put back")
             << "cut.jpg" << JpegCutWithEndMarker(MakeJpeg(Photo(200, 300), Arithmetic(Jpeg(JpegShape::YCbCr))), 60)
-            << "the JPEG data is damaged (the data of a scan ends 112 rows of pixels before the end of the picture)";
+            << scanEndsEarly(112);
         QTest::newRow("arithmetic-coded grey jpeg cut at 50 % of its data, end marker put back")
             << "cut.jpg" << JpegCutWithEndMarker(MakeJpeg(bigPhoto, Arithmetic(Jpeg(JpegShape::Grey))), 50)
-            << scanEndsEarly;
+            << scanEndsEarly(88);
         const QByteArray arithmeticProgressive = MakeJpeg(bigPhoto, Arithmetic(Progressive(Jpeg(JpegShape::YCbCr))));
         QTest::newRow("progressive arithmetic-coded jpeg cut in its last scan, end marker put back")
-            << "cut.jpg" << JpegCutWithEndMarker(arithmeticProgressive, 40) << scanEndsEarly;
+            << "cut.jpg" << JpegCutWithEndMarker(arithmeticProgressive, 40) << scanEndsEarly(112);
         // A progressive file cut short, or cut after one of its scans: the
         // scans that refine the picture's detail never come.
         QTest::newRow("progressive arithmetic-coded jpeg cut in its first scan, end marker put back")
@@ -547,28 +549,35 @@ private slots:
         for (int channel = 0; channel < 5; ++channel)  // more than one scan may carry
             five.scans.push_back({channel, 0, 63, 0, 0});
         QTest::newRow("jpeg of 5 channels")
-            << "five.jpg" << MakeJpeg(Photo(16, 16), five) << "the JPEG data has 5 colour channels";
+            << "five.jpg" << MakeJpeg(Photo(16, 16), five) << Refusal(RefusalReason::JpegChannels, 5);
         JpegShape two;
         two.channels = 2;
         QTest::newRow("jpeg of 2 channels")
-            << "two.jpg" << MakeJpeg(Photo(16, 16), two) << "the JPEG data has 2 colour channels";
+            << "two.jpg" << MakeJpeg(Photo(16, 16), two) << Refusal(RefusalReason::JpegChannels, 2);
         const QByteArray small = MakeJpeg(Photo(64, 64), Jpeg(JpegShape::YCbCr));
         // Above 100 megapixels only an encoded picture opens, which is known
         // once it is decoded; above the largest encoded picture nothing does.
-        QTest::newRow("jpeg claiming 14998 x 14999")
-            << "claim.jpg" << WithJpegSides(small, 14998, 14999)
-            << "The picture is too large to open: 14998 x 14999 pixels is more than 100 megapixels.";
+        QTest::newRow("jpeg claiming 14998 x 14999") << "claim.jpg" << WithJpegSides(small, 14998, 14999)
+                                                     << Refusal(RefusalReason::PictureTooLarge, 14998, 14999);
         QTest::newRow("jpeg claiming 14997 x 14999 (the bound for encoded pictures), its data far too short")
             << "claim.jpg" << WithJpegSides(small, 14997, 14999) << JpegDamaged;
         const QByteArray cmyk = MakeJpeg(Photo(64, 64), Progressive(Jpeg(JpegShape::Cmyk, 1, 1)));
         QTest::newRow("progressive cmyk jpeg claiming 14997 x 14999")
             << "claim.jpg" << WithJpegSides(cmyk, 14997, 14999)
-            << "decoding the picture would take 1800 MB, more than the 1799 MB that a picture may take";
+            << Refusal(RefusalReason::DecodingMemory, 1'800'000'000);
         QTest::newRow("progressive cmyk jpeg claiming 10000 x 10000 (the limit), its data far too short")
             << "claim.jpg" << WithJpegSides(cmyk, 10000, 10000) << JpegDamaged;
-        QTest::newRow("jpeg claiming 65535 x 1") << "wide.jpg" << WithJpegSides(small, 65535, 1)
-                                                 << "the JPEG data cannot be decoded (Maximum supported image "
-                                                    "dimension is 65500 pixels)";
+        QTest::newRow("jpeg claiming 65535 x 1")
+            << "wide.jpg" << WithJpegSides(small, 65535, 1)
+            << Refusal(RefusalReason::JpegUndecodable, "Maximum supported image dimension is 65500 pixels");
+    }
+    void craftedJpegIsRefused() { CheckRowFileRefusedFor(); }
+
+    void craftedPngIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
 
         QTest::newRow("png with 4 KiB and 1 byte of data after its rows")
             << "after.png" << PngWithDataAfterRows(MaxPngDataAfterRows + 1)
@@ -613,7 +622,7 @@ private slots:
             << "wide.png" << PngOf(wide)
             << "the PNG data cannot be decoded (Invalid IHDR data: Image width exceeds user limit";
     }
-    void craftedFileIsRefused() { CheckRowFileRefused(); }
+    void craftedPngIsRefused() { CheckRowFileRefused(); }
 
     // Interlaced pictures of sizes where some of the seven passes are empty
     // or short: each pixel has the value the file stores, and every layout

@@ -120,6 +120,59 @@ Expected ExpectedOf(RefusalReason reason)
                 "it is a link that another user made in a folder open to everyone, and such links are not followed"};
     case R::WriteFailed:
         return {"write failed", {reason, "No space left on device"}, K::WriteFailed, "No space left on device"};
+    case R::ReaderFailed:
+        return {"reader failed", {reason, "Unable to read image data"}, K::DecoderRefused, "Unable to read image data"};
+    case R::NoExtension:
+        return {"no extension", reason, K::UnknownFormat, "the file name has no extension"};
+    case R::NotAPictureExtension:
+        return {"not a picture extension",
+                {reason, ".gif"},
+                K::UnknownFormat,
+                "\".gif\" is not the extension of a picture format that the program reads and writes"};
+    case R::JpegDataDamaged:
+        return {"JPEG data damaged",
+                {reason, "Corrupt JPEG data: bad Huffman code"},
+                K::Damaged,
+                "the JPEG data is damaged (Corrupt JPEG data: bad Huffman code)"};
+    case R::JpegScanEndsEarly:
+        return {"JPEG scan ends early",
+                {reason, 112},
+                K::Damaged,
+                "the JPEG data is damaged (the data of a scan ends 112 rows of pixels before the end of the picture)"};
+    case R::JpegScansMissing:
+        return {"JPEG scans missing", reason, K::CutShort,
+                "the JPEG data ends before the picture is complete (scans of its detail are missing)"};
+    case R::JpegTooManyScans:
+        return {"JPEG too many scans", reason, K::TooMuchWork,
+                "the JPEG data is split into more than 16 scans for one colour channel, more than a picture is ever "
+                "stored in"};
+    case R::DecodingMemoryBeyondBound:
+        return {"decoding memory beyond the bound", reason, K::TooMuchWork,
+                "decoding the picture would take more than the 1799 MB that a picture may take"};
+    case R::JpegUndecodable:
+        return {"JPEG undecodable",
+                {reason, "Maximum supported image dimension is 65500 pixels"},
+                K::DecoderRefused,
+                "the JPEG data cannot be decoded (Maximum supported image dimension is 65500 pixels)"};
+    case R::JpegChannels:
+        return {"JPEG channels",
+                {reason, 5},
+                K::NotSupported,
+                "the JPEG data has 5 colour channels, where a picture has 1, 3 or 4"};
+    case R::DecodingMemory:
+        return {"decoding memory",
+                {reason, 1'800'000'000},
+                K::TooMuchWork,
+                "decoding the picture would take 1800 MB, more than the 1799 MB that a picture may take"};
+    case R::NoArgbPictureToWrite:
+        return {"no 32-bit picture to write", Refusal(reason).By(RefusalCodec::Jpeg), K::NoPicture,
+                "JPEG: there is no picture of 32-bit pixels to write"};
+    case R::EncodingWriteFailed:
+        return {"encoding write failed", Refusal(reason).By(RefusalCodec::Jpeg), K::WriteFailed,
+                "JPEG: the picture could not be encoded (a write failed)"};
+    case R::EncodingFailed:
+        return {"encoding failed", Refusal(reason, "Bogus input colorspace").By(RefusalCodec::Jpeg), K::EncoderFailed,
+                "JPEG: the picture could not be encoded (Bogus input colorspace)"};
     case R::Worded:
         return {
             "worded", {reason, "TIFF: not a readable TIFF file"}, K::Unclassified, "TIFF: not a readable TIFF file"};
@@ -158,6 +211,33 @@ private slots:
         QCOMPARE(QString::fromStdString(error.what()), text);
     }
 
+    // A codec's name goes before the message; a library's words, where the
+    // message takes them in brackets, are left out with the brackets when
+    // there are none.
+    void codecAndWords_data()
+    {
+        QTest::addColumn<Refusal>("refusal");
+        QTest::addColumn<QString>("text");
+        const Refusal failed(RefusalReason::EncodingFailed);
+        QTest::newRow("no codec, no words") << failed << "the picture could not be encoded";
+        QTest::newRow("JPEG") << failed.By(RefusalCodec::Jpeg) << "JPEG: the picture could not be encoded";
+        QTest::newRow("PNG") << failed.By(RefusalCodec::Png) << "PNG: the picture could not be encoded";
+        QTest::newRow("TIFF") << failed.By(RefusalCodec::Tiff) << "TIFF: the picture could not be encoded";
+        QTest::newRow("JPEG 2000, words")
+            << Refusal(RefusalReason::EncodingFailed, "the encoder's %1 words").By(RefusalCodec::Jpeg2000)
+            << "JPEG 2000: the picture could not be encoded (the encoder's %1 words)";
+        QTest::newRow("too large, no codec name")
+            << Refusal(RefusalReason::PictureTooLarge, 20000, 20000).By(RefusalCodec::None)
+            << "The picture is too large to open: 20000 x 20000 pixels is more than 100 megapixels.";
+    }
+    void codecAndWords()
+    {
+        QFETCH(Refusal, refusal);
+        QFETCH(QString, text);
+        QCOMPARE(RefusalText(refusal), text);
+        QCOMPARE(QString::fromStdString(ImageCodecError(refusal).what()), text);
+    }
+
     // A text given alone is the message as it is, of no kind yet.
     void textAlone()
     {
@@ -168,7 +248,8 @@ private slots:
     }
 
     // Naming the file keeps the refusal; the name is taken as it is, signs
-    // that look like the message's own places included.
+    // that look like the message's own places included. A pasted picture
+    // has no file to name.
     void fileIsNamed_data()
     {
         QTest::addColumn<int>("action");
@@ -177,6 +258,10 @@ private slots:
             << int(PictureAction::Reading)
             << "Cannot read the picture \"/tmp/%1 \"été\" %2.bmp\": the BMP picture has 2 bits per "
                "pixel, where 1, 4, 8, 16, 24 and 32 are read";
+        QTest::newRow("reading pasted")
+            << int(PictureAction::ReadingPasted)
+            << "Cannot read the pasted picture: the BMP picture has 2 bits per pixel, where "
+               "1, 4, 8, 16, 24 and 32 are read";
         QTest::newRow("saving") << int(PictureAction::Saving)
                                 << "Cannot save the picture \"/tmp/%1 \"été\" %2.bmp\": the BMP picture has 2 bits per "
                                    "pixel, where 1, 4, 8, 16, 24 and 32 are read";

@@ -10,7 +10,12 @@
 
 char* toString(const Refusal& refusal)
 {
-    return QTest::toString(QString("%1 (reason %2)").arg(RefusalText(refusal)).arg(int(refusal.reason)));
+    return QTest::toString(QString("%1 (reason %2; numbers %3, %4, %5)")
+                               .arg(RefusalText(refusal))
+                               .arg(int(refusal.reason))
+                               .arg(refusal.numbers[0])
+                               .arg(refusal.numbers[1])
+                               .arg(refusal.numbers[2]));
 }
 
 QString WriteRowFile(const QTemporaryDir& dir)
@@ -31,11 +36,29 @@ std::optional<Refusal> OpeningRefusal(const QString& path)
     }
 }
 
+namespace {
+
+// `expected` with the words of `refusal` where they start as its own words
+// before a closing "…" do.
+Refusal WithWordsStarting(const Refusal& expected, const Refusal& refusal)
+{
+    const QString ellipsis = QStringLiteral("…");
+    if (!expected.words.endsWith(ellipsis))
+        return expected;
+    if (!refusal.words.startsWith(expected.words.chopped(ellipsis.size())))
+        return expected;
+    Refusal matched = expected;
+    matched.words = refusal.words;
+    return matched;
+}
+
+}  // namespace
+
 void CheckOpeningRefused(const QString& path, const Refusal& expected)
 {
     const std::optional<Refusal> refusal = OpeningRefusal(path);
     QVERIFY2(refusal, "the file opened");
-    QCOMPARE(*refusal, expected);
+    QCOMPARE(*refusal, WithWordsStarting(expected, *refusal));
 }
 
 void CheckRowFileRefusedFor()
