@@ -5,6 +5,9 @@
 
 #include "Jpeg2000CodeStream.h"
 
+// A part of the picture on the reference grid: left, top, right, bottom.
+using Jpeg2000GridArea = std::array<std::int64_t, 4>;
+
 // The parts of a tiled picture that are decoded on the cores at once, each
 // by a decoder of its own over the file's bytes: runs of whole tiles along a
 // row of tiles, or bands of whole rows of tiles, of at least
@@ -17,7 +20,7 @@ public:
     int Count() const { return int(partsAcross_ * partsDown_); }
 
     // Part `index` on the reference grid (left, top, right, bottom), within the picture.
-    std::array<std::int64_t, 4> Bounds(int index) const;
+    Jpeg2000GridArea Bounds(int index) const;
 
 private:
     // A decoder of its own reads the headers and walks past the tiles before
@@ -36,4 +39,33 @@ private:
     std::int64_t rowsPerPart_ = 1;
     std::int64_t partsAcross_ = 1;
     std::int64_t partsDown_ = 1;
+};
+
+// A picture of one tile decoded whole holds every sample at 32 bits in
+// OpenJPEG beside the picture: 1.2 GB for 100 megapixels in colour. Decoded
+// in bands of whole rows, one after the other by one decoder that keeps the
+// tile's data between them, it holds a band's samples; each band costs a
+// reading of the tile's packet headers, and decodes again the code-blocks
+// and wavelet margins that it shares with its neighbours. The bands start
+// and end on multiples of their height on the reference grid, but for the
+// picture's own edges.
+class Jpeg2000Bands {
+public:
+    explicit Jpeg2000Bands(const Jpeg2000Layout& layout);
+
+    int Count() const;
+    Jpeg2000GridArea Bounds(int index) const;
+
+private:
+    // The samples of a band, over all components. At 100 megapixels in
+    // colour, bands of 256 rows keep OpenJPEG within about 450 MB beside the
+    // picture (with the tile's coded data, 160 MB of a photograph), bands of
+    // 1024 rows need 770 MB and save a few per cent of the time.
+    static constexpr std::int64_t BandSamples = std::int64_t{1} << 23;
+    // Band heights are whole code-blocks of the full resolution.
+    static constexpr std::int64_t Alignment = 64;
+
+    const Jpeg2000Layout& layout_;
+    std::int64_t rows_ = Alignment;
+    std::int64_t firstBottom_ = 0;
 };
