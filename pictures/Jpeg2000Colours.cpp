@@ -79,8 +79,9 @@ Jpeg2000Colours Jpeg2000ColoursOf(const Jpeg2000Layout& layout)
     }
     // The colour's channels, and at most one more for alpha.
     if (channels < colours.colourChannels || channels > colours.colourChannels + 1)
-        colours.problem = QString("its colours are in the %1 colour space, which does not come in %2 channels")
+        colours.problem = QString("its colours are in the %1 colour space, which does not come as %2 %3")
                               .arg(ColourSpaceName(layout.colourSpace))
-                              .arg(channels);
+                              .arg(channels)
+                              .arg(channels == 1 ? "channel" : "channels");
     return colours;
 }

@@ -32,7 +32,8 @@ Jpeg2000GridArea Jpeg2000PictureParts::Bounds(int index) const
 
 Jpeg2000Bands::Jpeg2000Bands(const Jpeg2000Layout& layout) : layout_(layout)
 {
-    const std::int64_t samplesPerRow = layout.Width() * std::int64_t(layout.components.size());
+    const std::int64_t samplesPerRow =
+        std::max<std::int64_t>(1, layout.Width() * std::int64_t(layout.components.size()));
     rows_ = std::max(Alignment, BandSamples / samplesPerRow / Alignment * Alignment);
     firstBottom_ = (std::int64_t{layout.top} / rows_ + 1) * rows_;
 }

@@ -49,7 +49,7 @@ QByteArray EncodedJpeg2000(const QImage& picture, const Jpeg2000Choices& choices
     opj_image_cmptparm_t parameters[4] = {};
     const auto ceilDiv = [](int a, int b) { return (a + b - 1) / b; };
     for (int c = 0; c < choices.components; ++c) {
-        const bool chroma = choices.ycc && (c == 1 || c == 2);
+        const bool chroma = c == 1 || c == 2;
         parameters[c].dx = OPJ_UINT32(chroma ? choices.chromaDx : 1);
         parameters[c].dy = OPJ_UINT32(chroma ? choices.chromaDy : 1);
         parameters[c].x0 = OPJ_UINT32(ceilDiv(choices.origin, int(parameters[c].dx)));
@@ -90,7 +90,9 @@ QByteArray EncodedJpeg2000(const QImage& picture, const Jpeg2000Choices& choices
     coding.numresolution = choices.resolutions;
     coding.cblockw_init = choices.blockSide;
     coding.cblockh_init = choices.blockHeight > 0 ? choices.blockHeight : choices.blockSide;
-    coding.tcp_mct = choices.components >= 3 && !choices.ycc ? 1 : 0;
+    // The component transform needs components of one size.
+    const bool subsampled = choices.chromaDx > 1 || choices.chromaDy > 1;
+    coding.tcp_mct = choices.components >= 3 && !choices.ycc && !subsampled ? 1 : 0;
     coding.image_offset_x0 = coding.image_offset_y0 = choices.origin;
     coding.cp_tx0 = coding.cp_ty0 = choices.tileOrigin;
     if (choices.tileSide > 0) {

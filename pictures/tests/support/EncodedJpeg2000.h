@@ -25,9 +25,10 @@ struct Jpeg2000Choices {
     int blockHeight = 0;     // 0: blockSide
     int precinctHeight = 0;  // 0: precinctSide
     // Colour as sYCC, marked so in the JP2 header: luma and chroma from the
-    // picture's red, green and blue by the matrix of ITU-R BT.601, the
-    // chroma taken at every chromaDx-th column and chromaDy-th row.
+    // picture's red, green and blue by the matrix of ITU-R BT.601.
     bool ycc = false;
+    // The second and third components (green and blue, or the chroma) taken
+    // at every chromaDx-th column and chromaDy-th row of the reference grid.
     int chromaDx = 1;
     int chromaDy = 1;
 };
