@@ -14,6 +14,19 @@
 // data for a tile or is broken is refused.
 QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels);
 
+// A picture of one tile is decoded whole when it has at most this many
+// samples (over all components), else in bands of rows that bound the
+// memory. Whole, OpenJPEG holds every sample at 32 bits beside the picture
+// (1.2 GB for 100 megapixels in colour); in bands about 450 MB whatever the
+// picture, but it takes half as long again (its wavelet runs on one thread
+// and each band reads the tile's packet headers anew). Bands pay from here:
+// 22 megapixels in colour take 270 MB decoded whole.
+inline constexpr std::int64_t MostJpeg2000SamplesDecodedWhole = std::int64_t{1} << 26;
+
+// DecodeJpeg2000 with another bound for decoding a tile whole: tests and
+// fuzzing reach the bands with small pictures.
+QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels, std::int64_t mostSamplesDecodedWhole);
+
 // Encodes losslessly as a JP2 file: RGB, plus alpha when a pixel is not
 // fully opaque. Writes to `output` (which must allow seeks) with checked
 // writes; `progress` follows the tiles written.

@@ -41,13 +41,12 @@ private:
     std::int64_t partsDown_ = 1;
 };
 
-// A picture of one tile decoded whole holds every sample at 32 bits in
-// OpenJPEG beside the picture: 1.2 GB for 100 megapixels in colour. Decoded
-// in bands of whole rows, one after the other by one decoder that keeps the
-// tile's data between them, it holds a band's samples; each band costs a
-// reading of the tile's packet headers, and decodes again the code-blocks
-// and wavelet margins that it shares with its neighbours. The bands start
-// and end on multiples of their height on the reference grid, but for the
+// The bands of whole rows in which a large picture of one tile is decoded,
+// one after the other by one decoder that keeps the tile's coded data
+// between them (MostJpeg2000SamplesDecodedWhole tells when). Each band
+// costs a reading of the tile's packet headers and decodes again the
+// wavelet margins that it shares with its neighbours. The bands start and
+// end on multiples of their height on the reference grid, but for the
 // picture's own edges.
 class Jpeg2000Bands {
 public:
@@ -57,10 +56,13 @@ public:
     Jpeg2000GridArea Bounds(int index) const;
 
 private:
-    // The samples of a band, over all components. At 100 megapixels in
-    // colour, bands of 256 rows keep OpenJPEG within about 450 MB beside the
-    // picture (with the tile's coded data, 160 MB of a photograph), bands of
-    // 1024 rows need 770 MB and save a few per cent of the time.
+    // The samples of a band, over all components. OpenJPEG holds about 17
+    // bytes for each sample of the band it decodes, beside the tile's coded
+    // data and its structures: at 100 megapixels in colour, bands of 256 rows
+    // keep it within 450 MB (with 160 MB of a photograph's coded data), and
+    // with alpha within 540 MB, so that with the picture the decoding stays
+    // within 1 GB. Bands twice as high save a tenth of the time, and with
+    // alpha pass 1 GB.
     static constexpr std::int64_t BandSamples = std::int64_t{1} << 23;
     // Band heights are whole code-blocks of the full resolution.
     static constexpr std::int64_t Alignment = 64;

@@ -3,7 +3,7 @@
 // memory than a picture that opens needs, or when its colours are in a space
 // that is not shown. A picture of several tiles is then decoded in parts on
 // every core; a large picture of one tile in bands, one after the other, by
-// OpenJPEG's own threads; a small one whole.
+// OpenJPEG's own threads; a smaller one whole.
 
 #include "Jpeg2000Codec.h"
 
@@ -262,6 +262,11 @@ void RefuseUnlessEncoded(QIODevice& device, const Jpeg2000Layout& layout)
 
 QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels)
 {
+    return DecodeJpeg2000(device, maxPixels, MostJpeg2000SamplesDecodedWhole);
+}
+
+QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels, std::int64_t mostSamplesDecodedWhole)
+{
     if (!device.seek(0))
         FailJpeg2000("the file cannot be read", "");
     const Jpeg2000Survey survey = SurveyJpeg2000(device);
@@ -288,8 +293,8 @@ QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels)
         if (file.size() != device.size())
             FailJpeg2000("the file cannot be read", "");
         DecodeInParts(file, layout, picture);
-    } else if (const Jpeg2000Bands bands(layout); bands.Count() > 1) {
-        DecodeInBands(device, layout, bands, picture);
+    } else if (layout.Width() * layout.Height() * std::int64_t(layout.components.size()) > mostSamplesDecodedWhole) {
+        DecodeInBands(device, layout, Jpeg2000Bands(layout), picture);
     } else {
         DecodeWhole(device, layout, DecodingThreads(layout), picture);
     }

@@ -2,10 +2,12 @@
 // that the JP2 header names (sYCC and e-sYCC turned into red, green and blue
 // by the standard's matrix, with chroma at every pixel or every few columns
 // or rows; CMYK; greyscale and sRGB as they are), on every way a picture is
-// decoded: whole, in parts of tiles on the cores, in bands of one tile. A
+// decoded: whole, in parts of tiles on the cores, in bands of one tile (the
+// same pixels as whole). A
 // colour space that is not shown, or that does not fit the channels, is
 // refused by name. Markers that have no segment are skipped.
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -15,6 +17,7 @@
 #include "CraftedJpeg2000.h"
 #include "EncodedJpeg2000.h"
 #include "ImageCodecs.h"
+#include "Jpeg2000Codec.h"
 #include "PicturesTestMain.h"
 #include "TestFiles.h"
 #include "TestPicture.h"
@@ -99,7 +102,7 @@ private slots:
         const QImage large = BlockPicture(2100, 1300, 2, 2);
         QTest::newRow("sYCC 4:2:0 in tiles of 511, decoded in parts")
             << EncodedJpeg2000(large, {.tileSide = 511, .ycc = true, .chromaDx = 2, .chromaDy = 2}) << large;
-        // One tile of 8.8 million samples, decoded in bands of 1,280 rows.
+        // One tile of 8.8 million samples: in bands, bands of 1,280 rows.
         const QImage tall = BlockPicture(2100, 1400, 2, 2);
         QTest::newRow("sYCC 4:2:0 in one tile, decoded in bands")
             << EncodedJpeg2000(tall, {.ycc = true, .chromaDx = 2, .chromaDy = 2}) << tall;
@@ -115,6 +118,10 @@ private slots:
         QCOMPARE(opened.size(), picture.size());
         QVERIFY2(LargestChannelDifference(opened, picture) <= 2,
                  qPrintable(QString("a channel is %1 levels off").arg(LargestChannelDifference(opened, picture))));
+        // A picture of one tile decoded in bands, however small.
+        QBuffer device(&file);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QCOMPARE(DecodeJpeg2000(device, MaxPicturePixels, 0), opened);
     }
 
     // A colour space that is not shown, or whose channels do not fit it, is

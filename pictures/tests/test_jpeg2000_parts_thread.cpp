@@ -10,12 +10,14 @@
 // take a part's first samples from the tiles or the band before it. A part
 // that cannot be decoded refuses the picture.
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
 #include "EncodedJpeg2000.h"
 #include "ImageCodecs.h"
+#include "Jpeg2000Codec.h"
 #include "Jpeg2000PictureParts.h"
 #include "PicturesTestMain.h"
 #include "TestFiles.h"
@@ -27,7 +29,13 @@ namespace {
 
 void AddRow(const char* name, const QImage& picture, const Jpeg2000Choices& choices)
 {
-    QTest::newRow(name) << picture << EncodedJpeg2000(picture, choices);
+    QTest::newRow(name) << picture << EncodedJpeg2000(picture, choices) << MostJpeg2000SamplesDecodedWhole;
+}
+
+// A picture of one tile of more than a million samples, decoded in bands.
+void AddBandsRow(const char* name, const QImage& picture, const Jpeg2000Choices& choices)
+{
+    QTest::newRow(name) << picture << EncodedJpeg2000(picture, choices) << (std::int64_t{1} << 20);
 }
 
 // A grey picture, made pixel by pixel: Qt turns a picture this large to
@@ -79,6 +87,7 @@ private slots:
     {
         QTest::addColumn<QImage>("picture");
         QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<std::int64_t>("mostSamplesDecodedWhole");
         Jpeg2000Choices runs;  // tiles of 512: runs of four, 6 x 3 tiles, the last 40 wide and 76 high
         runs.tileSide = 512;
         Jpeg2000Choices tiles;  // tiles of 1024: a part each, 3 x 2 tiles, the last 52 wide and 276 high
@@ -111,15 +120,24 @@ private slots:
         AddRow("green and blue every second row, tiles of odd height", pairs, {.tileSide = 1023, .chromaDy = 2});
         AddRow("green and blue every second column, tiles of odd width", pairs, {.tileSide = 1023, .chromaDx = 2});
         // One tile of 8.8 million samples: bands of 1280 rows.
-        AddRow("one tile in bands", TestPicture(2100, 1400), {});
-        AddRow("one tile in bands, green and blue every third row", BlockPicture(2100, 1400, 3, 3), {.chromaDy = 3});
-        AddRow("one tile of colour and alpha in bands", SmoothPicture(2100, 1100, true), {.components = 4});
+        AddBandsRow("one tile in bands", TestPicture(2100, 1400), {});
+        AddBandsRow("one tile in bands, green and blue every third row", BlockPicture(2100, 1400, 3, 3),
+                    {.chromaDy = 3});
+        AddBandsRow("one tile of colour and alpha in bands", SmoothPicture(2100, 1100, true), {.components = 4});
+        AddBandsRow("one tile in one band", TestPicture(600, 600), {});
     }
     void pictureOfPartsIsWhole()
     {
         QFETCH(QImage, picture);
         QFETCH(QByteArray, file);
+        QFETCH(std::int64_t, mostSamplesDecodedWhole);
         QVERIFY(!file.isEmpty());
+        if (mostSamplesDecodedWhole != MostJpeg2000SamplesDecodedWhole) {
+            QBuffer device(&file);
+            QVERIFY(device.open(QIODevice::ReadOnly));
+            QCOMPARE(DecodeJpeg2000(device, MaxPicturePixels, mostSamplesDecodedWhole), picture);
+            return;
+        }
         QTemporaryDir dir;
         const QString path = dir.filePath("tiles.jp2");
         QVERIFY(WriteFileBytes(path, file));
