@@ -12,13 +12,13 @@ std::uint8_t UnitTo8Bits(float value)
 
 }  // namespace
 
-ComponentSamples::ComponentSamples(const opj_image_comp_t& comp, QPoint corner, int width)
+ComponentSamples::ComponentSamples(const opj_image_comp_t& comp, std::int64_t left, std::int64_t top, int width)
     : comp_(comp), shift_(comp.prec > 8 ? int(comp.prec) - 8 : 0), offset_(comp.sgnd ? 1LL << (comp.prec - 1) : 0),
-      unit_(1.0f / float((1LL << comp.prec) - 1)), top_(corner.y()), columns_(std::size_t(width))
+      unit_(1.0f / float((1LL << comp.prec) - 1)), top_(top), columns_(std::size_t(width))
 {
     // The column of each pixel, once for every row.
     for (int x = 0; x < width; ++x) {
-        const auto cx = (std::int64_t{corner.x()} + x) / comp.dx - comp.x0;
+        const auto cx = (left + x) / comp.dx - comp.x0;
         columns_[std::size_t(x)] = std::uint32_t(std::clamp<std::int64_t>(cx, 0, comp.w - 1));
     }
 }
@@ -60,12 +60,13 @@ std::uint8_t ComponentSamples::Scaled(long long v) const
     return static_cast<std::uint8_t>(std::clamp<long long>(v, 0, 255));
 }
 
-DecodedPixels::DecodedPixels(const opj_image_t& image, QPoint corner, const QRect& area, const Jpeg2000Colours& colours)
+DecodedPixels::DecodedPixels(const opj_image_t& image, std::int64_t left, std::int64_t top, const QRect& area,
+                             const Jpeg2000Colours& colours)
     : area_(area), colours_(colours)
 {
     samples_.reserve(image.numcomps);
     for (OPJ_UINT32 i = 0; i < image.numcomps; ++i)
-        samples_.emplace_back(image.comps[i], corner, area.width());
+        samples_.emplace_back(image.comps[i], left, top, area.width());
 }
 
 void DecodedPixels::ColourRow(int y, std::uint8_t* out, std::vector<float>& unit) const

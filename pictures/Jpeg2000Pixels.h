@@ -4,7 +4,6 @@
 // with or without alpha, every channel scaled to 8 bits.
 
 #include <QImage>
-#include <QPoint>
 #include <QRect>
 
 #include <openjpeg.h>
@@ -34,8 +33,8 @@ private:
 class ComponentSamples {
 public:
     // The samples of `comp` for an area `width` pixels wide whose top left
-    // corner lies at `corner` on the reference grid.
-    ComponentSamples(const opj_image_comp_t& comp, QPoint corner, int width);
+    // corner lies at (left, top) on the reference grid.
+    ComponentSamples(const opj_image_comp_t& comp, std::int64_t left, std::int64_t top, int width);
 
     // The 8-bit samples of the area's row y.
     void Row(int y, std::uint8_t* out) const;
@@ -57,11 +56,12 @@ private:
     std::vector<std::uint32_t> columns_;
 };
 
-// The pixels of an area that `image` holds from `corner` on the reference
-// grid, put at `area` of a picture.
+// The pixels of an area that `image` holds from (left, top) on the
+// reference grid, put at `area` of a picture.
 class DecodedPixels {
 public:
-    DecodedPixels(const opj_image_t& image, QPoint corner, const QRect& area, const Jpeg2000Colours& colours);
+    DecodedPixels(const opj_image_t& image, std::int64_t left, std::int64_t top, const QRect& area,
+                  const Jpeg2000Colours& colours);
 
     int Rows() const { return area_.height(); }
     // The samples read for a row, to weigh its work.

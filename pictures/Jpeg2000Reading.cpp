@@ -106,12 +106,10 @@ void OpenDecoder(QIODevice& device, const Jpeg2000Layout& layout, int threads, J
         FailJpeg2000("the code stream's header cannot be read consistently", "");
 }
 
-using GridArea = Jpeg2000GridArea;
-
 // Sets the decoder to decode `part` of the picture. A component sampled
 // every few columns or rows gives a pixel the sample at or before it, which
 // can lie before the part: the area decoded reaches back to it.
-void SetDecodeArea(Jpeg2000Decoder& decoder, const Jpeg2000Layout& layout, const GridArea& part)
+void SetDecodeArea(Jpeg2000Decoder& decoder, const Jpeg2000Layout& layout, const Jpeg2000GridArea& part)
 {
     auto [left, top, right, bottom] = part;
     for (const Jpeg2000Component& component : layout.components) {
@@ -126,7 +124,7 @@ void SetDecodeArea(Jpeg2000Decoder& decoder, const Jpeg2000Layout& layout, const
 }
 
 // Where `part` of the reference grid lies in the picture.
-QRect PictureArea(const Jpeg2000Layout& layout, const GridArea& part)
+QRect PictureArea(const Jpeg2000Layout& layout, const Jpeg2000GridArea& part)
 {
     const auto [left, top, right, bottom] = part;
     return {int(left - layout.left), int(top - layout.top), int(right - left), int(bottom - top)};
@@ -136,7 +134,7 @@ QRect PictureArea(const Jpeg2000Layout& layout, const GridArea& part)
 // the picture unless an area was set), checks what came out, and answers
 // where its pixels go: `area` of a picture. The pixels hold the decoder's
 // samples until it decodes again.
-DecodedPixels DecodeArea(Jpeg2000Decoder& decoder, const Jpeg2000Layout& layout, const GridArea& part,
+DecodedPixels DecodeArea(Jpeg2000Decoder& decoder, const Jpeg2000Layout& layout, const Jpeg2000GridArea& part,
                          const QRect& area)
 {
     opj_image_t& image = *decoder.image;
@@ -152,7 +150,7 @@ DecodedPixels DecodeArea(Jpeg2000Decoder& decoder, const Jpeg2000Layout& layout,
             comp.prec > OPJ_UINT32(MaxJpeg2000Precision))
             FailJpeg2000("a colour component is missing or malformed", decoder.reason);
     }
-    return DecodedPixels(image, QPoint(int(part[0]), int(part[1])), area, colours);
+    return DecodedPixels(image, part[0], part[1], area, colours);
 }
 
 // Reads what follows the code stream in a JP2 file, after the last area.
@@ -181,7 +179,7 @@ void DecodeWhole(QIODevice& device, const Jpeg2000Layout& layout, int threads, Q
 {
     Jpeg2000Decoder decoder;
     OpenDecoder(device, layout, threads, decoder);
-    const GridArea whole = {layout.left, layout.top, layout.right, layout.bottom};
+    const Jpeg2000GridArea whole = {layout.left, layout.top, layout.right, layout.bottom};
     WriteInParallel(DecodeArea(decoder, layout, whole, picture.rect()), PixelRows(picture));
     FinishDecoding(decoder);
 }
@@ -192,7 +190,7 @@ void DecodeInBands(QIODevice& device, const Jpeg2000Layout& layout, const Jpeg20
     OpenDecoder(device, layout, std::max(1, opj_get_num_cpus()), decoder);
     const PixelRows rows(picture);
     for (int index = 0; index < bands.Count(); ++index) {
-        const GridArea band = bands.Bounds(index);
+        const Jpeg2000GridArea band = bands.Bounds(index);
         SetDecodeArea(decoder, layout, band);
         WriteInParallel(DecodeArea(decoder, layout, band, PictureArea(layout, band)), rows);
     }
@@ -224,7 +222,7 @@ void DecodeInParts(const QByteArray& file, const Jpeg2000Layout& layout, QImage&
                 device.open(QIODevice::ReadOnly);
                 Jpeg2000Decoder decoder;
                 OpenDecoder(device, layout, 1, decoder);
-                const GridArea part = parts.Bounds(index);
+                const Jpeg2000GridArea part = parts.Bounds(index);
                 SetDecodeArea(decoder, layout, part);
                 const DecodedPixels pixels = DecodeArea(decoder, layout, part, PictureArea(layout, part));
                 pixels.WriteRows(rows, 0, pixels.Rows());
@@ -249,7 +247,8 @@ void RefuseUnlessEncoded(QIODevice& device, const Jpeg2000Layout& layout)
     Jpeg2000Decoder decoder;
     OpenDecoder(device, layout, 1, decoder);
     const std::int64_t columns = std::min<std::int64_t>(layout.Width(), 240);
-    const GridArea corner = {layout.left, std::int64_t{layout.bottom} - 2, layout.left + columns, layout.bottom};
+    const Jpeg2000GridArea corner = {layout.left, std::int64_t{layout.bottom} - 2, layout.left + columns,
+                                     layout.bottom};
     SetDecodeArea(decoder, layout, corner);
     QImage bottomRows = NewPicture(columns, 2);
     const DecodedPixels pixels = DecodeArea(decoder, layout, corner, bottomRows.rect());
