@@ -18,10 +18,12 @@ QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels);
 // samples (over all components), else in bands of rows that bound the
 // memory. Whole, OpenJPEG holds every sample at 32 bits beside the picture
 // (1.2 GB for 100 megapixels in colour); in bands about 450 MB whatever the
-// picture, but it takes half as long again (its wavelet runs on one thread
-// and each band reads the tile's packet headers anew). Bands pay from here:
-// 22 megapixels in colour take 270 MB decoded whole.
-inline constexpr std::int64_t MostJpeg2000SamplesDecodedWhole = std::int64_t{1} << 26;
+// picture, but it takes half as long again or more (its wavelet runs on one
+// thread, and each band reads the tile's packet headers anew). Up to this
+// bound (44 megapixels in colour, 33 with alpha) a whole decoding stays
+// within about 0.8 GB with the picture and keeps its speed; above it the
+// bands keep the peak below 1 GB.
+inline constexpr std::int64_t MostJpeg2000SamplesDecodedWhole = std::int64_t{1} << 27;
 
 // DecodeJpeg2000 with another bound for decoding a tile whole: tests and
 // fuzzing reach the bands with small pictures.
