@@ -3,7 +3,10 @@
 // user would otherwise run for the same work on the same picture:
 //   open a JPEG      djpeg (libjpeg-turbo)
 //   open JPEG 2000   opj_decompress (OpenJPEG) on 8 threads, writing a PPM: the
-//                    program's own file (tiles of 1024) and one tile from opj_compress
+//                    program's own file (tiles of 1024) and one tile from opj_compress;
+//                    a 100-megapixel photograph in one tile from opj_compress, in
+//                    colour and with alpha, beside opj_decompress and Grok's
+//                    grk_decompress -H 8, each writing raw samples
 //   save PNG         ImageMagick at its fastest PNG setting: zlib level 1, adaptive filters
 //   save TIFF        tiffcp -c zip (libtiff)
 //   save JPEG 2000   opj_compress (OpenJPEG), one thread
@@ -15,8 +18,9 @@
 // resident memory above the size before the call, for a tool the whole
 // tool's. The program's cases also report their time and size as multiples
 // of the tool's just before them. A 100-megapixel PNG save comes last.
-// The tools come from Debian's imagemagick, libtiff-tools, libopenjp2-tools
-// and libjpeg-turbo-progs; GNU time (Debian's time) measures their memory.
+// The tools come from Debian's imagemagick, libtiff-tools, libopenjp2-tools,
+// grokj2k-tools and libjpeg-turbo-progs; GNU time (Debian's time) measures
+// their memory.
 
 #include <QFileInfo>
 #include <QImage>
@@ -91,6 +95,9 @@ const std::string InputTiff = "encoded.tif";
 const std::string InputJpeg = "photo.jpg";
 const std::string InputTiledJpeg2000 = "tiled.jp2";
 const std::string InputOneTileJpeg2000 = "one-tile.jp2";
+const std::string InputLargeJpeg2000 = "one-tile-100MP.jp2";
+constexpr int LargeSide = 10000;
+const std::string InputLargeAlphaJpeg2000 = "one-tile-100MP-alpha.jp2";
 
 bool WritePpm(const QImage& image, const QString& path)
 {
@@ -164,6 +171,49 @@ bool InputsWritten()
     return written;
 }
 
+// The photograph at 100 megapixels as a PPM, and with alpha (falling from
+// the top left corner to the bottom right) as a PAM.
+bool WriteLargePhoto(const QString& colour, const QString& withAlpha)
+{
+    const QImage photo = PaintedPhoto(LargeSide, LargeSide);
+    QFile file(withAlpha);
+    if (!WritePpm(photo, colour) || !file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QString("P7\nWIDTH %1\nHEIGHT %2\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n")
+                   .arg(photo.width())
+                   .arg(photo.height())
+                   .toLatin1());
+    std::vector<char> row(std::size_t(photo.width()) * 4);
+    for (int y = 0; y < photo.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(photo.constScanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            const char rgba[4] = {char(qRed(pixels[x])), char(qGreen(pixels[x])), char(qBlue(pixels[x])),
+                                  char(255 - (x + y) * 255 / (photo.width() + photo.height()))};
+            std::memcpy(row.data() + std::size_t(x) * 4, rgba, 4);
+        }
+        file.write(row.data(), qint64(row.size()));
+    }
+    return file.error() == QFile::NoError;
+}
+
+// Writes the 100-megapixel files on the first call, through opj_compress
+// with its defaults (one tile); false when they could not be.
+bool LargeInputsWritten()
+{
+    static const bool written = [] {
+        const std::string colour = InFolder("large.ppm");
+        const std::string withAlpha = InFolder("large.pam");
+        return Folder().isValid() &&
+               WriteLargePhoto(QString::fromStdString(colour), QString::fromStdString(withAlpha)) &&
+               RunTool({"/usr/bin/opj_compress", "-threads", "8", "-i", colour, "-o", InFolder(InputLargeJpeg2000)}) >=
+                   0 &&
+               RunTool({"/usr/bin/opj_compress", "-threads", "8", "-i", withAlpha, "-o",
+                        InFolder(InputLargeAlphaJpeg2000)}) >= 0 &&
+               QFile::remove(QString::fromStdString(colour)) && QFile::remove(QString::fromStdString(withAlpha));
+    }();
+    return written;
+}
+
 // What the tool's case just before measured, by step.
 struct Figures {
     double seconds = 0;  // a run, on average
@@ -182,9 +232,9 @@ struct Tool {
     std::string output;
 };
 
-void BM_Tool(benchmark::State& state, const Tool& tool)
+void BM_Tool(benchmark::State& state, const Tool& tool, bool large = false)
 {
-    if (!InputsWritten()) {
+    if (!(large ? LargeInputsWritten() : InputsWritten())) {
         state.SkipWithError("the input files could not be written");
         return;
     }
@@ -230,9 +280,9 @@ void ReportOwn(benchmark::State& state, const std::string& step, double seconds,
         state.counters["size_x_tool"] = megabytes / tool->second.megabytes;
 }
 
-void BM_Open(benchmark::State& state, const std::string& step, const std::string& input)
+void BM_Open(benchmark::State& state, const std::string& step, const std::string& input, bool large = false)
 {
-    if (!InputsWritten()) {
+    if (!(large ? LargeInputsWritten() : InputsWritten())) {
         state.SkipWithError("the input files could not be written");
         return;
     }
@@ -246,7 +296,7 @@ void BM_Open(benchmark::State& state, const std::string& step, const std::string
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         benchmark::DoNotOptimize(picture.constBits());
     }
-    ReportOwn(state, step, seconds, startKb, PictureBytes, "");
+    ReportOwn(state, step, seconds, startKb, large ? 4.0 * LargeSide * LargeSide : double(PictureBytes), "");
 }
 
 void BM_Save(benchmark::State& state, const std::string& step, const QImage& picture, const std::string& output)
@@ -289,6 +339,22 @@ const bool CasesRegistered = [] {
         });
         Register("BM_Open/" + input + "/LoadImageFile",
                  [step, input](benchmark::State& state) { BM_Open(state, step, input); });
+    }
+    // A large picture of one tile is decoded in bands (the tools decode it whole).
+    for (const std::string& input : {InputLargeJpeg2000, InputLargeAlphaJpeg2000}) {
+        const std::string step = "open " + input;
+        const std::string raw = InFolder("decompressed.raw");
+        Register("BM_Tool/open_" + input + "/opj_decompress", [step, input, raw](benchmark::State& state) {
+            BM_Tool(state, {step, {"/usr/bin/opj_decompress", "-threads", "8", "-i", InFolder(input), "-o", raw}, ""},
+                    true);
+        });
+        Register("BM_Tool/open_" + input + "/grk_decompress", [input, raw](benchmark::State& state) {
+            BM_Tool(state,
+                    {"grk " + input, {"/usr/bin/grk_decompress", "-H", "8", "-i", InFolder(input), "-o", raw}, ""},
+                    true);
+        });
+        Register("BM_Open/" + input + "/LoadImageFile",
+                 [step, input](benchmark::State& state) { BM_Open(state, step, input, true); });
     }
 
     // Each format: the step, the tool's command line and its file.

@@ -21,6 +21,9 @@
 #include "TiffCodec.h"
 
 inline constexpr std::int64_t FuzzedPicturePixels = std::int64_t{1} << 22;
+// JPEG 2000 pictures of one tile of more samples than this are decoded in
+// bands, so that small pictures reach them.
+inline constexpr std::int64_t FuzzedJpeg2000SamplesDecodedWhole = std::int64_t{1} << 20;
 
 inline QString Jpeg2000Work(QIODevice& file)
 {
@@ -44,7 +47,7 @@ inline QImage Bmp(QIODevice& file)
 
 inline QImage Jpeg2000(QIODevice& file)
 {
-    return DecodeJpeg2000(file, FuzzedPicturePixels);
+    return DecodeJpeg2000(file, FuzzedPicturePixels, FuzzedJpeg2000SamplesDecodedWhole);
 }
 
 inline QImage Tiff(QIODevice& file)

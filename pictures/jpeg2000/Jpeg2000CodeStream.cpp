@@ -17,6 +17,7 @@ constexpr quint16 EndOfCodeStream = 0xFFD9;
 constexpr quint32 Jp2HeaderBox = 0x6A703268;     // "jp2h"
 constexpr quint32 CodeStreamBox = 0x6A703263;    // "jp2c"
 constexpr quint32 PaletteBox = 0x70636C72;       // "pclr"
+constexpr quint32 ColourBox = 0x636F6C72;        // "colr"
 constexpr std::uint64_t MostTilesNamed = 65535;  // a tile-part names its tile in 16 bits
 
 // One box of a JP2 file: its content from `content` up to `end`; `cut`
@@ -67,12 +68,30 @@ void ReadPalette(BigEndianReader& in, const Box& palette, Jpeg2000Layout& layout
     }
 }
 
+// A colour specification: its method (1 byte: 1 an enumerated colour space,
+// 2 or more an ICC profile), precedence and approximation (1 byte each), then
+// with method 1 the colour space (4 bytes).
+void ReadColour(BigEndianReader& in, const Box& colour, Jpeg2000Layout& layout)
+{
+    quint8 method = 0;
+    quint32 space = 0;
+    if (in.Read(colour.content, method) && method == 1 && in.Read(colour.content + 3, space))
+        layout.colourSpace = int(std::min<quint32>(space, 0x7FFFFFFF));
+}
+
 void ReadJp2Header(BigEndianReader& in, const Box& header, Jpeg2000Layout& layout)
 {
     Box box;
-    for (qint64 at = header.content; at < header.end && ReadBox(in, at, header.end, box); at = box.end)
+    bool colourRead = false;
+    for (qint64 at = header.content; at < header.end && ReadBox(in, at, header.end, box); at = box.end) {
         if (box.type == PaletteBox)
             ReadPalette(in, box, layout);
+        // A reader ignores every colour specification after the first.
+        if (box.type == ColourBox && !colourRead) {
+            ReadColour(in, box, layout);
+            colourRead = true;
+        }
+    }
 }
 
 // Where the code stream starts: at once in a bare code stream, else in the
@@ -165,12 +184,16 @@ bool ReadCoding(BigEndianReader& in, qint64 at, qint64 end, bool precincts, Jpeg
     return at + 5 <= end;
 }
 
-// COD: Scod (bit 0: precincts given), progression order, layers and
-// component transform, then the coding.
+// COD: Scod (bit 0: precincts given), progression order, layers (2 bytes)
+// and component transform, then the coding.
 bool ReadCodingStyleDefault(BigEndianReader& in, qint64 at, qint64 end, Jpeg2000Coding& coding)
 {
     quint8 style = 0;
-    return in.Read(at + 4, style) && ReadCoding(in, at + 9, end, style & 1, coding);
+    quint16 layers = 0;
+    if (!in.Read(at + 4, style) || !in.Read(at + 6, layers) || layers == 0)
+        return false;
+    coding.layers = layers;
+    return ReadCoding(in, at + 9, end, style & 1, coding);
 }
 
 // COC: the component (one byte, two with more than 256 components), Scoc,
@@ -207,12 +230,19 @@ struct Segment {
     qint64 end = 0;
 };
 
+// Markers without a segment: SOD, EOC and the range that the standard keeps
+// for markers of no length, which a reader skips.
+bool HasNoSegment(quint16 marker)
+{
+    return marker == StartOfData || marker == EndOfCodeStream || (marker >= 0xFF30 && marker <= 0xFF3F);
+}
+
 bool ReadSegment(BigEndianReader& in, qint64 at, Segment& segment)
 {
     quint16 length = 0;
     if (!in.Read(at, segment.marker) || segment.marker < 0xFF00)
         return false;
-    if (segment.marker == StartOfData || segment.marker == EndOfCodeStream) {
+    if (HasNoSegment(segment.marker)) {
         segment.end = at + 2;
         return true;
     }
@@ -242,9 +272,20 @@ bool ReadMainHeader(BigEndianReader& in, qint64& at, Jpeg2000Layout& layout)
     if (segment.marker != StartOfTilePart || !coding)
         return false;
     layout.mainCoding.assign(layout.components.size(), *coding);
-    for (const auto& [component, own] : byComponent)
+    for (const auto& [component, own] : byComponent) {
         layout.mainCoding[component] = own;
+        layout.mainCoding[component].layers = coding->layers;
+    }
     return true;
+}
+
+// A tile's COC takes its layers from the tile's COD, or from the main header's.
+void TakeLayersFromCodingStyleDefault(Jpeg2000Layout& layout)
+{
+    const int mainLayers = layout.mainCoding.empty() ? 1 : layout.mainCoding.front().layers;
+    for (auto& [tile, own] : layout.tileCoding)
+        for (auto& [component, coding] : own.byComponent)
+            coding.layers = own.all ? own.all->layers : mainLayers;
 }
 
 // How the chain of tile-parts ends.
@@ -320,6 +361,12 @@ const Jpeg2000Coding& Jpeg2000Layout::CodingOf(int tile, int component) const
     return mainCoding[component];
 }
 
+int Jpeg2000Layout::Channels() const
+{
+    const int count = int(components.size());
+    return paletteChannels > 0 ? count - 1 + paletteChannels : count;
+}
+
 Jpeg2000Survey SurveyJpeg2000(QIODevice& device)
 {
     const PositionKeeper keep(device);
@@ -347,7 +394,9 @@ Jpeg2000Survey SurveyJpeg2000(QIODevice& device)
         return survey;
     survey.readable = true;
     std::vector<bool> tiles(layout.Tiles(), false);
-    switch (FollowTileParts(in, at, layout, tiles, survey.dataProblem)) {
+    const Chain chain = FollowTileParts(in, at, layout, tiles, survey.dataProblem);
+    TakeLayersFromCodingStyleDefault(layout);
+    switch (chain) {
     case Chain::CutShort:
         survey.dataProblem = CutShortReason;
         break;

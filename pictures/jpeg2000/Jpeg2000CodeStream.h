@@ -2,8 +2,10 @@
 // The layout of a JPEG 2000 file as its marker segments and boxes declare
 // it, read without decoding anything: the picture and its tile grid (SIZ),
 // the components, the coding of every tile-component (COD and COC, in the
-// main header and in tile-part headers), which tiles have data, and the
-// channels of a JP2 palette. The checks before decoding judge a file by it.
+// main header and in tile-part headers), which tiles have data, and from a
+// JP2 file's header the channels of its palette and its colour space. The
+// checks before decoding judge a file by it, and the reader shows its
+// colours by it.
 
 #include <QIODevice>
 #include <QString>
@@ -22,6 +24,7 @@ struct Jpeg2000Component {
 
 // How a tile-component is coded (COD or COC).
 struct Jpeg2000Coding {
+    int layers = 1;  // quality layers (from the COD that governs a COC too)
     int levels = 0;  // decomposition levels: the resolutions less one
     // Code-block sides as powers of two.
     int blockWidthExp = 0;
@@ -35,6 +38,17 @@ struct Jpeg2000Coding {
 struct Jpeg2000TileCoding {
     std::optional<Jpeg2000Coding> all;          // the tile's COD
     std::map<int, Jpeg2000Coding> byComponent;  // the tile's COC
+};
+
+// The enumerated colour spaces of a JP2 file's colour specification box that
+// the reader knows; any other value is refused by its number.
+enum Jpeg2000ColourSpace : int {
+    NoEnumeratedColourSpace = -1,  // a bare code stream, or colours given by an ICC profile
+    Jpeg2000Cmyk = 12,
+    Jpeg2000Srgb = 16,
+    Jpeg2000Greyscale = 17,
+    Jpeg2000Sycc = 18,
+    Jpeg2000ExtendedSycc = 24,
 };
 
 struct Jpeg2000Layout {
@@ -61,12 +75,18 @@ struct Jpeg2000Layout {
     // to palettePrecision bits; 0 without a palette.
     int paletteChannels = 0;
     int palettePrecision = 0;
+    // The enumerated colour space of the first colour specification box (a
+    // reader ignores the others), or NoEnumeratedColourSpace.
+    int colourSpace = NoEnumeratedColourSpace;
 
     std::int64_t Width() const { return std::int64_t{right} - left; }
     std::int64_t Height() const { return std::int64_t{bottom} - top; }
     std::uint64_t Tiles() const { return tilesAcross * tilesDown; }
     // The coding of component `component` in tile `tile`.
     const Jpeg2000Coding& CodingOf(int tile, int component) const;
+    // The channels that decoding gives: the components, with a palette's
+    // channels in place of the component it indexes.
+    int Channels() const;
 };
 
 struct Jpeg2000Survey {

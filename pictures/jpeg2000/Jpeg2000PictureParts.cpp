@@ -16,7 +16,7 @@ Jpeg2000PictureParts::Jpeg2000PictureParts(const Jpeg2000Layout& layout) : layou
     partsDown_ = (std::int64_t(layout.tilesDown) + rowsPerPart_ - 1) / rowsPerPart_;
 }
 
-std::array<std::int64_t, 4> Jpeg2000PictureParts::Bounds(int index) const
+Jpeg2000GridArea Jpeg2000PictureParts::Bounds(int index) const
 {
     const std::int64_t firstColumn = index % partsAcross_ * tilesAcrossPart_;
     const std::int64_t firstRow = index / partsAcross_ * rowsPerPart_;
@@ -28,4 +28,25 @@ std::array<std::int64_t, 4> Jpeg2000PictureParts::Bounds(int index) const
             edge(l.tileTop, l.tileHeight, firstRow, l.top, l.bottom),
             edge(l.tileLeft, l.tileWidth, firstColumn + tilesAcrossPart_, l.left, l.right),
             edge(l.tileTop, l.tileHeight, firstRow + rowsPerPart_, l.top, l.bottom)};
+}
+
+Jpeg2000Bands::Jpeg2000Bands(const Jpeg2000Layout& layout) : layout_(layout)
+{
+    const std::int64_t samplesPerRow =
+        std::max<std::int64_t>(1, layout.Width() * std::int64_t(layout.components.size()));
+    rows_ = std::max(Alignment, BandSamples / samplesPerRow / Alignment * Alignment);
+    firstBottom_ = (std::int64_t{layout.top} / rows_ + 1) * rows_;
+}
+
+int Jpeg2000Bands::Count() const
+{
+    const std::int64_t below = std::max<std::int64_t>(layout_.bottom - firstBottom_, 0);
+    return int((below + rows_ - 1) / rows_) + 1;
+}
+
+Jpeg2000GridArea Jpeg2000Bands::Bounds(int index) const
+{
+    const std::int64_t top = index == 0 ? layout_.top : firstBottom_ + (index - 1) * rows_;
+    const std::int64_t bottom = std::min<std::int64_t>(firstBottom_ + index * rows_, layout_.bottom);
+    return {layout_.left, top, layout_.right, bottom};
 }

@@ -1,8 +1,9 @@
 // Reading JPEG 2000 files through OpenJPEG. The code stream is surveyed
 // before OpenJPEG reads anything, and refused when it asks for more work or
-// memory than a picture that opens needs. A picture of several tiles is then
-// decoded in parts on every core; a picture of one tile by OpenJPEG's own
-// threads.
+// memory than a picture that opens needs, or when its colours are in a space
+// that is not shown. A picture of several tiles is then decoded in parts on
+// every core; a large picture of one tile in bands, one after the other, by
+// OpenJPEG's own threads; a smaller one whole.
 
 #include "Jpeg2000Codec.h"
 
@@ -16,6 +17,7 @@
 
 #include "ImageCodecError.h"
 #include "Jpeg2000CodeStream.h"
+#include "Jpeg2000Colours.h"
 #include "Jpeg2000PictureParts.h"
 #include "Jpeg2000Pixels.h"
 #include "Jpeg2000Support.h"
@@ -102,21 +104,45 @@ void OpenDecoder(QIODevice& device, const Jpeg2000Layout& layout, int threads, J
         FailJpeg2000("not a readable JPEG 2000 file", decoder.reason);
     if (!HeaderAgrees(decoder.codec.get(), *decoder.image, layout))
         FailJpeg2000("the code stream's header cannot be read consistently", "");
-    if (decoder.image->color_space == OPJ_CLRSPC_SYCC || decoder.image->color_space == OPJ_CLRSPC_EYCC ||
-        decoder.image->color_space == OPJ_CLRSPC_CMYK)
-        FailJpeg2000("this colour space is not supported", "");
 }
 
-// Decodes what the decoder's area holds (all of the picture unless an area
-// was set), checks what came out, and answers where its pixels go: `area`
-// of the picture, whose top left corner is the decoder's.
-DecodedPixels DecodeArea(Jpeg2000Decoder& decoder, const QRect& area)
+// Sets the decoder to decode `part` of the picture. A component sampled
+// every few columns or rows gives a pixel the sample at or before it, which
+// can lie before the part: the area decoded reaches back to it.
+void SetDecodeArea(Jpeg2000Decoder& decoder, const Jpeg2000Layout& layout, const Jpeg2000GridArea& part)
+{
+    auto [left, top, right, bottom] = part;
+    for (const Jpeg2000Component& component : layout.components) {
+        left = std::min(left, part[0] / component.dx * component.dx);
+        top = std::min(top, part[1] / component.dy * component.dy);
+    }
+    left = std::max<std::int64_t>(left, layout.left);
+    top = std::max<std::int64_t>(top, layout.top);
+    if (!opj_set_decode_area(decoder.codec.get(), decoder.image.get(), OPJ_INT32(left), OPJ_INT32(top),
+                             OPJ_INT32(right), OPJ_INT32(bottom)))
+        FailJpeg2000("the picture data cannot be decoded", decoder.reason);
+}
+
+// Where `part` of the reference grid lies in the picture.
+QRect PictureArea(const Jpeg2000Layout& layout, const Jpeg2000GridArea& part)
+{
+    const auto [left, top, right, bottom] = part;
+    return {int(left - layout.left), int(top - layout.top), int(right - left), int(bottom - top)};
+}
+
+// Decodes `part` of the picture, which the decoder's area holds (all of
+// the picture unless an area was set), checks what came out, and answers
+// where its pixels go: `area` of a picture. The pixels hold the decoder's
+// samples until it decodes again.
+DecodedPixels DecodeArea(Jpeg2000Decoder& decoder, const Jpeg2000Layout& layout, const Jpeg2000GridArea& part,
+                         const QRect& area)
 {
     opj_image_t& image = *decoder.image;
-    if (!opj_decode(decoder.codec.get(), decoder.stream.get(), &image) ||
-        !opj_end_decompress(decoder.codec.get(), decoder.stream.get()))
+    if (!opj_decode(decoder.codec.get(), decoder.stream.get(), &image))
         FailJpeg2000("the picture data cannot be decoded", decoder.reason);
-    if (image.numcomps == 0 || image.numcomps > OPJ_UINT32(MaxJpeg2000Components))
+    const Jpeg2000Colours colours = Jpeg2000ColoursOf(layout);
+    if (image.numcomps == 0 || image.numcomps != OPJ_UINT32(colours.channels) ||
+        image.numcomps > OPJ_UINT32(MaxJpeg2000Components))
         FailJpeg2000("a colour component is missing or malformed", decoder.reason);
     for (OPJ_UINT32 i = 0; i < image.numcomps; ++i) {
         const opj_image_comp_t& comp = image.comps[i];
@@ -124,7 +150,20 @@ DecodedPixels DecodeArea(Jpeg2000Decoder& decoder, const QRect& area)
             comp.prec > OPJ_UINT32(MaxJpeg2000Precision))
             FailJpeg2000("a colour component is missing or malformed", decoder.reason);
     }
-    return DecodedPixels(image, area);
+    return DecodedPixels(image, part[0], part[1], area, colours);
+}
+
+// Reads what follows the code stream in a JP2 file, after the last area.
+void FinishDecoding(Jpeg2000Decoder& decoder)
+{
+    if (!opj_end_decompress(decoder.codec.get(), decoder.stream.get()))
+        FailJpeg2000("the picture data cannot be decoded", decoder.reason);
+}
+
+void WriteInParallel(const DecodedPixels& pixels, const PixelRows& rows)
+{
+    ParallelFor(pixels.Rows(), pixels.SamplesPerRow(),
+                [&](std::int64_t first, std::int64_t last) { pixels.WriteRows(rows, int(first), int(last)); });
 }
 
 QImage NewPicture(std::int64_t width, std::int64_t height)
@@ -140,23 +179,31 @@ void DecodeWhole(QIODevice& device, const Jpeg2000Layout& layout, int threads, Q
 {
     Jpeg2000Decoder decoder;
     OpenDecoder(device, layout, threads, decoder);
-    const DecodedPixels pixels = DecodeArea(decoder, picture.rect());
+    const Jpeg2000GridArea whole = {layout.left, layout.top, layout.right, layout.bottom};
+    WriteInParallel(DecodeArea(decoder, layout, whole, picture.rect()), PixelRows(picture));
+    FinishDecoding(decoder);
+}
+
+void DecodeInBands(QIODevice& device, const Jpeg2000Layout& layout, const Jpeg2000Bands& bands, QImage& picture)
+{
+    Jpeg2000Decoder decoder;
+    OpenDecoder(device, layout, std::max(1, opj_get_num_cpus()), decoder);
     const PixelRows rows(picture);
-    ParallelFor(pixels.Rows(), pixels.SamplesPerRow(),
-                [&](std::int64_t first, std::int64_t last) { pixels.WriteRows(rows, int(first), int(last)); });
+    for (int index = 0; index < bands.Count(); ++index) {
+        const Jpeg2000GridArea band = bands.Bounds(index);
+        SetDecodeArea(decoder, layout, band);
+        WriteInParallel(DecodeArea(decoder, layout, band, PictureArea(layout, band)), rows);
+    }
+    FinishDecoding(decoder);
 }
 
 // Tiles decode each on their own, so a picture of several tiles is decoded in
 // parts on every core, each part by a decoder on one thread that writes its
 // pixels straight into the picture: no tile waits for another, and beside
-// the picture only the parts being decoded are held. Components sampled at
-// other than every pixel are decoded whole: their samples at a part's edge
-// would be taken from the part rather than from the whole picture.
+// the picture only the parts being decoded are held.
 bool DecodesInParts(const Jpeg2000Layout& layout)
 {
-    return Jpeg2000PictureParts(layout).Count() > 1 &&
-           std::all_of(layout.components.begin(), layout.components.end(),
-                       [](const Jpeg2000Component& c) { return c.dx == 1 && c.dy == 1; });
+    return Jpeg2000PictureParts(layout).Count() > 1;
 }
 
 void DecodeInParts(const QByteArray& file, const Jpeg2000Layout& layout, QImage& picture)
@@ -175,13 +222,11 @@ void DecodeInParts(const QByteArray& file, const Jpeg2000Layout& layout, QImage&
                 device.open(QIODevice::ReadOnly);
                 Jpeg2000Decoder decoder;
                 OpenDecoder(device, layout, 1, decoder);
-                const auto [left, top, right, bottom] = parts.Bounds(index);
-                if (!opj_set_decode_area(decoder.codec.get(), decoder.image.get(), OPJ_INT32(left), OPJ_INT32(top),
-                                         OPJ_INT32(right), OPJ_INT32(bottom)))
-                    FailJpeg2000("the picture data cannot be decoded", decoder.reason);
-                const QRect area(int(left - layout.left), int(top - layout.top), int(right - left), int(bottom - top));
-                const DecodedPixels pixels = DecodeArea(decoder, area);
+                const Jpeg2000GridArea part = parts.Bounds(index);
+                SetDecodeArea(decoder, layout, part);
+                const DecodedPixels pixels = DecodeArea(decoder, layout, part, PictureArea(layout, part));
                 pixels.WriteRows(rows, 0, pixels.Rows());
+                FinishDecoding(decoder);
             } catch (const ImageCodecError&) {
                 errors[std::size_t(index)] = std::current_exception();
             }
@@ -201,12 +246,12 @@ void RefuseUnlessEncoded(QIODevice& device, const Jpeg2000Layout& layout)
         return;
     Jpeg2000Decoder decoder;
     OpenDecoder(device, layout, 1, decoder);
-    const auto columns = OPJ_INT32(std::min<std::int64_t>(layout.Width(), 240));
-    if (!opj_set_decode_area(decoder.codec.get(), decoder.image.get(), OPJ_INT32(layout.left),
-                             OPJ_INT32(layout.bottom) - 2, OPJ_INT32(layout.left) + columns, OPJ_INT32(layout.bottom)))
-        FailJpeg2000("the picture data cannot be decoded", decoder.reason);
+    const std::int64_t columns = std::min<std::int64_t>(layout.Width(), 240);
+    const Jpeg2000GridArea corner = {layout.left, std::int64_t{layout.bottom} - 2, layout.left + columns,
+                                     layout.bottom};
+    SetDecodeArea(decoder, layout, corner);
     QImage bottomRows = NewPicture(columns, 2);
-    const DecodedPixels pixels = DecodeArea(decoder, bottomRows.rect());
+    const DecodedPixels pixels = DecodeArea(decoder, layout, corner, bottomRows.rect());
     pixels.WriteRows(PixelRows(bottomRows), 0, pixels.Rows());
     if (const QString problem = PictureSizeProblem(layout.Width(), layout.Height(), bottomRows); !problem.isEmpty())
         throw ImageCodecError(problem);
@@ -215,6 +260,11 @@ void RefuseUnlessEncoded(QIODevice& device, const Jpeg2000Layout& layout)
 }  // namespace
 
 QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels)
+{
+    return DecodeJpeg2000(device, maxPixels, MostJpeg2000SamplesDecodedWhole);
+}
+
+QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels, std::int64_t mostSamplesDecodedWhole)
 {
     if (!device.seek(0))
         FailJpeg2000("the file cannot be read", "");
@@ -229,6 +279,9 @@ QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels)
     const QString workProblem = Jpeg2000LayoutProblem(layout);
     if (!workProblem.isEmpty())
         FailJpeg2000(workProblem, "");
+    const QString colourProblem = Jpeg2000ColoursOf(layout).problem;
+    if (!colourProblem.isEmpty())
+        FailJpeg2000(colourProblem, "");
     RefuseUnlessEncoded(device, layout);
     QImage picture = NewPicture(layout.Width(), layout.Height());
     if (DecodesInParts(layout)) {
@@ -239,6 +292,8 @@ QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels)
         if (file.size() != device.size())
             FailJpeg2000("the file cannot be read", "");
         DecodeInParts(file, layout, picture);
+    } else if (layout.Width() * layout.Height() * std::int64_t(layout.components.size()) > mostSamplesDecodedWhole) {
+        DecodeInBands(device, layout, Jpeg2000Bands(layout), picture);
     } else {
         DecodeWhole(device, layout, DecodingThreads(layout), picture);
     }

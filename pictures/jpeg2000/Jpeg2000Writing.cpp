@@ -47,6 +47,78 @@ void PackTile(const QImage& picture, const QRect& tile, int components, std::vec
     }
 }
 
+// The picture's description without its samples, which come tile by tile:
+// 8-bit red, green and blue, and alpha unless the picture is opaque.
+Jpeg2000ImagePtr DescribePicture(const QImage& picture, bool opaque)
+{
+    const OPJ_UINT32 components = opaque ? 3 : 4;
+    opj_image_cmptparm_t componentParameters[4];
+    std::memset(componentParameters, 0, sizeof componentParameters);
+    for (OPJ_UINT32 i = 0; i < components; ++i) {
+        componentParameters[i].dx = 1;
+        componentParameters[i].dy = 1;
+        componentParameters[i].w = static_cast<OPJ_UINT32>(picture.width());
+        componentParameters[i].h = static_cast<OPJ_UINT32>(picture.height());
+        componentParameters[i].prec = 8;
+        componentParameters[i].sgnd = 0;
+    }
+    Jpeg2000ImagePtr image(opj_image_tile_create(components, componentParameters, OPJ_CLRSPC_SRGB));
+    if (!image)
+        throw ImageCodecError("JPEG 2000: not enough memory for the picture");
+    image->x0 = 0;
+    image->y0 = 0;
+    image->x1 = static_cast<OPJ_UINT32>(picture.width());
+    image->y1 = static_cast<OPJ_UINT32>(picture.height());
+    if (!opaque)
+        image->comps[3].alpha = 1;
+    return image;
+}
+
+// One lossless layer (reversible wavelet, no rate limit): the best quality,
+// in tiles of `tile`, with as many resolutions as the tiles allow up to six.
+opj_cparameters_t LosslessCoding(const QSize& tile)
+{
+    opj_cparameters_t parameters;
+    opj_set_default_encoder_parameters(&parameters);
+    parameters.tcp_numlayers = 1;
+    parameters.tcp_rates[0] = 0;
+    parameters.cp_disto_alloc = 1;
+    parameters.irreversible = 0;
+    parameters.tcp_mct = 1;
+    parameters.tile_size_on = OPJ_TRUE;
+    parameters.cp_tx0 = 0;
+    parameters.cp_ty0 = 0;
+    parameters.cp_tdx = tile.width();
+    parameters.cp_tdy = tile.height();
+    // Each resolution level halves a tile; the smallest must keep a pixel.
+    int levels = 1;
+    while (levels < 6 && (std::min(tile.width(), tile.height()) >> levels) > 0)
+        ++levels;
+    parameters.numresolution = levels;
+    return parameters;
+}
+
+// Hands the picture to the started encoder tile by tile; false when
+// OpenJPEG fails.
+bool WriteTiles(opj_codec_t* codec, opj_stream_t* stream, const QImage& picture, const QSize& tileSize, int components,
+                const SaveProgress& progress)
+{
+    const int columns = (picture.width() + tileSize.width() - 1) / tileSize.width();
+    const int rows = (picture.height() + tileSize.height() - 1) / tileSize.height();
+    std::vector<OPJ_BYTE> samples;
+    for (int index = 0; index < columns * rows; ++index) {
+        const QRect tile =
+            QRect(QPoint(index % columns * tileSize.width(), index / columns * tileSize.height()), tileSize)
+                .intersected(picture.rect());
+        PackTile(picture, tile, components, samples);
+        if (!opj_write_tile(codec, static_cast<OPJ_UINT32>(index), samples.data(),
+                            static_cast<OPJ_UINT32>(samples.size()), stream))
+            return false;
+        ReportPart(progress, index + 1, columns * rows);
+    }
+    return true;
+}
+
 }  // namespace
 
 void EncodeJpeg2000(const QImage& source, QIODevice& output, const SaveProgress& progress)
@@ -54,52 +126,10 @@ void EncodeJpeg2000(const QImage& source, QIODevice& output, const SaveProgress&
     const QImage picture = ArgbPixels(source);
     if (picture.isNull())
         throw ImageCodecError("JPEG 2000: there is no picture to write");
-    const int width = picture.width();
-    const int height = picture.height();
     const bool opaque = IsOpaque(picture);
-    const OPJ_UINT32 numComps = opaque ? 3 : 4;
-
-    opj_image_cmptparm_t componentParameters[4];
-    std::memset(componentParameters, 0, sizeof componentParameters);
-    for (OPJ_UINT32 i = 0; i < numComps; ++i) {
-        componentParameters[i].dx = 1;
-        componentParameters[i].dy = 1;
-        componentParameters[i].w = static_cast<OPJ_UINT32>(width);
-        componentParameters[i].h = static_cast<OPJ_UINT32>(height);
-        componentParameters[i].prec = 8;
-        componentParameters[i].sgnd = 0;
-    }
-    // The picture's description without its samples: they come tile by tile.
-    Jpeg2000ImagePtr image(opj_image_tile_create(numComps, componentParameters, OPJ_CLRSPC_SRGB));
-    if (!image)
-        throw ImageCodecError("JPEG 2000: not enough memory for the picture");
-    image->x0 = 0;
-    image->y0 = 0;
-    image->x1 = static_cast<OPJ_UINT32>(width);
-    image->y1 = static_cast<OPJ_UINT32>(height);
-    if (!opaque)
-        image->comps[3].alpha = 1;
-
-    opj_cparameters_t parameters;
-    opj_set_default_encoder_parameters(&parameters);
-    // One lossless layer (reversible wavelet, no rate limit): the best quality.
-    parameters.tcp_numlayers = 1;
-    parameters.tcp_rates[0] = 0;
-    parameters.cp_disto_alloc = 1;
-    parameters.irreversible = 0;
-    parameters.tcp_mct = 1;
-    const int tileWidth = std::min(TileSide, width);
-    const int tileHeight = std::min(TileSide, height);
-    parameters.tile_size_on = OPJ_TRUE;
-    parameters.cp_tx0 = 0;
-    parameters.cp_ty0 = 0;
-    parameters.cp_tdx = tileWidth;
-    parameters.cp_tdy = tileHeight;
-    // Each resolution level halves a tile; the smallest must keep a pixel.
-    int levels = 1;
-    while (levels < 6 && (std::min(tileWidth, tileHeight) >> levels) > 0)
-        ++levels;
-    parameters.numresolution = levels;
+    const Jpeg2000ImagePtr image = DescribePicture(picture, opaque);
+    const QSize tileSize(std::min(TileSide, picture.width()), std::min(TileSide, picture.height()));
+    opj_cparameters_t parameters = LosslessCoding(tileSize);
 
     std::string reason;
     Jpeg2000CodecPtr codec = MakeJpeg2000Codec(opj_create_compress(OPJ_CODEC_JP2), reason);
@@ -108,26 +138,12 @@ void EncodeJpeg2000(const QImage& source, QIODevice& output, const SaveProgress&
     // A library built without threads answers false and encodes on this
     // thread alone: slower, with the same file.
     opj_codec_set_threads(codec.get(), static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    // A failed write fails OpenJPEG, but the device knows why (a full disk).
-    const auto fail = [&] {
+    Jpeg2000StreamPtr stream = MakeJpeg2000Stream(output, false);
+    if (!opj_start_compress(codec.get(), image.get(), stream.get()) ||
+        !WriteTiles(codec.get(), stream.get(), picture, tileSize, opaque ? 3 : 4, progress) ||
+        !opj_end_compress(codec.get(), stream.get())) {
+        // A failed write fails OpenJPEG, but the device knows why (a full disk).
         RaiseWriteFailure(output);
         FailJpeg2000("the picture could not be encoded", reason);
-    };
-    Jpeg2000StreamPtr stream = MakeJpeg2000Stream(output, false);
-    if (!opj_start_compress(codec.get(), image.get(), stream.get()))
-        fail();
-    const int columns = (width + tileWidth - 1) / tileWidth;
-    const int rows = (height + tileHeight - 1) / tileHeight;
-    std::vector<OPJ_BYTE> samples;
-    for (int index = 0; index < columns * rows; ++index) {
-        const QRect tile = QRect(index % columns * tileWidth, index / columns * tileHeight, tileWidth, tileHeight)
-                               .intersected(picture.rect());
-        PackTile(picture, tile, static_cast<int>(numComps), samples);
-        if (!opj_write_tile(codec.get(), static_cast<OPJ_UINT32>(index), samples.data(),
-                            static_cast<OPJ_UINT32>(samples.size()), stream.get()))
-            fail();
-        ReportPart(progress, index + 1, columns * rows);
     }
-    if (!opj_end_compress(codec.get(), stream.get()))
-        fail();
 }

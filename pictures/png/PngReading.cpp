@@ -20,12 +20,12 @@ namespace {
 // Everything that libpng's callbacks reach; plain data only.
 struct PngReader {
     QIODevice* device = nullptr;
-    qint64 idatEnd = 0;
     bool readingRows = false;
     bool interlaced = false;
     quint32 height = 0;
     bool rowsDone = false;
     qint64 dataAfterRows = 0;
+    bool readingEnd = false;
     bool cutShort = false;
     std::array<char, 256> message{};
     std::array<char, 256> warning{};
@@ -47,18 +47,21 @@ void OnWarning(png_structp png, png_const_charp message)
     qstrncpy(reader->warning.data(), message, reader->warning.size());
 }
 
-// Once the last row is done, libpng reads the compressed data to the end of
-// its stream (and inflates it) before it hands the row back: that is allowed
-// only when little is left, the end of the stream and its checksum.
-void CheckDataAfterRows(png_structp png, PngReader& reader)
+// Once the last row is done, libpng inflates what is left of the compressed
+// stream, to its end and its checksum, before it hands the row back: it may
+// read only a little for that. The chunks after the stream's end (further
+// IDAT chunks, metadata) are read by png_read_end, which skips them whole
+// after their CRC, uninflated.
+void CountDataAfterRows(png_structp png, PngReader& reader, size_t length)
 {
-    if (!reader.readingRows || reader.rowsDone)
+    if (!reader.readingRows || reader.readingEnd)
         return;
-    reader.rowsDone =
-        reader.interlaced ? png_get_current_pass_number(png) >= 7 : png_get_current_row_number(png) >= reader.height;
+    if (!reader.rowsDone)
+        reader.rowsDone = reader.interlaced ? png_get_current_pass_number(png) >= 7
+                                            : png_get_current_row_number(png) >= reader.height;
     if (!reader.rowsDone)
         return;
-    reader.dataAfterRows = reader.idatEnd - reader.device->pos();
+    reader.dataAfterRows += static_cast<qint64>(length);
     if (reader.dataAfterRows > MaxPngDataAfterRows)
         png_error(png, "too much data after the rows");
 }
@@ -68,7 +71,7 @@ void CheckDataAfterRows(png_structp png, PngReader& reader)
 void ReadFromDevice(png_structp png, png_bytep data, size_t length)
 {
     auto* reader = static_cast<PngReader*>(png_get_io_ptr(png));
-    CheckDataAfterRows(png, *reader);
+    CountDataAfterRows(png, *reader, length);
     const qint64 count = reader->device->read(reinterpret_cast<char*>(data), static_cast<qint64>(length));
     if (count == static_cast<qint64>(length))
         return;
@@ -114,9 +117,8 @@ private:
     if (reader.cutShort)
         Refuse(CutShortReason);
     if (reader.dataAfterRows > MaxPngDataAfterRows)
-        Refuse(QString("the compressed picture data goes on for %1 bytes after the picture's last row, more than the "
-                       "%2 that end a picture")
-                   .arg(reader.dataAfterRows)
+        Refuse(QString("the compressed picture data goes on after the picture's last row for more than the %1 bytes "
+                       "that end a picture")
                    .arg(MaxPngDataAfterRows));
     QString detail = QString::fromLatin1(reader.message.data());
     if (reader.warning[0] != '\0')
@@ -167,8 +169,10 @@ QImage::Format ToRgba64(png_structp png, int colourType, bool transparentColour)
     return format;
 }
 
-// The colours of a palette file, with the alpha of its tRNS chunk.
-QList<QRgb> PaletteColours(png_structp png, png_infop info)
+// The colours of a palette file of `bitDepth`, with the alpha of its tRNS
+// chunk; the indices past the palette are opaque black, as libpng expands
+// them.
+QList<QRgb> PaletteColours(png_structp png, png_infop info, int bitDepth)
 {
     png_colorp palette = nullptr;
     int count = 0;
@@ -180,6 +184,8 @@ QList<QRgb> PaletteColours(png_structp png, png_infop info)
     QList<QRgb> colours;
     for (int i = 0; i < count; ++i)
         colours << qRgba(palette[i].red, palette[i].green, palette[i].blue, alpha && i < alphaCount ? alpha[i] : 0xFF);
+    while (colours.size() < 1 << bitDepth)
+        colours << qRgb(0, 0, 0);
     return colours;
 }
 
@@ -217,7 +223,7 @@ RowLayout ChooseLayout(png_structp png, png_infop info)
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
         png_set_packing(png);
         layout.format = QImage::Format_Indexed8;
-        layout.colours = PaletteColours(png, info);
+        layout.colours = PaletteColours(png, info, bitDepth);
     } else if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth == 16 && !transparentColour) {
         if (LittleEndian)
             png_set_swap(png);
@@ -267,7 +273,6 @@ QImage DecodePng(QIODevice& device)
 
     PngReader reader;
     reader.device = &device;
-    reader.idatEnd = walk.idatEnd;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, OnError, OnWarning);
     if (!png)
         Refuse("not enough memory for the picture");
@@ -276,6 +281,9 @@ QImage DecodePng(QIODevice& device)
     if (!info)
         Refuse("not enough memory for the picture");
     png_set_read_fn(png, &reader, ReadFromDevice);
+    // A CRC that does not match refuses the file, whatever the chunk: libpng
+    // only warns of a metadata chunk's by default, and drops the chunk.
+    png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
     // Files whose stream claims a smaller window than it uses, which Qt's
     // reader opens too.
     png_set_option(png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
@@ -310,6 +318,7 @@ QImage DecodePng(QIODevice& device)
     reader.readingRows = true;
     if (!Guarded(png, [&] {
             ReadRows(png, image, passes);
+            reader.readingEnd = true;
             png_read_end(png, nullptr);
         }))
         RefuseStopped(reader);

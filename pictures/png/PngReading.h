@@ -21,11 +21,12 @@ inline constexpr qint64 MaxPngAncillaryChunkBytes = 8'000'000;
 inline constexpr qint64 PngIdatChunksPerKiB = 1;
 inline constexpr qint64 PngSpareIdatChunks = 64;
 
-// The most compressed data that may follow, in the file, what libpng has
-// read when the picture's last row is done: a writer leaves only the end of
-// its stream (a few bytes), a CRC and at most a last chunk of its own.
-// Compressed data can stand for a thousand times its size, so more is
-// neither read nor inflated.
+// The most data that libpng may read, once the picture's last row is done,
+// to reach the end of the compressed stream: a writer leaves only the end of
+// its stream (a few bytes) and the CRC of its chunk. Compressed data can
+// stand for a thousand times its size, so a stream that goes on is neither
+// read nor inflated further. What follows the stream's end (more IDAT chunks,
+// metadata) is only read, chunk by chunk, and checked against its CRC.
 inline constexpr qint64 MaxPngDataAfterRows = 4 * 1024;
 
 // What a walk over the chunks of a PNG file finds.
@@ -34,20 +35,23 @@ struct PngChunkWalk {
     // the budget, or holds no PNG signature and IHDR chunk (libpng refuses
     // that itself).
     QString problem;
-    // Where the data of the IDAT chunks ends (after the last one's CRC).
-    qint64 idatEnd = 0;
 };
 
 // Walks the chunks of the PNG file that `device` holds, from its start, by
 // their lengths alone (no data is read or checked): every chunk must lie
 // whole in the file up to IEND (whose CRC may be missing, as Qt's reader
-// allows), and the ancillary chunks and IDAT chunks must keep to the limits
-// above. Leaves the device's position as it was.
+// allows), the ancillary chunks and IDAT chunks must keep to the limits
+// above, and each known metadata chunk whose layout fixes its length (gAMA,
+// cHRM, pHYs, ...) or the least it holds (iCCP, eXIf, ...) must have such a
+// length, as libpng checks them: one that has not was cut or damaged. Leaves
+// the device's position as it was.
 PngChunkWalk WalkPngChunks(QIODevice& device);
 
 // Decodes the PNG file that `device` holds into Format_ARGB32, with the
-// pixels that Qt's own PNG reader gives. Raises ImageCodecError with the
-// reason alone when the walk above finds a problem, when the picture is too
-// large, when libpng refuses the data, or when more compressed data follows
-// the rows than MaxPngDataAfterRows.
+// pixels that Qt's own PNG reader gives; a palette index past the palette's
+// last entry is opaque black, as libpng expands it. Raises ImageCodecError
+// with the reason alone when the walk above finds a problem, when the
+// picture is too large, when libpng refuses the data, when the CRC of any
+// chunk does not match its data, or when the compressed stream goes on after
+// the rows for more than MaxPngDataAfterRows.
 QImage DecodePng(QIODevice& device);

@@ -30,8 +30,8 @@ QString Jpeg2000DataProblem(QIODevice& file);
 
 // JPEG 2000: the work that decoding asks for, from the code stream's main
 // and tile-part headers: at most maxPixels pixels, 4 components of at most
-// 16 bits, code-blocks of at least 32 x 32, a bounded number of
-// tile-component resolutions.
+// 16 bits, a bounded number of tile-component resolutions, and a bounded
+// work of code-blocks, precincts and layers.
 QString Jpeg2000WorkProblem(QIODevice& file, std::int64_t maxPixels);
 
 // TIFF: every strip or tile of the first picture must have data inside the

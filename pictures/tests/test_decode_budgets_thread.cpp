@@ -55,6 +55,12 @@ CraftedJpeg2000 WithPrecincts(CraftedJpeg2000 crafted, int exponent)
     return crafted;
 }
 
+CraftedJpeg2000 WithLayers(CraftedJpeg2000 crafted, int layers)
+{
+    crafted.layers = layers;
+    return crafted;
+}
+
 // A TIFF file of one directory whose entries are given as they are: tag,
 // type (3 short, 4 long), count and value. Arrays it names need not be there.
 QByteArray HandMadeTiff(QList<std::array<quint32, 4>> entries)
@@ -123,8 +129,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QString components = QStringLiteral("JPEG 2000: the picture has %1 colour components, more than the 4 "
                                                   "that are taken");
-        const QString blocks =
-            QStringLiteral("JPEG 2000: it is coded in blocks of %1 pixels, smaller than the 32 x 32 that are taken");
+        const QString work = QStringLiteral("JPEG 2000: its code-blocks, precincts and layers ask for the work of %1 "
+                                            "code-blocks, more than the 1048576 that are taken");
         // clang-format off
         QTest::newRow("jp2, 10000 x 10000 in 64 components") << "c64.jp2"
             << Crafted(10000, 10000, 64).CodeStream() << components.arg(64);
@@ -140,16 +146,20 @@ private slots:
         QTest::newRow("jp2, a palette of 24 bits") << "p24.jp2"
             << Jp2File(Crafted(64, 48).CodeStream(), 64, 48, 1, 3, 24)
             << "JPEG 2000: its colour components have 24 bits, more than the 16 that are taken";
+        // A file of 90 bytes.
         QTest::newRow("jp2, 4 x 4 code-blocks at 100 megapixels") << "b4.jp2"
-            << WithBlocks(Crafted(10000, 10000), 2, 2).CodeStream() << blocks.arg("4 x 4");
-        QTest::newRow("jp2, 32 x 16 code-blocks") << "b32.jp2"
-            << WithBlocks(Crafted(640, 480), 5, 4).CodeStream() << blocks.arg("32 x 16");
-        QTest::newRow("jp2, precincts that cut code-blocks to 16 x 16") << "p5.jp2"
-            << WithPrecincts(Crafted(640, 480), 5).CodeStream() << blocks.arg("16 x 16");
-        CraftedJpeg2000 tileCoding = WithTiles(Crafted(640, 480), 128, 5);
+            << WithBlocks(Crafted(10000, 10000), 2, 2).CodeStream() << work.arg(6642626);
+        QTest::newRow("jp2, 4 x 4 code-blocks just above the bound") << "b4.jp2"
+            << WithBlocks(Crafted(3970, 3970), 2, 2).CodeStream() << work.arg(1049794);
+        CraftedJpeg2000 tileCoding = WithTiles(Crafted(10000, 10000), 5000, 5);
         tileCoding.tileBlockExp = 2;
         QTest::newRow("jp2, a tile-part that codes its tile in 4 x 4 blocks") << "t4.jp2"
-            << tileCoding.CodeStream() << blocks.arg("4 x 4");
+            << tileCoding.CodeStream() << work.arg(1683068);
+        QTest::newRow("jp2, 65535 layers") << "layers.jp2"
+            << WithLayers(Crafted(1000, 1000), 65535).CodeStream() << work.arg(1085688);
+        QTest::newRow("jp2, precincts of one sample") << "p0.jp2" << WithPrecincts(Crafted(64, 48), 0).CodeStream()
+            << "JPEG 2000: it has precincts of one sample above the lowest resolution, which the standard does not "
+               "allow";
         // 171 x 256 tiles of 3 resolutions: 131,328 parts.
         QTest::newRow("jp2, too many tile resolutions") << "tiles.jp2"
             << WithTiles(Crafted(684, 1024), 4, 2).CodeStream()
@@ -203,10 +213,13 @@ private slots:
         QTest::newRow("jp2, 4 components") << Crafted(64, 48, 4).CodeStream() << false;
         QTest::newRow("jp2, a palette of 4 channels") << Jp2File(Crafted(64, 48).CodeStream(), 64, 48, 1, 4) << false;
         QTest::newRow("jp2, 16 bits") << WithPrecision(Crafted(64, 48), 16).CodeStream() << false;
-        QTest::newRow("jp2, 32 x 32 code-blocks") << WithBlocks(Crafted(640, 480), 5, 5).CodeStream() << false;
-        QTest::newRow("jp2, 64 x 16 code-blocks") << WithBlocks(Crafted(640, 480), 6, 4).CodeStream() << false;
-        QTest::newRow("jp2, precincts that cut code-blocks to 32 x 32")
-            << WithPrecincts(Crafted(640, 480), 6).CodeStream() << false;
+        QTest::newRow("jp2, 4 x 4 code-blocks just within the bound")
+            << WithBlocks(Crafted(3968, 3968), 2, 2).CodeStream() << false;
+        QTest::newRow("jp2, 32 x 16 code-blocks") << WithBlocks(Crafted(640, 480), 5, 4).CodeStream() << false;
+        QTest::newRow("jp2, precincts that cut code-blocks to 16 x 16")
+            << WithPrecincts(Crafted(640, 480), 5).CodeStream() << false;
+        QTest::newRow("jp2, 64 layers at 100 megapixels") << WithLayers(Crafted(10000, 10000), 64).CodeStream()
+            << false;
         // 170 x 257 tiles of 3 resolutions: 131,070 parts.
         QTest::newRow("jp2, tile resolutions within the budget")
             << WithTiles(Crafted(680, 1028), 4, 2).CodeStream() << false;
@@ -253,6 +266,19 @@ private slots:
         QTest::newRow("jp2, 16 bits") << "deep.jp2" << jp2(colour, {3, 16, 0, false, 5}) << colour;
         QTest::newRow("bare code stream, tiles") << "bare.jp2"
             << jp2(colour, {3, 8, 100, false, 6, 64, 0, true}) << colour;
+        // Small code-blocks on a small picture, as given or as precincts cut
+        // them: opj_compress -b 16,16 and so on, -c [128,128] (the lower
+        // resolutions' precincts halved, down to 4 x 4 blocks), -c [256,4]
+        // with two resolutions (blocks of 64 x 2 above the lowest).
+        QTest::newRow("jp2, 16 x 16 code-blocks") << "b16.jp2" << jp2(colour, {.blockSide = 16}) << colour;
+        QTest::newRow("jp2, 16 x 32 code-blocks") << "b16.jp2"
+            << jp2(colour, {.blockSide = 16, .blockHeight = 32}) << colour;
+        QTest::newRow("jp2, 8 x 16 code-blocks") << "b8.jp2"
+            << jp2(colour, {.blockSide = 8, .blockHeight = 16}) << colour;
+        QTest::newRow("jp2, precincts of 256 x 4: code-blocks of 64 x 2") << "p4.jp2"
+            << jp2(colour, {.resolutions = 2, .precinctSide = 256, .precinctHeight = 4}) << colour;
+        QTest::newRow("jp2, one precinct size for six resolutions") << "p128.jp2"
+            << jp2(translucent, {.components = 4, .precinctSide = 128}) << translucent;
         // clang-format on
     }
     void realFileOpens()

@@ -1,17 +1,22 @@
 // A JPEG 2000 picture of several tiles is decoded in parts on every core,
 // each part by a decoder of its own that writes into the picture: runs of
 // tiles along a row of tiles, bands of rows of tiles, or one tile each,
-// about a megapixel a part. Whatever the parts, the picture is the one that
-// was encoded, to the last pixel, as when it was decoded whole on one thread
-// (the files are lossless), also where the tiles do not divide the picture
-// and where the picture and the tile grid lie away from the reference
-// grid's origin. A part that cannot be decoded refuses the picture.
+// about a megapixel a part. A large picture of one tile is decoded in bands
+// of rows, one after the other. Whatever the parts, the picture is the one
+// that was encoded, to the last pixel, as when it was decoded whole on one
+// thread (the files are lossless), also where the tiles do not divide the
+// picture, where the picture and the tile grid lie away from the reference
+// grid's origin, and where components sampled every few rows or columns
+// take a part's first samples from the tiles or the band before it. A part
+// that cannot be decoded refuses the picture.
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
 #include "EncodedJpeg2000.h"
+#include "Jpeg2000Codec.h"
 #include "PictureFiles.h"
 #include "Jpeg2000PictureParts.h"
 #include "PicturesTestMain.h"
@@ -24,7 +29,13 @@ namespace {
 
 void AddRow(const char* name, const QImage& picture, const Jpeg2000Choices& choices)
 {
-    QTest::newRow(name) << picture << EncodedJpeg2000(picture, choices);
+    QTest::newRow(name) << picture << EncodedJpeg2000(picture, choices) << MostJpeg2000SamplesDecodedWhole;
+}
+
+// A picture of one tile of more than a million samples, decoded in bands.
+void AddBandsRow(const char* name, const QImage& picture, const Jpeg2000Choices& choices)
+{
+    QTest::newRow(name) << picture << EncodedJpeg2000(picture, choices) << (std::int64_t{1} << 20);
 }
 
 // A grey picture, made pixel by pixel: Qt turns a picture this large to
@@ -76,6 +87,7 @@ private slots:
     {
         QTest::addColumn<QImage>("picture");
         QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<std::int64_t>("mostSamplesDecodedWhole");
         Jpeg2000Choices runs;  // tiles of 512: runs of four, 6 x 3 tiles, the last 40 wide and 76 high
         runs.tileSide = 512;
         Jpeg2000Choices tiles;  // tiles of 1024: a part each, 3 x 2 tiles, the last 52 wide and 276 high
@@ -101,12 +113,31 @@ private slots:
         AddRow("grey at 16 bits", grey, deepGrey);
         AddRow("picture and tiles away from the origin", TestPicture(2300, 1000), away);
         AddRow("bare code stream", TestPicture(1100, 1100), bare);
+        // Tiles of 1023 (a part each) end on odd rows and columns: the first
+        // row of a part below takes green and blue from the last row but one
+        // of the tiles above it.
+        const QImage pairs = BlockPicture(2100, 1300, 2, 2);
+        AddRow("green and blue every second row, tiles of odd height", pairs, {.tileSide = 1023, .chromaDy = 2});
+        AddRow("green and blue every second column, tiles of odd width", pairs, {.tileSide = 1023, .chromaDx = 2});
+        // One tile of 8.8 million samples: bands of 1280 rows.
+        AddBandsRow("one tile in bands", TestPicture(2100, 1400), {});
+        AddBandsRow("one tile in bands, green and blue every third row", BlockPicture(2100, 1400, 3, 3),
+                    {.chromaDy = 3});
+        AddBandsRow("one tile of colour and alpha in bands", SmoothPicture(2100, 1100, true), {.components = 4});
+        AddBandsRow("one tile in one band", TestPicture(600, 600), {});
     }
     void pictureOfPartsIsWhole()
     {
         QFETCH(QImage, picture);
         QFETCH(QByteArray, file);
+        QFETCH(std::int64_t, mostSamplesDecodedWhole);
         QVERIFY(!file.isEmpty());
+        if (mostSamplesDecodedWhole != MostJpeg2000SamplesDecodedWhole) {
+            QBuffer device(&file);
+            QVERIFY(device.open(QIODevice::ReadOnly));
+            QCOMPARE(DecodeJpeg2000(device, MaxPicturePixels, mostSamplesDecodedWhole), picture);
+            return;
+        }
         QTemporaryDir dir;
         const QString path = dir.filePath("tiles.jp2");
         QVERIFY(WriteFileBytes(path, file));
@@ -148,6 +179,48 @@ private slots:
             covered += (right - left) * (bottom - top);
         }
         QCOMPARE(covered, layout.Width() * layout.Height());
+    }
+
+    // How a picture of one tile is cut: bands of about 8 million samples,
+    // whole code-blocks high, that start and end on multiples of their
+    // height on the reference grid but for the picture's own edges.
+    void bandsCoverThePictureOnce_data()
+    {
+        QTest::addColumn<Jpeg2000Layout>("layout");
+        QTest::addColumn<int>("components");
+        QTest::addColumn<int>("bands");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("100 MP in colour: 40 bands of 256 rows") << TiledLayout(10000, 10000, 10000) << 3 << 40 << 256;
+        QTest::newRow("100 MP, colour and alpha: 53 of 192") << TiledLayout(10000, 10000, 10000) << 4 << 53 << 192;
+        QTest::newRow("2100 x 1400 in colour: 2 of 1280") << TiledLayout(2100, 1400, 2100) << 3 << 2 << 1280;
+        QTest::newRow("a picture of 8 million samples: 1") << TiledLayout(2048, 1344, 2048) << 3 << 1 << 1344;
+        QTest::newRow("a row of 10 million samples: bands of 64")
+            << TiledLayout(10'000'000, 2, 10'000'000) << 1 << 1 << 64;
+        Jpeg2000Layout away = TiledLayout(3000, 3000, 3000);
+        away.top = 100;
+        QTest::newRow("from row 100: bands from 896 on") << away << 3 << 4 << 896;
+    }
+    void bandsCoverThePictureOnce()
+    {
+        QFETCH(Jpeg2000Layout, layout);
+        QFETCH(int, components);
+        QFETCH(int, bands);
+        QFETCH(int, rows);
+        layout.components.resize(std::size_t(components));
+        const Jpeg2000Bands cut(layout);
+        QCOMPARE(cut.Count(), bands);
+        std::int64_t next = layout.top;
+        for (int index = 0; index < cut.Count(); ++index) {
+            const auto [left, top, right, bottom] = cut.Bounds(index);
+            QCOMPARE(left, std::int64_t{layout.left});
+            QCOMPARE(right, std::int64_t{layout.right});
+            QCOMPARE(top, next);
+            QVERIFY(bottom > top);
+            QVERIFY(bottom == layout.bottom || bottom % rows == 0);
+            QVERIFY(index == 0 || bottom - top == rows || bottom == layout.bottom);
+            next = bottom;
+        }
+        QCOMPARE(next, std::int64_t{layout.bottom});
     }
 
     // A part that cannot be decoded refuses the whole picture, whichever

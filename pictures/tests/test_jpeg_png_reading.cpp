@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -133,24 +134,25 @@ qint64 IdatAllowance(const QByteArray& png)
 }
 
 // A small PNG followed, after the end of its stream, by an IDAT chunk of
-// `junk` bytes. After the rows, what is left of the data is the first IDAT
-// chunk's CRC and the whole second chunk.
-QByteArray PngWithDataAfterRows(qint64 dataAfterRows, bool interlaced = false)
+// `junk` bytes, as some writers leave a copy of the data: libpng skips it
+// without inflating it.
+QByteArray PngWithIdatAfterItsStream(qint64 junk, bool interlaced = false)
 {
     QList<QByteArray> chunks = PngChunks(Png(PNG_COLOR_TYPE_RGB, 8, false, interlaced, 8));
-    const qint64 junk = dataAfterRows - 4 - 12;
     chunks.insert(chunks.size() - 1, PngChunk("IDAT", QByteArray(junk, 'j')));
     return PngOf(chunks);
 }
 
-// The IHDR chunk of an 8-bit RGBA picture.
-QByteArray PngHeader(quint32 width, quint32 height, bool interlaced = false)
+// The IHDR chunk of a picture of 8-bit RGBA, or of another colour type and
+// depth.
+QByteArray PngHeader(quint32 width, quint32 height, bool interlaced = false, int colourType = PNG_COLOR_TYPE_RGB_ALPHA,
+                     int bitDepth = 8)
 {
     QByteArray header(13, '\0');
     qToBigEndian(width, header.data());
     qToBigEndian(height, header.data() + 4);
-    header[8] = 8;
-    header[9] = 6;
+    header[8] = static_cast<char>(bitDepth);
+    header[9] = static_cast<char>(colourType);
     header[12] = interlaced ? 1 : 0;
     return PngChunk("IHDR", header);
 }
@@ -168,8 +170,9 @@ QByteArray Noise(qsizetype size, quint32 seed)
 
 // An interlaced 8-bit RGBA PNG of noise: its last pass, every other row,
 // takes half of its compressed data, which libpng reads a piece at a time.
-// With fewer `passes` its stream ends before the picture does.
-QByteArray InterlacedNoisePng(int width, int height, int passCount = 7)
+// With fewer `passes` its stream ends before the picture does; with bytes
+// `after` the passes, it goes on after the picture.
+QByteArray InterlacedNoisePng(int width, int height, int passCount = 7, const QByteArray& after = {})
 {
     struct Pass {
         int x0, y0, dx, dy;
@@ -184,7 +187,7 @@ QByteArray InterlacedNoisePng(int width, int height, int passCount = 7)
         for (int y = 0; y < rows && columns > 0; ++y)
             raw += '\0' + Noise(columns * 4, seed++);
     }
-    return PngOf({PngHeader(width, height, true), PngChunk("IDAT", Deflated(raw)), PngChunk("IEND", {})});
+    return PngOf({PngHeader(width, height, true), PngChunk("IDAT", Deflated(raw + after)), PngChunk("IEND", {})});
 }
 
 // An 8 x 8 RGBA PNG whose stream holds the rows of a picture `rows` high:
@@ -201,6 +204,54 @@ QByteArray PngWithStreamOfRows(int rows)
         }
     }
     return PngOf({PngHeader(8, 8), PngChunk("IDAT", Deflated(raw)), PngChunk("IEND", {})});
+}
+
+// An 8 x 8 RGB PNG whose compressed stream goes on after its rows for a
+// stored block of `extra` bytes, in an IDAT chunk of its own. Once the rows
+// are done, libpng reads the first chunk's CRC, the second chunk (its header,
+// the block's 5 bytes of framing and `extra` bytes, the stream's checksum)
+// and its CRC: 25 + `extra` bytes.
+QByteArray PngWithStreamGoingOn(qint64 extra)
+{
+    QByteArray rows;
+    for (quint32 y = 0; y < 8; ++y)
+        rows += '\0' + Noise(24, y + 1);
+    const QList<QByteArray> stream = StoredStreamParts({rows, QByteArray(extra, '\0')});
+    return PngOf({PngHeader(8, 8, false, PNG_COLOR_TYPE_RGB), PngChunk("IDAT", stream[0]), PngChunk("IDAT", stream[1]),
+                  PngChunk("IEND", {})});
+}
+
+constexpr qint64 StreamGoingOnToTheLimit = MaxPngDataAfterRows - 25;
+
+// Palette entry `index` of the PNG files below: its colour, and its alpha
+// when the tRNS chunk has it.
+QRgb PaletteEntry(int index, int alphaEntries)
+{
+    return qRgba(10 + index, 100 + index, 200 + index, index < alphaEntries ? 40 * index + 20 : 255);
+}
+
+// A PNG of one row of `bitDepth`-bit palette indices, 0 to the largest (up
+// to 7), with a palette of `entries` colours and the alpha of `alphaEntries`
+// of them.
+QByteArray PngOfIndices(int bitDepth, int entries, int alphaEntries)
+{
+    QByteArray palette;
+    QByteArray alpha;
+    for (int i = 0; i < entries; ++i) {
+        const QRgb entry = PaletteEntry(i, alphaEntries);
+        palette += QByteArray(1, char(qRed(entry))) + char(qGreen(entry)) + char(qBlue(entry));
+        if (i < alphaEntries)
+            alpha += char(qAlpha(entry));
+    }
+    const int width = std::min(1 << bitDepth, 8);
+    QByteArray indices((width * bitDepth + 7) / 8, '\0');
+    for (int i = 0; i < width; ++i)
+        indices[i * bitDepth / 8] = char(indices[i * bitDepth / 8] | i << (8 - bitDepth - i * bitDepth % 8));
+    QList<QByteArray> chunks = {PngHeader(quint32(width), 1, false, PNG_COLOR_TYPE_PALETTE, bitDepth),
+                                PngChunk("PLTE", palette)};
+    if (alphaEntries > 0)
+        chunks << PngChunk("tRNS", alpha);
+    return PngOf(chunks + QList<QByteArray>{PngChunk("IDAT", Deflated('\0' + indices)), PngChunk("IEND", {})});
 }
 
 // A small PNG with a metadata chunk of `length` bytes, or one that claims
@@ -296,6 +347,37 @@ QImage DecodedPng(QByteArray png)
         qWarning("%s", error.what());
         return {};
     }
+}
+
+// What the PNG reader answers for `png`: the reason it refuses it, or
+// "opens" with the picture's size.
+QString PngAnswer(QByteArray png)
+{
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        const QImage image = DecodePng(buffer);
+        return QString("opens, %1 x %2").arg(image.width()).arg(image.height());
+    } catch (const ImageCodecError& error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+// `png` with `chunk` put in ahead of its first IDAT chunk, or ahead of IEND.
+QByteArray PngWithChunk(const QByteArray& png, const QByteArray& chunk, bool afterData = false)
+{
+    QList<QByteArray> chunks = PngChunks(png);
+    const auto isData = [](const QByteArray& each) { return each.mid(4, 4) == "IDAT"; };
+    const qsizetype at =
+        afterData ? chunks.size() - 1 : std::find_if(chunks.cbegin(), chunks.cend(), isData) - chunks.cbegin();
+    chunks.insert(at, chunk);
+    return PngOf(chunks);
+}
+
+QByteArray WithWrongCrc(QByteArray chunk)
+{
+    chunk[chunk.size() - 1] = static_cast<char>(chunk.back() ^ 0x5A);
+    return chunk;
 }
 
 // The picture as Qt's reader gives it, turned as its EXIF data asks, as
@@ -439,10 +521,13 @@ private slots:
             << "big.png" << PngWithTextOf(MaxPngAncillaryChunkBytes, true);
         const QByteArray split = PngOfIdatChunks(static_cast<int>(IdatAllowance(PngOfIdatChunks(60))));
         QTest::newRow("png split into as many IDAT chunks as allowed") << "split.png" << split;
-        QTest::newRow("png with 4 KiB of data after its rows (the limit)")
-            << "after.png" << PngWithDataAfterRows(MaxPngDataAfterRows);
-        QTest::newRow("interlaced png with 4 KiB of data after its rows (the limit)")
-            << "after.png" << PngWithDataAfterRows(MaxPngDataAfterRows, true);
+        // What follows the end of the stream is only read, however much.
+        QTest::newRow("png with an IDAT chunk of 30000 bytes after the end of its stream")
+            << "after.png" << PngWithIdatAfterItsStream(30000);
+        QTest::newRow("interlaced png with an IDAT chunk of 30000 bytes after the end of its stream")
+            << "after.png" << PngWithIdatAfterItsStream(30000, true);
+        QTest::newRow("png whose stream goes on for 4 KiB after its rows (the limit)")
+            << "after.png" << PngWithStreamGoingOn(StreamGoingOnToTheLimit);
         // Its last pass alone is far more than 4 KiB of compressed data: the
         // rows are done only once that pass is.
         QTest::newRow("interlaced png of noise") << "noise.png" << InterlacedNoisePng(128, 96);
@@ -579,11 +664,13 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
 
-        QTest::newRow("png with 4 KiB and 1 byte of data after its rows")
-            << "after.png" << PngWithDataAfterRows(MaxPngDataAfterRows + 1)
-            << "the compressed picture data goes on for 4097 bytes after the picture's last row";
+        const QString goesOn = QStringLiteral(
+            "the compressed picture data goes on after the picture's last row for more than the 4096 bytes that end a "
+            "picture");
+        QTest::newRow("png whose stream goes on for 4 KiB and 1 byte after its rows")
+            << "after.png" << PngWithStreamGoingOn(StreamGoingOnToTheLimit + 1) << goesOn;
         QTest::newRow("8 x 8 png whose stream holds 20000 rows")
-            << "stream.png" << PngWithStreamOfRows(20000) << "the compressed picture data goes on for";
+            << "stream.png" << PngWithStreamOfRows(20000) << goesOn;
         QTest::newRow("png with 1001 metadata chunks")
             << "meta.png" << PngWithChunksBeforeData(TextChunks(MaxPngAncillaryChunks + 1))
             << "the file holds more than 1000 chunks of metadata";
@@ -609,9 +696,8 @@ private slots:
             << "claim.png"
             << PngOf({PngHeader(20000, 20000), PngChunk("IDAT", Deflated(QByteArray(100, '\0'))), PngChunk("IEND", {})})
             << "The picture is too large to open: 20000 x 20000 pixels is more than 100 megapixels.";
-        QTest::newRow("interlaced png with 4 KiB and 1 byte of data after its rows")
-            << "after.png" << PngWithDataAfterRows(MaxPngDataAfterRows + 1, true)
-            << "the compressed picture data goes on for 4097 bytes after the picture's last row";
+        QTest::newRow("interlaced png whose stream goes on for 20000 bytes of noise after its last pass")
+            << "stream.png" << InterlacedNoisePng(128, 96, 7, Noise(20000, 99)) << goesOn;
         const QByteArray interlaced = InterlacedNoisePng(33, 33);
         for (int percent : {30, 90})
             QTest::addRow("interlaced png cut at %d %%", percent)
@@ -623,6 +709,125 @@ private slots:
             << "the PNG data cannot be decoded (Invalid IHDR data: Image width exceeds user limit";
     }
     void craftedPngIsRefused() { CheckRowFileRefused(); }
+
+    // A CRC that does not match its chunk's data refuses the file, whatever
+    // the chunk, before or after the picture data: libpng itself only warns
+    // of a metadata chunk's and drops the chunk.
+    void chunkOfWrongCrcIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("png");
+        QTest::addColumn<QString>("chunk");
+        const QByteArray rgb = Png(PNG_COLOR_TYPE_RGB, 8, false, false, 8);
+        const QByteArray text = PngChunk("tEXt", QByteArray("Comment\0words", 13));
+        QTest::newRow("text") << PngWithChunk(rgb, WithWrongCrc(text)) << "tEXt";
+        QTest::newRow("text after the picture data") << PngWithChunk(rgb, WithWrongCrc(text), true) << "tEXt";
+        QTest::newRow("colour profile") << PngWithChunk(rgb, WithWrongCrc(PngChunk("iCCP", QByteArray("name\0\0", 6) +
+                                                                                               Deflated("profile"))))
+                                        << "iCCP";
+        QTest::newRow("resolution") << PngWithChunk(rgb, WithWrongCrc(PngChunk("pHYs", QByteArray(9, '\1')))) << "pHYs";
+        QTest::newRow("a writer's own chunk") << PngWithChunk(rgb, WithWrongCrc(PngChunk("prVt", "data"))) << "prVt";
+        QList<QByteArray> chunks = PngChunks(rgb);
+        chunks[1] = WithWrongCrc(chunks[1]);
+        QTest::newRow("picture data") << PngOf(chunks) << "IDAT";
+    }
+    void chunkOfWrongCrcIsRefused()
+    {
+        QFETCH(QByteArray, png);
+        QFETCH(QString, chunk);
+        QCOMPARE(PngAnswer(png), QString("the PNG data cannot be decoded (%1: CRC error)").arg(chunk));
+    }
+
+    // A known metadata chunk of a length that its layout does not allow was
+    // cut or damaged (libpng skips it as invalid or too short): the file is
+    // refused; the same chunk of an allowed length opens.
+    void metadataChunkOfWrongLengthIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("png");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<int>("whole");
+        QTest::addColumn<int>("damaged");
+        QTest::addColumn<QString>("takes");
+        const QByteArray grey = Png(PNG_COLOR_TYPE_GRAY, 8, false, false, 8);
+        const QByteArray greyAlpha = Png(PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false, 8);
+        const QByteArray rgb = Png(PNG_COLOR_TYPE_RGB, 8, false, false, 8);
+        const QByteArray rgba = Png(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, 8);
+        const QByteArray palette = Png(PNG_COLOR_TYPE_PALETTE, 2, false, false, 8);  // of 4 colours
+        const struct {
+            const char* picture;
+            const QByteArray& png;
+            const char* type;
+            int whole, damaged;
+            const char* takes;
+        } chunks[] = {{"rgb", rgb, "cHRM", 32, 0, "32"},
+                      {"rgb", rgb, "gAMA", 4, 3, "4"},
+                      {"rgb", rgb, "sRGB", 1, 0, "1"},
+                      {"rgb", rgb, "pHYs", 9, 8, "9"},
+                      {"rgb", rgb, "oFFs", 9, 10, "9"},
+                      {"rgb", rgb, "tIME", 7, 6, "7"},
+                      {"rgb", rgb, "sBIT", 3, 4, "3"},
+                      {"rgb", rgb, "bKGD", 6, 2, "6"},
+                      {"rgb", rgb, "tRNS", 6, 2, "6"},
+                      {"rgb", rgb, "iCCP", 14, 13, "at least 14"},
+                      {"rgb", rgb, "zTXt", 3, 2, "at least 3"},
+                      {"rgb", rgb, "iTXt", 5, 4, "at least 5"},
+                      {"rgb", rgb, "pCAL", 13, 12, "at least 13"},
+                      {"rgb", rgb, "sCAL", 4, 3, "at least 4"},
+                      {"rgb", rgb, "eXIf", 2, 1, "at least 2"},
+                      {"grey", grey, "sBIT", 1, 3, "1"},
+                      {"grey", grey, "bKGD", 2, 6, "2"},
+                      {"grey", grey, "tRNS", 2, 1, "2"},
+                      {"grey and alpha", greyAlpha, "sBIT", 2, 1, "2"},
+                      {"grey and alpha", greyAlpha, "bKGD", 2, 1, "2"},
+                      {"rgba", rgba, "sBIT", 4, 3, "4"},
+                      {"rgba", rgba, "bKGD", 6, 8, "6"},
+                      {"palette", palette, "sBIT", 3, 1, "3"},
+                      {"palette", palette, "bKGD", 1, 2, "1"},
+                      {"palette", palette, "tRNS", 4, 5, "1 to 4"},
+                      {"palette", palette, "tRNS", 1, 0, "1 to 4"},
+                      {"palette", palette, "hIST", 8, 6, "8"}};
+        for (const auto& chunk : chunks)
+            QTest::addRow("%s, %s of %d bytes", chunk.picture, chunk.type, chunk.damaged)
+                << chunk.png << QByteArray(chunk.type) << chunk.whole << chunk.damaged << chunk.takes;
+    }
+    void metadataChunkOfWrongLengthIsRefused()
+    {
+        QFETCH(QByteArray, png);
+        QFETCH(QByteArray, type);
+        QFETCH(int, whole);
+        QFETCH(int, damaged);
+        QFETCH(QString, takes);
+        QCOMPARE(PngAnswer(PngWithChunk(png, PngChunk(type.constData(), QByteArray(whole, '\0')))),
+                 QString("opens, 8 x 6"));
+        QCOMPARE(PngAnswer(PngWithChunk(png, PngChunk(type.constData(), QByteArray(damaged, '\0')))),
+                 QString("the PNG data is damaged (its %1 chunk holds %2 bytes, where it takes %3)")
+                     .arg(QString::fromLatin1(type))
+                     .arg(damaged)
+                     .arg(takes));
+    }
+
+    // Indices past the palette's last entry are opaque black, as libpng
+    // expands them; the entries without alpha in the tRNS chunk are opaque.
+    void paletteIndexPastThePalette_data()
+    {
+        QTest::addColumn<int>("bitDepth");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("alphaEntries");
+        QTest::newRow("1 bit, 1 colour") << 1 << 1 << 0;
+        QTest::newRow("2 bits, 2 colours") << 2 << 2 << 0;
+        QTest::newRow("2 bits, 3 colours, alpha for 1") << 2 << 3 << 1;
+        QTest::newRow("4 bits, 5 colours, alpha for all") << 4 << 5 << 5;
+        QTest::newRow("8 bits, 3 colours, alpha for 2") << 8 << 3 << 2;
+    }
+    void paletteIndexPastThePalette()
+    {
+        QFETCH(int, bitDepth);
+        QFETCH(int, entries);
+        QFETCH(int, alphaEntries);
+        const QImage image = DecodedPng(PngOfIndices(bitDepth, entries, alphaEntries));
+        QCOMPARE(image.width(), std::min(1 << bitDepth, 8));
+        for (int index = 0; index < image.width(); ++index)
+            QCOMPARE(image.pixel(index, 0), index < entries ? PaletteEntry(index, alphaEntries) : qRgb(0, 0, 0));
+    }
 
     // Interlaced pictures of sizes where some of the seven passes are empty
     // or short: each pixel has the value the file stores, and every layout
@@ -681,7 +886,6 @@ private slots:
         const PngChunkWalk walk = WalkPngChunks(buffer);
         QVERIFY2(walk.problem.isEmpty(), qPrintable(walk.problem));
         QCOMPARE(buffer.pos(), qint64(5));
-        QCOMPARE(walk.idatEnd, bytes.size() - 12);
         QCOMPARE(DecodePng(buffer).size(), QSize(8, 6));
     }
 };

@@ -54,7 +54,11 @@ QByteArray QtWrites(const QImage& image)
 // v × 255 / (2^n − 1), rounded, and turned where white is 0; a palette's
 // entries cut to their high byte, or taken as they are when none reaches
 // 256; the sample after the colour ones as alpha, divided out of the colour
-// samples (rounded, at full precision) when it is associated.
+// samples (rounded, at full precision) when it is associated. CMYK becomes
+// colour as 255 × (1 − C) × (1 − K) for red (and alike from M and Y for
+// green and blue), inks taken as fractions of their largest value: rounded
+// at 16 bits, cut to a whole level at 8 bits, as libtiff's RGBA interface
+// turns 8-bit CMYK.
 QImage ExactPixels(const MadeTiff& tiff)
 {
     QImage exact(tiff.width, tiff.height, QImage::Format_ARGB32);
@@ -65,6 +69,13 @@ QImage ExactPixels(const MadeTiff& tiff)
     for (int y = 0; y < tiff.height; ++y) {
         for (int x = 0; x < tiff.width; ++x) {
             auto sample = [&](int s) { return MadeTiffSample(x, y, s, tiff.bits, tiff.extraSample && s == colours); };
+            if (tiff.photometric == PHOTOMETRIC_SEPARATED) {
+                const std::uint64_t white = top - sample(3);
+                const std::uint64_t rounding = tiff.bits == 8 ? 0 : top * top / 2;
+                auto ink = [&](int s) { return int(((top - sample(s)) * white * 255 + rounding) / (top * top)); };
+                exact.setPixel(x, y, qRgb(ink(0), ink(1), ink(2)));
+                continue;
+            }
             if (tiff.photometric == PHOTOMETRIC_PALETTE) {
                 const auto entry = MadeTiffPaletteEntry(int(sample(0)), tiff.paletteOfEightBits);
                 const int shift = tiff.paletteOfEightBits ? 0 : 8;
@@ -106,6 +117,16 @@ MadeTiff Grey(std::uint16_t bits, std::uint16_t photometric = PHOTOMETRIC_MINISB
     tiff.samples = 1;
     tiff.bits = bits;
     tiff.photometric = photometric;
+    return tiff;
+}
+
+MadeTiff Cmyk(std::uint16_t bits, std::uint16_t compression = COMPRESSION_NONE)
+{
+    MadeTiff tiff;
+    tiff.samples = 4;
+    tiff.bits = bits;
+    tiff.photometric = PHOTOMETRIC_SEPARATED;
+    tiff.compression = compression;
     return tiff;
 }
 
@@ -213,6 +234,7 @@ private slots:
         QTest::newRow("palette") << Compressed(Grey(8, PHOTOMETRIC_PALETTE), COMPRESSION_LZW);
         QTest::newRow("palette, 4 bits") << Grey(4, PHOTOMETRIC_PALETTE);
         QTest::newRow("palette in tiles") << Tiled(Grey(8, PHOTOMETRIC_PALETTE));
+        QTest::newRow("cmyk") << Cmyk(8);
     }
     void sameAsQtsReader()
     {
@@ -340,6 +362,30 @@ private slots:
         QTest::newRow("palette of 8-bit entries, 4 bits") << oldPalette;
     }
     void everyDepth()
+    {
+        QFETCH(MadeTiff, tiff);
+        const QByteArray bytes = tiff.Bytes();
+        QVERIFY(!bytes.isEmpty());
+        QTemporaryDir dir;
+        QCOMPARE(LoadBytes(dir, bytes), ExactPixels(tiff));
+    }
+
+    // CMYK opens as other viewers show it: 8-bit through libtiff's RGBA
+    // interface (which Qt's reader uses too), 16-bit by the same rule,
+    // rounded (Qt's reader and libtiff's RGBA interface refuse it), in every
+    // layout.
+    void cmykAsOtherViewers_data()
+    {
+        QTest::addColumn<MadeTiff>("tiff");
+        QTest::newRow("8 bits") << Cmyk(8);
+        QTest::newRow("8 bits, separate planes in tiles") << Planes(Tiled(Cmyk(8, COMPRESSION_LZW)));
+        QTest::newRow("16 bits") << Cmyk(16);
+        QTest::newRow("16 bits, LZW with predictor") << Compressed(Cmyk(16), COMPRESSION_LZW, PREDICTOR_HORIZONTAL);
+        QTest::newRow("16 bits, separate planes") << Planes(Cmyk(16, COMPRESSION_ADOBE_DEFLATE));
+        QTest::newRow("16 bits, tiles") << Tiled(Cmyk(16, COMPRESSION_PACKBITS));
+        QTest::newRow("16 bits, separate planes in tiles") << Planes(Tiled(Cmyk(16)));
+    }
+    void cmykAsOtherViewers()
     {
         QFETCH(MadeTiff, tiff);
         const QByteArray bytes = tiff.Bytes();

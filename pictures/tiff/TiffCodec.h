@@ -2,10 +2,11 @@
 // TIFF (.tif) through libtiff: the first picture of the file, in
 // Format_ARGB32, turned as its Orientation tag says (unless it carries a
 // header of the program). Grey, palette and colour pictures, with or without
-// alpha, of 1 to 16 bits per sample, are read from their strips or tiles
-// and scaled to 8 bits as other viewers do (TiffPixels.h); the other kinds
-// (YCbCr, CMYK, CIE L*a*b*, LogLuv, old-style JPEG) come through libtiff's
-// RGBA interface, as Qt's TIFF reader takes them.
+// alpha, of 1 to 16 bits per sample, and CMYK of 16 bits, are read from
+// their strips or tiles and scaled to 8 bits as other viewers do
+// (TiffPixels.h); the other kinds (YCbCr, 8-bit CMYK, CIE L*a*b*, LogLuv,
+// old-style JPEG) come through libtiff's RGBA interface, as Qt's TIFF reader
+// takes them.
 
 #include <QIODevice>
 #include <QImage>

@@ -82,6 +82,9 @@ bool TakesTiffSamples(const TiffShape& shape)
         return shape.samplesPerPixel == 3 || shape.samplesPerPixel == 4;
     case PHOTOMETRIC_PALETTE:
         return shape.samplesPerPixel == 1;
+    case PHOTOMETRIC_SEPARATED:
+        return shape.bitsPerSample == 16 && shape.samplesPerPixel == 4 && !shape.hasExtraSamples &&
+               shape.inkSet == INKSET_CMYK;
     default:
         return false;
     }
@@ -89,7 +92,10 @@ bool TakesTiffSamples(const TiffShape& shape)
 
 TiffPixelRows::TiffPixelRows(TIFF* tiff, const TiffShape& shape)
     : width_(int(shape.width)), bits_(shape.bitsPerSample), samples_(shape.samplesPerPixel), planes_(shape.Planes()),
-      palette_(shape.photometric == PHOTOMETRIC_PALETTE), colours_(shape.photometric == PHOTOMETRIC_RGB ? 3 : 1),
+      palette_(shape.photometric == PHOTOMETRIC_PALETTE), cmyk_(shape.photometric == PHOTOMETRIC_SEPARATED),
+      colours_(cmyk_                                  ? 4
+               : shape.photometric == PHOTOMETRIC_RGB ? 3
+                                                      : 1),
       alpha_(samples_ > colours_),
       associated_(alpha_ && shape.hasExtraSamples && shape.firstExtraSample == EXTRASAMPLE_ASSOCALPHA),
       row_(std::size_t(width_) * std::size_t(samples_))
@@ -98,6 +104,8 @@ TiffPixelRows::TiffPixelRows(TIFF* tiff, const TiffShape& shape)
         colourMap_ = ColourMap(tiff, bits_);
         return;
     }
+    if (cmyk_)
+        return;
     const bool whiteIsZero = shape.photometric == PHOTOMETRIC_MINISWHITE;
     eightBits_ = ScaleTable<std::uint8_t>(bits_, 255, whiteIsZero);
     alphaEightBits_ = ScaleTable<std::uint8_t>(bits_, 255, false);
@@ -130,6 +138,10 @@ void TiffPixelRows::Compose(const std::uint8_t* const* planes, QRgb* out)
     }
     if (associated_) {
         ComposePremultiplied(out);
+        return;
+    }
+    if (cmyk_) {
+        ComposeCmyk(out);
         return;
     }
     // Grey reads its one sample three times.
@@ -169,4 +181,16 @@ void TiffPixelRows::ComposePremultiplied(QRgb* out)
     if (straight.isNull())
         FailTiff(NoMemoryForPicture);
     std::memcpy(out, straight.constScanLine(0), std::size_t(width_) * sizeof(QRgb));
+}
+
+void TiffPixelRows::ComposeCmyk(QRgb* out)
+{
+    constexpr std::uint64_t Top = 65535;
+    constexpr std::uint64_t Whole = Top * Top;
+    const std::uint16_t* samples = row_.data();
+    for (int x = 0; x < width_; ++x, samples += samples_) {
+        const std::uint64_t white = Top - samples[3];
+        auto channel = [&](int ink) { return int(((Top - samples[ink]) * white * 255 + Whole / 2) / Whole); };
+        out[x] = qRgb(channel(0), channel(1), channel(2));
+    }
 }

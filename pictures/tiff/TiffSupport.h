@@ -59,6 +59,7 @@ struct TiffShape {
     std::uint16_t compression = COMPRESSION_NONE;
     std::uint16_t photometric = 0;
     bool hasPhotometric = false;
+    std::uint16_t inkSet = INKSET_CMYK;  // of separated pictures
     std::uint16_t planarConfig = PLANARCONFIG_CONTIG;
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     // The kind of the first extra sample; absent without the tag.

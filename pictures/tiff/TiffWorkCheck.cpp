@@ -33,6 +33,7 @@ TiffShape ReadTiffShape(TIFF* tiff)
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &shape.sampleFormat);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &shape.compression);
     shape.hasPhotometric = TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &shape.photometric);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &shape.inkSet);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &shape.planarConfig);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &shape.orientation);
     std::uint16_t extraCount = 0;

@@ -43,8 +43,8 @@ QByteArray CodingStyle(const CraftedJpeg2000& c, int blockWidthExp, int blockHei
     QByteArray content;
     Put8(content, c.precinctExp ? 1 : 0);  // Scod: precincts given
     Put8(content, 0);                      // progression: layer, resolution, component, position
-    Put16(content, 1);                     // one layer
-    Put8(content, 0);                      // no component transform
+    Put16(content, quint16(c.layers));
+    Put8(content, 0);  // no component transform
     Put8(content, c.levels);
     Put8(content, blockWidthExp - 2);
     Put8(content, blockHeightExp - 2);
@@ -57,7 +57,7 @@ QByteArray CodingStyle(const CraftedJpeg2000& c, int blockWidthExp, int blockHei
 }
 
 // Empty packets of one tile: one per precinct of every resolution of every
-// component, in the single layer.
+// component, in every layer.
 std::int64_t PacketsOfTile(const CraftedJpeg2000& c, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1)
 {
     const int precinct = c.precinctExp.value_or(15);
@@ -72,7 +72,7 @@ std::int64_t PacketsOfTile(const CraftedJpeg2000& c, std::int64_t x0, std::int64
         const std::int64_t down = CeilDiv(ry1, std::int64_t{1} << precinct) - (ry0 >> precinct);
         packets += across * down;
     }
-    return packets * c.components;
+    return packets * c.components * c.layers;
 }
 
 QByteArray Box(const char* type, const QByteArray& content)

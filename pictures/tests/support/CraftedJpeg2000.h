@@ -18,6 +18,7 @@ struct CraftedJpeg2000 {
     std::uint32_t tileWidth = 0;
     std::uint32_t tileHeight = 0;
     int levels = 5;
+    int layers = 1;
     // Code-block sides as powers of two.
     int blockWidthExp = 6;
     int blockHeightExp = 6;

@@ -6,13 +6,29 @@
 
 #include <openjpeg.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "Jpeg2000Codec.h"
 #include "TestFiles.h"
 
 namespace {
 
-int Channel(QRgb pixel, int component)
+int Clamped(double value)
 {
+    return std::clamp(int(std::lround(value)), 0, 255);
+}
+
+// The sample of `component`: red, green, blue and alpha, or luma, blue and red chroma.
+int Channel(QRgb pixel, int component, bool ycc)
+{
+    const double r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    if (ycc && component == 0)
+        return Clamped(0.299 * r + 0.587 * g + 0.114 * b);
+    if (ycc && component == 1)
+        return Clamped(128 - 0.168736 * r - 0.331264 * g + 0.5 * b);
+    if (ycc && component == 2)
+        return Clamped(128 + 0.5 * r - 0.418688 * g - 0.081312 * b);
     switch (component) {
     case 0:
         return qRed(pixel);
@@ -31,15 +47,22 @@ QByteArray EncodedJpeg2000(const QImage& picture, const Jpeg2000Choices& choices
 {
     const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
     opj_image_cmptparm_t parameters[4] = {};
+    const auto ceilDiv = [](int a, int b) { return (a + b - 1) / b; };
     for (int c = 0; c < choices.components; ++c) {
-        parameters[c].dx = parameters[c].dy = 1;
-        parameters[c].x0 = parameters[c].y0 = OPJ_UINT32(choices.origin);
-        parameters[c].w = OPJ_UINT32(source.width());
-        parameters[c].h = OPJ_UINT32(source.height());
+        const bool chroma = c == 1 || c == 2;
+        parameters[c].dx = OPJ_UINT32(chroma ? choices.chromaDx : 1);
+        parameters[c].dy = OPJ_UINT32(chroma ? choices.chromaDy : 1);
+        parameters[c].x0 = OPJ_UINT32(ceilDiv(choices.origin, int(parameters[c].dx)));
+        parameters[c].y0 = OPJ_UINT32(ceilDiv(choices.origin, int(parameters[c].dy)));
+        parameters[c].w =
+            OPJ_UINT32(ceilDiv(choices.origin + source.width(), int(parameters[c].dx))) - parameters[c].x0;
+        parameters[c].h =
+            OPJ_UINT32(ceilDiv(choices.origin + source.height(), int(parameters[c].dy))) - parameters[c].y0;
         parameters[c].prec = OPJ_UINT32(choices.precision);
     }
-    opj_image_t* image = opj_image_create(OPJ_UINT32(choices.components), parameters,
-                                          choices.components >= 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
+    const OPJ_COLOR_SPACE space =
+        choices.ycc ? OPJ_CLRSPC_SYCC : (choices.components >= 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
+    opj_image_t* image = opj_image_create(OPJ_UINT32(choices.components), parameters, space);
     if (!image)
         return {};
     image->x0 = image->y0 = OPJ_UINT32(choices.origin);
@@ -47,11 +70,15 @@ QByteArray EncodedJpeg2000(const QImage& picture, const Jpeg2000Choices& choices
     image->y1 = OPJ_UINT32(choices.origin + source.height());
     if (choices.components == 4)
         image->comps[3].alpha = 1;
-    for (int y = 0; y < source.height(); ++y) {
-        for (int x = 0; x < source.width(); ++x) {
-            for (int c = 0; c < choices.components; ++c) {
-                const int value = Channel(source.pixel(x, y), c);
-                image->comps[c].data[y * source.width() + x] = choices.precision == 16 ? value * 257 : value;
+    // Each sample from the pixel at its place on the reference grid.
+    for (int c = 0; c < choices.components; ++c) {
+        const opj_image_comp_t& comp = image->comps[c];
+        for (OPJ_UINT32 y = 0; y < comp.h; ++y) {
+            for (OPJ_UINT32 x = 0; x < comp.w; ++x) {
+                const int px = int((comp.x0 + x) * comp.dx) - choices.origin;
+                const int py = int((comp.y0 + y) * comp.dy) - choices.origin;
+                const int value = Channel(source.pixel(px, py), c, choices.ycc);
+                comp.data[y * comp.w + x] = choices.precision == 16 ? value * 257 : value;
             }
         }
     }
@@ -61,8 +88,11 @@ QByteArray EncodedJpeg2000(const QImage& picture, const Jpeg2000Choices& choices
     coding.tcp_rates[0] = 0;
     coding.cp_disto_alloc = 1;
     coding.numresolution = choices.resolutions;
-    coding.cblockw_init = coding.cblockh_init = choices.blockSide;
-    coding.tcp_mct = choices.components >= 3 ? 1 : 0;
+    coding.cblockw_init = choices.blockSide;
+    coding.cblockh_init = choices.blockHeight > 0 ? choices.blockHeight : choices.blockSide;
+    // The component transform needs components of one size.
+    const bool subsampled = choices.chromaDx > 1 || choices.chromaDy > 1;
+    coding.tcp_mct = choices.components >= 3 && !choices.ycc && !subsampled ? 1 : 0;
     coding.image_offset_x0 = coding.image_offset_y0 = choices.origin;
     coding.cp_tx0 = coding.cp_ty0 = choices.tileOrigin;
     if (choices.tileSide > 0) {
@@ -76,7 +106,8 @@ QByteArray EncodedJpeg2000(const QImage& picture, const Jpeg2000Choices& choices
     if (choices.precinctSide > 0) {
         coding.csty |= 0x01;
         coding.res_spec = 1;
-        coding.prcw_init[0] = coding.prch_init[0] = choices.precinctSide;
+        coding.prcw_init[0] = choices.precinctSide;
+        coding.prch_init[0] = choices.precinctHeight > 0 ? choices.precinctHeight : choices.precinctSide;
     }
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(choices.codeStreamOnly ? "made.j2k" : "made.jp2"));

@@ -429,3 +429,28 @@ QByteArray Deflated(const QByteArray& bytes)
     out.resize(static_cast<qsizetype>(size));
     return out;
 }
+
+QList<QByteArray> StoredStreamParts(const QList<QByteArray>& pieces)
+{
+    QList<QByteArray> parts;
+    uLong checksum = adler32(0, nullptr, 0);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QByteArray& piece = pieces[i];
+        const bool last = i + 1 == pieces.size();
+        QByteArray part = i == 0 ? QByteArray("\x78\x01", 2) : QByteArray();  // deflate, 32 KiB window
+        const auto length = static_cast<quint16>(piece.size());
+        const auto complement = static_cast<quint16>(~length);
+        part += static_cast<char>(last ? 1 : 0);  // the last block or not, stored
+        part += static_cast<char>(length & 0xFF);
+        part += static_cast<char>(length >> 8);
+        part += static_cast<char>(complement & 0xFF);
+        part += static_cast<char>(complement >> 8);
+        part += piece;
+        checksum =
+            adler32(checksum, reinterpret_cast<const Bytef*>(piece.constData()), static_cast<uInt>(piece.size()));
+        if (last)
+            AppendBigEndian32(part, static_cast<quint32>(checksum));
+        parts << part;
+    }
+    return parts;
+}

@@ -96,3 +96,8 @@ QByteArray PngOf(const QList<QByteArray>& chunks);
 
 // A deflate stream (zlib) of `bytes`.
 QByteArray Deflated(const QByteArray& bytes);
+
+// A zlib stream of `pieces` (each of at most 65535 bytes) uncompressed, in
+// one stored block each, cut after each block: the first part starts with
+// the stream's header, the last ends with its checksum.
+QList<QByteArray> StoredStreamParts(const QList<QByteArray>& pieces);

@@ -1,6 +1,7 @@
 #include "TestPicture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 QImage TestPicture(int width, int height)
@@ -9,6 +10,21 @@ QImage TestPicture(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 5) & 0xFF, ((x + y) * 3) & 0xFF));
+    return image;
+}
+
+QImage BlockPicture(int width, int height, int blockWidth, int blockHeight)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t block =
+                (std::uint32_t(x / blockWidth) * 73856093u ^ std::uint32_t(y / blockHeight) * 19349663u) * 2654435761u;
+            image.setPixel(x, y,
+                           qRgb(16 + int(block >> 8 & 0xFF) * 224 / 255, 16 + int(block >> 16 & 0xFF) * 224 / 255,
+                                16 + int(block >> 24) * 224 / 255));
+        }
+    }
     return image;
 }
 

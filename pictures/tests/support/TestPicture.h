@@ -14,6 +14,12 @@ QImage SmoothPicture(int width, int height, bool withAlpha = false);
 // optionally with alpha of every value, 0 included, over colours of their own.
 QImage NoisyPicture(int width, int height, bool withAlpha = false);
 
+// Opaque colours that stay the same over blocks of blockWidth x blockHeight
+// pixels from the top left corner, and change much from a block to the
+// next, each channel within 16 to 240: what a format that samples some
+// channels at every few pixels keeps whole.
+QImage BlockPicture(int width, int height, int blockWidth, int blockHeight);
+
 // The largest difference of one channel, alpha included, between pixels at
 // the same place; the pictures are of one size.
 int LargestChannelDifference(const QImage& a, const QImage& b);
