@@ -65,6 +65,35 @@ inline constexpr std::int64_t JpegBufferBytes = 64'000'000;
 // meets the end of the data.
 inline constexpr std::int64_t MaxChangingBlocksAfterScanData = 64;
 
+// JPEG 2000 (OpenJPEG).
+
+// Tiles of a code stream's grid: a tile-part names its tile in 16 bits, so a
+// grid of more tiles cannot be whole (the format's own bound).
+inline constexpr std::int64_t MaxJpeg2000Tiles = 65535;
+// Components a picture may have (after a JP2 palette): grey, grey and alpha,
+// colour, colour and alpha.
+inline constexpr int MaxJpeg2000Components = 4;
+// Bits per sample: what photographs and scans use.
+inline constexpr int MaxJpeg2000Precision = 16;
+// The decoding work that a file may ask for, counted in code-blocks.
+// OpenJPEG decodes each code-block as a task of its own whose cost hardly
+// shrinks with the block (at 100 megapixels of one component: 64 x 64 or
+// 32 x 32 blocks in about 0.6 s on its threads, 16 x 16 in 1.5 s, 8 x 8 in
+// 7 s), and keeps structures for every precinct, so each code-block and each
+// precinct counts as one; each quality layer adds a packet header's reading
+// for every code-block and precinct, a sixteenth of that (a photograph in 64
+// layers decodes as fast as in one). A picture at the bound for encoded
+// pictures in 4 components of 64 x 64 blocks asks for about 300,000; 100
+// megapixels in 3 components of 32 x 32 blocks and 16 layers for 800,000;
+// 100 megapixels of one component in 16 x 16 blocks, 1.5 s, for 530,000.
+// A file of a few hundred bytes that codes a large picture in 4 x 4 blocks
+// asks for millions, and a tiny picture coded in small blocks for hundreds.
+inline constexpr std::int64_t MaxJpeg2000DecodingWork = std::int64_t{1} << 20;
+// Tile-components times their resolutions: each costs OpenJPEG a set of
+// structures and a pass of its own, about 20 microseconds. A picture at the
+// bound in 4 components and 256 x 256 tiles with 6 resolutions has 82,000.
+inline constexpr std::int64_t MaxJpeg2000TileResolutions = std::int64_t{1} << 17;
+
 // True when a picture of this size has more than maxPixels pixels.
 bool ExceedsPictureLimit(qint64 width, qint64 height, qint64 maxPixels = MaxPicturePixels);
 

@@ -21,6 +21,13 @@ PictureRefusal KindOf(RefusalReason reason)
         return PictureRefusal::CutShort;
     case RefusalReason::JpegScansMissing:
         return PictureRefusal::CutShort;
+    case RefusalReason::NoDataForPart:
+    case RefusalReason::TilePartBeyondGrid:
+    case RefusalReason::TilesBeyondNames:
+    case RefusalReason::OneSamplePrecincts:
+    case RefusalReason::ColourSpaceChannels:
+    case RefusalReason::ComponentMalformed:
+    case RefusalReason::HeaderInconsistent:
     case RefusalReason::CompressedDataDamaged:
     case RefusalReason::JpegDataDamaged:
     case RefusalReason::JpegScanEndsEarly:
@@ -32,7 +39,12 @@ PictureRefusal KindOf(RefusalReason reason)
     case RefusalReason::JpegTooManyScans:
     case RefusalReason::DecodingMemoryBeyondBound:
     case RefusalReason::DecodingMemory:
+    case RefusalReason::TooManyComponents:
+    case RefusalReason::TooManyTileResolutions:
+    case RefusalReason::CodeBlockWork:
         return PictureRefusal::TooMuchWork;
+    case RefusalReason::ComponentBitsBeyondBound:
+    case RefusalReason::ColourSpaceNotTaken:
     case RefusalReason::JpegChannels:
     case RefusalReason::BmpInfoHeaderSize:
     case RefusalReason::BmpDepth:
@@ -40,9 +52,13 @@ PictureRefusal KindOf(RefusalReason reason)
     case RefusalReason::BmpCompressionNotRead:
         return PictureRefusal::NotSupported;
     case RefusalReason::NotBmp:
+    case RefusalReason::NotReadableFile:
         return PictureRefusal::NotOfItsFormat;
     case RefusalReason::ReaderFailed:
     case RefusalReason::JpegUndecodable:
+    case RefusalReason::CodecNotSetUpToRead:
+    case RefusalReason::DecoderNotSetUp:
+    case RefusalReason::Undecodable:
         return PictureRefusal::DecoderRefused;
     case RefusalReason::NoReaderForFormat:
     case RefusalReason::NoWriterForFormat:
@@ -50,17 +66,22 @@ PictureRefusal KindOf(RefusalReason reason)
     case RefusalReason::NotAPictureExtension:
         return PictureRefusal::UnknownFormat;
     case RefusalReason::NoMemoryForPicture:
+    case RefusalReason::OutOfMemory:
         return PictureRefusal::NotEnoughMemory;
     case RefusalReason::SystemError:
     case RefusalReason::FileNotOpened:
+    case RefusalReason::FileNotRead:
         return PictureRefusal::SystemError;
     case RefusalReason::WriteFailed:
     case RefusalReason::EncodingWriteFailed:
         return PictureRefusal::WriteFailed;
     case RefusalReason::WriterFailed:
     case RefusalReason::EncodingFailed:
+    case RefusalReason::CodecNotSetUpToWrite:
+    case RefusalReason::EncoderNotSetUp:
         return PictureRefusal::EncoderFailed;
     case RefusalReason::NoArgbPictureToWrite:
+    case RefusalReason::NoPictureToWrite:
         return PictureRefusal::NoPicture;
     case RefusalReason::LinkOfAnotherUser:
         return PictureRefusal::LinkNotFollowed;
@@ -83,6 +104,24 @@ QString BitFieldText(qint64 channel, qint64 field)
     return QString("the BMP bit field of %1 (0x%2) is not one run of bits")
         .arg(Names[channel & 3])
         .arg(field, 8, 16, QChar('0'));
+}
+
+// The name of the format that a codec reads and writes.
+QString FormatName(RefusalCodec codec)
+{
+    switch (codec) {
+    case RefusalCodec::Jpeg:
+        return "JPEG";
+    case RefusalCodec::Png:
+        return "PNG";
+    case RefusalCodec::Tiff:
+        return "TIFF";
+    case RefusalCodec::Jpeg2000:
+        return "JPEG 2000";
+    case RefusalCodec::None:
+        break;
+    }
+    return "picture";
 }
 
 // The message of the reason with its details, without the codec's name.
@@ -183,6 +222,62 @@ QString ReasonText(const Refusal& refusal)
         return "the picture could not be encoded (a write failed)";
     case RefusalReason::EncodingFailed:
         return "the picture could not be encoded" + bracketed;
+    case RefusalReason::NoPictureToWrite:
+        return "there is no picture to write";
+    case RefusalReason::NoDataForPart:
+        return "the file holds no data for part of the picture";
+    case RefusalReason::TilePartBeyondGrid:
+        return QString("a tile-part names tile %1, but the picture has %2 tiles").arg(first).arg(second);
+    case RefusalReason::TilesBeyondNames:
+        return QString("the code stream lays out %1 tiles, more than the %2 that its tile-parts can name")
+            .arg(first)
+            .arg(MaxJpeg2000Tiles);
+    case RefusalReason::TooManyComponents:
+        return QString("the picture has %1 colour components, more than the %2 that are taken")
+            .arg(first)
+            .arg(MaxJpeg2000Components);
+    case RefusalReason::ComponentBitsBeyondBound:
+        return QString("its colour components have %1 bits, more than the %2 that are taken")
+            .arg(first)
+            .arg(MaxJpeg2000Precision);
+    case RefusalReason::TooManyTileResolutions:
+        return QString("its tiles, colour components and resolutions make %1 parts to decode, more than the %2 that "
+                       "are taken")
+            .arg(first)
+            .arg(MaxJpeg2000TileResolutions);
+    case RefusalReason::OneSamplePrecincts:
+        return "it has precincts of one sample above the lowest resolution, which the standard does not allow";
+    case RefusalReason::CodeBlockWork:
+        return QString("its code-blocks, precincts and layers ask for the work of %1 code-blocks, more than the %2 "
+                       "that are taken")
+            .arg(first)
+            .arg(MaxJpeg2000DecodingWork);
+    case RefusalReason::ColourSpaceNotTaken:
+        return QString("its colours are in the %1 colour space, which is not taken").arg(words);
+    case RefusalReason::ColourSpaceChannels:
+        return QString("its colours are in the %1 colour space, which does not come as %2 %3")
+            .arg(words)
+            .arg(first)
+            .arg(first == 1 ? "channel" : "channels");
+    case RefusalReason::OutOfMemory:
+        return "out of memory";
+    case RefusalReason::CodecNotSetUpToRead:
+    case RefusalReason::CodecNotSetUpToWrite:
+        return "the codec could not be set up" + bracketed;
+    case RefusalReason::DecoderNotSetUp:
+        return "the decoder could not be set up" + bracketed;
+    case RefusalReason::EncoderNotSetUp:
+        return "the encoder could not be set up" + bracketed;
+    case RefusalReason::NotReadableFile:
+        return QString("not a readable %1 file").arg(FormatName(refusal.codec)) + bracketed;
+    case RefusalReason::Undecodable:
+        return "the picture data cannot be decoded" + bracketed;
+    case RefusalReason::ComponentMalformed:
+        return "a colour component is missing or malformed" + bracketed;
+    case RefusalReason::FileNotRead:
+        return "the file cannot be read";
+    case RefusalReason::HeaderInconsistent:
+        return "the code stream's header cannot be read consistently";
     case RefusalReason::FileNotOpened:
     case RefusalReason::ReaderFailed:
     case RefusalReason::NoWriterForFormat:
@@ -194,26 +289,11 @@ QString ReasonText(const Refusal& refusal)
     return words;
 }
 
-QString CodecName(RefusalCodec codec)
-{
-    switch (codec) {
-    case RefusalCodec::Jpeg:
-        return "JPEG: ";
-    case RefusalCodec::Png:
-        return "PNG: ";
-    case RefusalCodec::Tiff:
-        return "TIFF: ";
-    case RefusalCodec::Jpeg2000:
-        return "JPEG 2000: ";
-    case RefusalCodec::None:
-        break;
-    }
-    return QString();
-}
-
 }  // namespace
 
 QString RefusalText(const Refusal& refusal)
 {
-    return CodecName(refusal.codec) + ReasonText(refusal);
+    if (refusal.codec == RefusalCodec::None)
+        return ReasonText(refusal);
+    return FormatName(refusal.codec) + ": " + ReasonText(refusal);
 }

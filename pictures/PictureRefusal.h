@@ -130,6 +130,38 @@ enum class RefusalReason : std::uint8_t {
     EncodingWriteFailed,
     // The encoder's words, if any.
     EncodingFailed,
+    // The name of the codec (RefusalCodec) that has no picture to write.
+    NoPictureToWrite,
+    NoDataForPart,
+    // The tile that a tile-part names, the picture's tiles.
+    TilePartBeyondGrid,
+    // The tiles of the grid.
+    TilesBeyondNames,
+    // The colour components.
+    TooManyComponents,
+    // The bits of the deepest component.
+    ComponentBitsBeyondBound,
+    // The tile-component resolutions.
+    TooManyTileResolutions,
+    OneSamplePrecincts,
+    // The work, counted in code-blocks.
+    CodeBlockWork,
+    // The colour space's name (words).
+    ColourSpaceNotTaken,
+    // The colour space's name (words), the channels that decoding gives.
+    ColourSpaceChannels,
+    OutOfMemory,
+    // The library's words, if any, for the next ones.
+    CodecNotSetUpToRead,
+    CodecNotSetUpToWrite,
+    DecoderNotSetUp,
+    EncoderNotSetUp,
+    // The file is not of the format of its codec (RefusalCodec names it).
+    NotReadableFile,
+    Undecodable,
+    ComponentMalformed,
+    FileNotRead,
+    HeaderInconsistent,
     // Text alone, in `words` (see PictureRefusal::Unclassified).
     Worded,
 };

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 #include "BmpReading.h"
 #include "Jpeg2000Codec.h"
@@ -25,7 +26,7 @@ inline constexpr std::int64_t FuzzedPicturePixels = std::int64_t{1} << 22;
 // bands, so that small pictures reach them.
 inline constexpr std::int64_t FuzzedJpeg2000SamplesDecodedWhole = std::int64_t{1} << 20;
 
-inline QString Jpeg2000Work(QIODevice& file)
+inline std::optional<Refusal> Jpeg2000Work(QIODevice& file)
 {
     return Jpeg2000WorkProblem(file, MaxEncodedPicturePixels);
 }

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "PictureRefusal.h"
+
 struct Jpeg2000Component {
     int precision = 0;  // bits per sample
     int dx = 1;         // sampling step on the reference grid
@@ -97,7 +99,7 @@ struct Jpeg2000Survey {
     // What is wrong with the data, when something is: a tile-part that names
     // a tile outside the grid, a grid of more tiles than a tile-part can
     // name, tile-parts that run past the end of the file, tiles without data.
-    QString dataProblem;
+    std::optional<Refusal> dataProblem;
 };
 
 // Reads the layout from the device's start; the device's position is kept.

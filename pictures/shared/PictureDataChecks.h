@@ -26,13 +26,13 @@ std::optional<Refusal> BmpDataProblem(QIODevice& file);
 // stream lays out (of at most 65535 tiles), the tile-parts must lie within
 // the file, and every tile must have data. (OpenJPEG leaves a missing tile as
 // noise; other damage is its own to refuse.)
-QString Jpeg2000DataProblem(QIODevice& file);
+std::optional<Refusal> Jpeg2000DataProblem(QIODevice& file);
 
 // JPEG 2000: the work that decoding asks for, from the code stream's main
 // and tile-part headers: at most maxPixels pixels, 4 components of at most
 // 16 bits, a bounded number of tile-component resolutions, and a bounded
 // work of code-blocks, precincts and layers.
-QString Jpeg2000WorkProblem(QIODevice& file, std::int64_t maxPixels);
+std::optional<Refusal> Jpeg2000WorkProblem(QIODevice& file, std::int64_t maxPixels);
 
 // TIFF: every strip or tile of the first picture must have data inside the
 // file, an uncompressed one all the bytes that its rows take. (libtiff

@@ -25,8 +25,9 @@ namespace {
 const QString CutShort = QStringLiteral("the file ends before the end of the picture data");
 const Refusal CutShortRefusal(RefusalReason::CutShort);
 const Refusal DamagedRunsRefusal(RefusalReason::CompressedDataDamaged);
-const QString Jpeg2000Refusal = QStringLiteral("JPEG 2000: the picture data cannot be decoded");
-const QString Jpeg2000CutShort = "JPEG 2000: " + CutShort;
+const Refusal Jpeg2000Refusal = Refusal(RefusalReason::Undecodable, "…").By(RefusalCodec::Jpeg2000);
+const Refusal Jpeg2000CutShort = CutShortRefusal.By(RefusalCodec::Jpeg2000);
+const Refusal Jpeg2000NoDataForPart = Refusal(RefusalReason::NoDataForPart).By(RefusalCodec::Jpeg2000);
 
 // Distinct colours, so that a wrong row would show.
 QImage Picture(int width, int height)
@@ -299,15 +300,14 @@ private slots:
     }
     void guardedBmpDamageIsRefused() { CheckRowFileRefusedFor(); }
 
-    void damagedFileIsRefused_data()
+    void damagedJpeg2000IsRefused_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("reason");
-
+        QTest::addColumn<Refusal>("reason");
         const QByteArray jp2 = SavedJpeg2000(Picture(64, 48));
-        QTest::newRow("jp2 claiming 10000 x 10000") << "claim.jp2" << WithJpeg2000Sides(jp2, 10000, 10000, false)
-                                                    << "JPEG 2000: the file holds no data for part of the picture";
+        QTest::newRow("jp2 claiming 10000 x 10000")
+            << "claim.jp2" << WithJpeg2000Sides(jp2, 10000, 10000, false) << Jpeg2000NoDataForPart;
         QTest::newRow("jp2 claiming 10000 x 10000 in its one tile")
             << "claim.jp2" << WithJpeg2000Sides(jp2, 10000, 10000, true) << Jpeg2000Refusal;
         for (int percent : {50, 90, 99})
@@ -315,8 +315,25 @@ private slots:
         QTest::newRow("jp2 without its end mark") << "cut.jp2" << jp2.left(jp2.size() - 2) << Jpeg2000CutShort;
         QTest::newRow("bare code stream cut at 80 %") << "cut.jp2" << Cut(CodeStreamOf(jp2), 80) << Jpeg2000CutShort;
         QTest::newRow("code stream without its second tile")
-            << "gap.jp2" << WithoutTilePart(CodeStreamOf(TiledJpeg2000(64, 48, 32, false)), 1)
-            << "JPEG 2000: the file holds no data for part of the picture";
+            << "gap.jp2" << WithoutTilePart(CodeStreamOf(TiledJpeg2000(64, 48, 32, false)), 1) << Jpeg2000NoDataForPart;
+        // A tile-part that names the tile after the last: only the check
+        // of the data stands against it.
+        CraftedJpeg2000 tiles;
+        tiles.width = 96;
+        tiles.height = 64;
+        tiles.tileWidth = tiles.tileHeight = 32;
+        tiles.firstTileIndex = 6;
+        QTest::newRow("jp2 whose tile-part names the tile after the last")
+            << "index.jp2" << tiles.CodeStream()
+            << Refusal(RefusalReason::TilePartBeyondGrid, 6, 6).By(RefusalCodec::Jpeg2000);
+    }
+    void damagedJpeg2000IsRefused() { CheckRowFileRefusedFor(); }
+
+    void damagedFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
 
         const QByteArray png = Encoded(Picture(64, 48), "png");
         for (int percent : {50, 90})
@@ -378,13 +395,6 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
-        CraftedJpeg2000 tiles;
-        tiles.width = 96;
-        tiles.height = 64;
-        tiles.tileWidth = tiles.tileHeight = 32;
-        tiles.firstTileIndex = 6;
-        QTest::newRow("jp2 whose tile-part names the tile after the last")
-            << "index.jp2" << tiles.CodeStream() << "JPEG 2000: a tile-part names tile 6, but the picture has 6 tiles";
         // libtiff reads as many bytes as an uncompressed strip's rows take
         // from where it starts, whatever its byte count says: past a short
         // strip into the next, or, where RowsPerStrip claims more rows than
@@ -418,8 +428,9 @@ private slots:
         qToBigEndian(quint32(1), stream.data() + siz + 26);
         QBuffer file(&stream);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(Jpeg2000DataProblem(file),
-                 QString("the code stream lays out 307200 tiles, more than the 65535 that its tile-parts can name"));
+        const std::optional<Refusal> problem = Jpeg2000DataProblem(file);
+        QVERIFY(problem);
+        QCOMPARE(*problem, Refusal(RefusalReason::TilesBeyondNames, 307200));
     }
 
     // The checks refuse nothing whole: every BMP layout, run-length data with

@@ -122,52 +122,60 @@ const QString TooLarge =
 class TestDecodeBudgets : public QObject {
     Q_OBJECT
 private slots:
-    void craftedFileIsRefused_data()
+    void craftedJpeg2000IsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<Refusal>("reason");
+        const auto jpeg2000 = [](RefusalReason why, qint64 number = 0) {
+            return Refusal(why, number).By(RefusalCodec::Jpeg2000);
+        };
+        const auto components = [&](int count) { return jpeg2000(RefusalReason::TooManyComponents, count); };
+        const auto work = [&](qint64 blocks) { return jpeg2000(RefusalReason::CodeBlockWork, blocks); };
+        // clang-format off
+        QTest::newRow("jp2, 10000 x 10000 in 64 components") << "c64.jp2"
+            << Crafted(10000, 10000, 64).CodeStream() << components(64);
+        QTest::newRow("jp2, 256 components in tiles") << "c256.jp2"
+            << WithTiles(Crafted(2000, 2000, 256), 500, 5).CodeStream() << components(256);
+        QTest::newRow("jp2, 16 components at 100 megapixels") << "c16.jp2"
+            << Crafted(10000, 10000, 16).CodeStream() << components(16);
+        QTest::newRow("jp2, 5 components") << "c5.jp2" << Crafted(64, 48, 5).CodeStream() << components(5);
+        QTest::newRow("jp2, a palette of 5 channels") << "p5.jp2"
+            << Jp2File(Crafted(64, 48).CodeStream(), 64, 48, 1, 5) << components(5);
+        QTest::newRow("jp2, 17 bits") << "b17.jp2" << WithPrecision(Crafted(64, 48), 17).CodeStream()
+            << jpeg2000(RefusalReason::ComponentBitsBeyondBound, 17);
+        QTest::newRow("jp2, a palette of 24 bits") << "p24.jp2"
+            << Jp2File(Crafted(64, 48).CodeStream(), 64, 48, 1, 3, 24)
+            << jpeg2000(RefusalReason::ComponentBitsBeyondBound, 24);
+        // A file of 90 bytes.
+        QTest::newRow("jp2, 4 x 4 code-blocks at 100 megapixels") << "b4.jp2"
+            << WithBlocks(Crafted(10000, 10000), 2, 2).CodeStream() << work(6642626);
+        QTest::newRow("jp2, 4 x 4 code-blocks just above the bound") << "b4.jp2"
+            << WithBlocks(Crafted(3970, 3970), 2, 2).CodeStream() << work(1049794);
+        CraftedJpeg2000 tileCoding = WithTiles(Crafted(10000, 10000), 5000, 5);
+        tileCoding.tileBlockExp = 2;
+        QTest::newRow("jp2, a tile-part that codes its tile in 4 x 4 blocks") << "t4.jp2"
+            << tileCoding.CodeStream() << work(1683068);
+        QTest::newRow("jp2, 65535 layers") << "layers.jp2"
+            << WithLayers(Crafted(1000, 1000), 65535).CodeStream() << work(1085688);
+        QTest::newRow("jp2, precincts of one sample") << "p0.jp2" << WithPrecincts(Crafted(64, 48), 0).CodeStream()
+            << jpeg2000(RefusalReason::OneSamplePrecincts);
+        // 171 x 256 tiles of 3 resolutions: 131,328 parts.
+        QTest::newRow("jp2, too many tile resolutions") << "tiles.jp2"
+            << WithTiles(Crafted(684, 1024), 4, 2).CodeStream()
+            << jpeg2000(RefusalReason::TooManyTileResolutions, 131328);
+        QTest::newRow("jp2, above the bound") << "huge.jp2" << Crafted(14998, 14999).CodeStream()
+            << Refusal(RefusalReason::PictureTooLarge, 14998, 14999);
+        // clang-format on
+    }
+    void craftedJpeg2000IsRefused() { CheckRowFileRefusedFor(); }
+
+    void craftedTiffIsRefused_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
-        const QString components = QStringLiteral("JPEG 2000: the picture has %1 colour components, more than the 4 "
-                                                  "that are taken");
-        const QString work = QStringLiteral("JPEG 2000: its code-blocks, precincts and layers ask for the work of %1 "
-                                            "code-blocks, more than the 1048576 that are taken");
         // clang-format off
-        QTest::newRow("jp2, 10000 x 10000 in 64 components") << "c64.jp2"
-            << Crafted(10000, 10000, 64).CodeStream() << components.arg(64);
-        QTest::newRow("jp2, 256 components in tiles") << "c256.jp2"
-            << WithTiles(Crafted(2000, 2000, 256), 500, 5).CodeStream() << components.arg(256);
-        QTest::newRow("jp2, 16 components at 100 megapixels") << "c16.jp2"
-            << Crafted(10000, 10000, 16).CodeStream() << components.arg(16);
-        QTest::newRow("jp2, 5 components") << "c5.jp2" << Crafted(64, 48, 5).CodeStream() << components.arg(5);
-        QTest::newRow("jp2, a palette of 5 channels") << "p5.jp2"
-            << Jp2File(Crafted(64, 48).CodeStream(), 64, 48, 1, 5) << components.arg(5);
-        QTest::newRow("jp2, 17 bits") << "b17.jp2" << WithPrecision(Crafted(64, 48), 17).CodeStream()
-            << "JPEG 2000: its colour components have 17 bits, more than the 16 that are taken";
-        QTest::newRow("jp2, a palette of 24 bits") << "p24.jp2"
-            << Jp2File(Crafted(64, 48).CodeStream(), 64, 48, 1, 3, 24)
-            << "JPEG 2000: its colour components have 24 bits, more than the 16 that are taken";
-        // A file of 90 bytes.
-        QTest::newRow("jp2, 4 x 4 code-blocks at 100 megapixels") << "b4.jp2"
-            << WithBlocks(Crafted(10000, 10000), 2, 2).CodeStream() << work.arg(6642626);
-        QTest::newRow("jp2, 4 x 4 code-blocks just above the bound") << "b4.jp2"
-            << WithBlocks(Crafted(3970, 3970), 2, 2).CodeStream() << work.arg(1049794);
-        CraftedJpeg2000 tileCoding = WithTiles(Crafted(10000, 10000), 5000, 5);
-        tileCoding.tileBlockExp = 2;
-        QTest::newRow("jp2, a tile-part that codes its tile in 4 x 4 blocks") << "t4.jp2"
-            << tileCoding.CodeStream() << work.arg(1683068);
-        QTest::newRow("jp2, 65535 layers") << "layers.jp2"
-            << WithLayers(Crafted(1000, 1000), 65535).CodeStream() << work.arg(1085688);
-        QTest::newRow("jp2, precincts of one sample") << "p0.jp2" << WithPrecincts(Crafted(64, 48), 0).CodeStream()
-            << "JPEG 2000: it has precincts of one sample above the lowest resolution, which the standard does not "
-               "allow";
-        // 171 x 256 tiles of 3 resolutions: 131,328 parts.
-        QTest::newRow("jp2, too many tile resolutions") << "tiles.jp2"
-            << WithTiles(Crafted(684, 1024), 4, 2).CodeStream()
-            << "JPEG 2000: its tiles, colour components and resolutions make 131328 parts to decode, more than "
-               "the 131072 that are taken";
-        QTest::newRow("jp2, above the bound") << "huge.jp2" << Crafted(14998, 14999).CodeStream()
-            << TooLarge.arg(14998).arg(14999);
-
         QTest::newRow("tif, 5 samples") << "s5.tif"
             << HandMadeTiff({{256, 4, 1, 16}, {257, 4, 1, 16}, {258, 3, 1, 8}, {262, 3, 1, 2}, {273, 4, 1, 200},
                              {277, 3, 1, 5}, {278, 4, 1, 16}, {279, 4, 1, 1280}, {338, 3, 1, 2}})
@@ -202,7 +210,7 @@ private slots:
             << "TIFF: the picture data cannot be decoded (Corrupt JPEG data";
         // clang-format on
     }
-    void craftedFileIsRefused() { CheckRowFileRefused(); }
+    void craftedTiffIsRefused() { CheckRowFileRefused(); }
 
     // The other side of each bound: at the bound, a file is not refused for it.
     void atTheBound_data()
@@ -237,9 +245,13 @@ private slots:
         QFETCH(bool, tiff);
         QBuffer file(&content);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString problem =
-            tiff ? TiffWorkProblem(file, MaxEncodedPicturePixels) : Jpeg2000WorkProblem(file, MaxEncodedPicturePixels);
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        if (tiff) {
+            const QString problem = TiffWorkProblem(file, MaxEncodedPicturePixels);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        } else {
+            const std::optional<Refusal> problem = Jpeg2000WorkProblem(file, MaxEncodedPicturePixels);
+            QVERIFY2(!problem, problem ? qPrintable(RefusalText(*problem)) : "");
+        }
         QCOMPARE(file.pos(), qint64(0));
     }
 

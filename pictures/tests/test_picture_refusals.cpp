@@ -173,6 +173,87 @@ Expected ExpectedOf(RefusalReason reason)
     case R::EncodingFailed:
         return {"encoding failed", Refusal(reason, "Bogus input colorspace").By(RefusalCodec::Jpeg), K::EncoderFailed,
                 "JPEG: the picture could not be encoded (Bogus input colorspace)"};
+    case R::NoPictureToWrite:
+        return {"no picture to write", Refusal(reason).By(RefusalCodec::Png), K::NoPicture,
+                "PNG: there is no picture to write"};
+    case R::NoDataForPart:
+        return {"no data for part", Refusal(reason).By(RefusalCodec::Jpeg2000), K::Damaged,
+                "JPEG 2000: the file holds no data for part of the picture"};
+    case R::TilePartBeyondGrid:
+        return {"tile-part beyond the grid",
+                {reason, 6, 6},
+                K::Damaged,
+                "a tile-part names tile 6, but the picture has 6 tiles"};
+    case R::TilesBeyondNames:
+        return {"tiles beyond names",
+                {reason, 307200},
+                K::Damaged,
+                "the code stream lays out 307200 tiles, more than the 65535 that its tile-parts can name"};
+    case R::TooManyComponents:
+        return {"too many components",
+                {reason, 5},
+                K::TooMuchWork,
+                "the picture has 5 colour components, more than the 4 that are taken"};
+    case R::ComponentBitsBeyondBound:
+        return {"component bits",
+                {reason, 17},
+                K::NotSupported,
+                "its colour components have 17 bits, more than the 16 that are taken"};
+    case R::TooManyTileResolutions:
+        return {"too many tile resolutions",
+                {reason, 131328},
+                K::TooMuchWork,
+                "its tiles, colour components and resolutions make 131328 parts to decode, more than the 131072 that "
+                "are taken"};
+    case R::OneSamplePrecincts:
+        return {"precincts of one sample", reason, K::Damaged,
+                "it has precincts of one sample above the lowest resolution, which the standard does not allow"};
+    case R::CodeBlockWork:
+        return {"code-block work",
+                {reason, 1049794},
+                K::TooMuchWork,
+                "its code-blocks, precincts and layers ask for the work of 1049794 code-blocks, more than the "
+                "1048576 that are taken"};
+    case R::ColourSpaceNotTaken:
+        return {"colour space not taken",
+                {reason, "CIELab"},
+                K::NotSupported,
+                "its colours are in the CIELab colour space, which is not taken"};
+    case R::ColourSpaceChannels:
+        return {"colour space channels",
+                {reason, "sYCC", 1},
+                K::Damaged,
+                "its colours are in the sYCC colour space, which does not come as 1 channel"};
+    case R::OutOfMemory:
+        return {"out of memory", Refusal(reason).By(RefusalCodec::Jpeg2000), K::NotEnoughMemory,
+                "JPEG 2000: out of memory"};
+    case R::CodecNotSetUpToRead:
+        return {"codec not set up to read", Refusal(reason, "words").By(RefusalCodec::Jpeg2000), K::DecoderRefused,
+                "JPEG 2000: the codec could not be set up (words)"};
+    case R::CodecNotSetUpToWrite:
+        return {"codec not set up to write", Refusal(reason).By(RefusalCodec::Jpeg2000), K::EncoderFailed,
+                "JPEG 2000: the codec could not be set up"};
+    case R::DecoderNotSetUp:
+        return {"decoder not set up", Refusal(reason, "words").By(RefusalCodec::Jpeg2000), K::DecoderRefused,
+                "JPEG 2000: the decoder could not be set up (words)"};
+    case R::EncoderNotSetUp:
+        return {"encoder not set up", Refusal(reason).By(RefusalCodec::Jpeg2000), K::EncoderFailed,
+                "JPEG 2000: the encoder could not be set up"};
+    case R::NotReadableFile:
+        return {"not readable", Refusal(reason).By(RefusalCodec::Jpeg2000), K::NotOfItsFormat,
+                "JPEG 2000: not a readable JPEG 2000 file"};
+    case R::Undecodable:
+        return {"undecodable", Refusal(reason, "tile 4 is damaged").By(RefusalCodec::Jpeg2000), K::DecoderRefused,
+                "JPEG 2000: the picture data cannot be decoded (tile 4 is damaged)"};
+    case R::ComponentMalformed:
+        return {"component malformed", Refusal(reason).By(RefusalCodec::Jpeg2000), K::Damaged,
+                "JPEG 2000: a colour component is missing or malformed"};
+    case R::FileNotRead:
+        return {"file not read", Refusal(reason).By(RefusalCodec::Jpeg2000), K::SystemError,
+                "JPEG 2000: the file cannot be read"};
+    case R::HeaderInconsistent:
+        return {"header inconsistent", Refusal(reason).By(RefusalCodec::Jpeg2000), K::Damaged,
+                "JPEG 2000: the code stream's header cannot be read consistently"};
     case R::Worded:
         return {
             "worded", {reason, "TIFF: not a readable TIFF file"}, K::Unclassified, "TIFF: not a readable TIFF file"};
