@@ -75,6 +75,9 @@ inline constexpr std::int64_t MaxJpeg2000Tiles = 65535;
 inline constexpr int MaxJpeg2000Components = 4;
 // Bits per sample: what photographs and scans use.
 inline constexpr int MaxJpeg2000Precision = 16;
+// With 4 components of 16 bits the pixel bound keeps the decoded data within
+// its own bound.
+static_assert(MaxJpeg2000Components * MaxJpeg2000Precision / 8 <= MaxDecodedBytesPerPixel);
 // The decoding work that a file may ask for, counted in code-blocks.
 // OpenJPEG decodes each code-block as a task of its own whose cost hardly
 // shrinks with the block (at 100 megapixels of one component: 64 x 64 or
@@ -93,6 +96,49 @@ inline constexpr std::int64_t MaxJpeg2000DecodingWork = std::int64_t{1} << 20;
 // structures and a pass of its own, about 20 microseconds. A picture at the
 // bound in 4 components and 256 x 256 tiles with 6 resolutions has 82,000.
 inline constexpr std::int64_t MaxJpeg2000TileResolutions = std::int64_t{1} << 17;
+
+// PNG (libpng).
+
+// The longest chunk: the format's own bound (a length of 31 bits).
+inline constexpr qint64 MaxPngChunkLength = 0x7FFFFFFF;
+// A side, at most a million pixels: libpng's own limit, kept.
+inline constexpr quint32 MaxPngSide = 1'000'000;
+// Ancillary chunks (text, colour profiles, ...), kept or skipped: libpng's
+// own limit of 1000, held for every chunk the walk meets.
+inline constexpr int MaxPngAncillaryChunks = 1000;
+// One ancillary chunk's bytes: libpng's own limit of 8,000,000.
+inline constexpr qint64 MaxPngAncillaryChunkBytes = 8'000'000;
+// IDAT chunks: one for every row of the picture (some writers flush each
+// row), PngIdatChunksPerKiB for every KiB of compressed data, and
+// PngSpareIdatChunks more; each chunk costs libpng a read and a CRC of its own.
+inline constexpr qint64 PngIdatChunksPerKiB = 1;
+inline constexpr qint64 PngSpareIdatChunks = 64;
+// The most data that libpng may read, once the picture's last row is done,
+// to reach the end of the compressed stream: a writer leaves only the end of
+// its stream (a few bytes) and the CRC of its chunk. Compressed data can
+// stand for a thousand times its size, so a stream that goes on is neither
+// read nor inflated further. What follows the stream's end (more IDAT chunks,
+// metadata) is only read, chunk by chunk, and checked against its CRC.
+inline constexpr qint64 MaxPngDataAfterRows = 4 * 1024;
+
+// TIFF (libtiff).
+
+// Samples a pixel may have: grey, grey and alpha, colour, colour and alpha
+// (or CMYK).
+inline constexpr int MaxTiffSamples = 4;
+// Bits a sample may have: what photographs and scans use; the reader scales
+// every depth up to it to 8 bits.
+inline constexpr int MaxTiffBits = 16;
+// Strips or tiles, every plane counted: each costs libtiff a read and a
+// codec start of its own. A picture of 65535 rows of one strip each, in four
+// planes, has 262,140.
+inline constexpr std::uint64_t MaxTiffChunks = std::uint64_t{1} << 20;
+// Decoded strips or tiles beyond twice the picture: tiles reach past its
+// right and bottom edges, a strip past its last row, by this much at most.
+inline constexpr std::uint64_t TiffChunkSlackBytes = std::uint64_t{64} << 20;
+// libtiff's largest single allocation (a strip's or tile's buffer, the
+// arrays of offsets): what the largest picture that opens decodes to.
+inline constexpr std::int64_t MaxTiffAllocationBytes = MaxDecodedPictureBytes;
 
 // True when a picture of this size has more than maxPixels pixels.
 bool ExceedsPictureLimit(qint64 width, qint64 height, qint64 maxPixels = MaxPicturePixels);

@@ -28,6 +28,12 @@ PictureRefusal KindOf(RefusalReason reason)
     case RefusalReason::ColourSpaceChannels:
     case RefusalReason::ComponentMalformed:
     case RefusalReason::HeaderInconsistent:
+    case RefusalReason::PngChunkLength:
+    case RefusalReason::PngChunkLengthWrong:
+    case RefusalReason::PartShortOfData:
+    case RefusalReason::TiffNoSizeOrColourKind:
+    case RefusalReason::NoStripsOrTiles:
+    case RefusalReason::PaletteMissing:
     case RefusalReason::CompressedDataDamaged:
     case RefusalReason::JpegDataDamaged:
     case RefusalReason::JpegScanEndsEarly:
@@ -42,9 +48,20 @@ PictureRefusal KindOf(RefusalReason reason)
     case RefusalReason::TooManyComponents:
     case RefusalReason::TooManyTileResolutions:
     case RefusalReason::CodeBlockWork:
+    case RefusalReason::PngTooManyIdatChunks:
+    case RefusalReason::PngTooManyMetadataChunks:
+    case RefusalReason::PngMetadataChunkTooLarge:
+    case RefusalReason::PngDataAfterRows:
+    case RefusalReason::TooManySamples:
+    case RefusalReason::TooManyStripsOrTiles:
+    case RefusalReason::StripsBeyondPicture:
         return PictureRefusal::TooMuchWork;
     case RefusalReason::ComponentBitsBeyondBound:
     case RefusalReason::ColourSpaceNotTaken:
+    case RefusalReason::SampleBitsBeyondBound:
+    case RefusalReason::FloatingPointSamples:
+    case RefusalReason::TilesNotOnWholeBytes:
+    case RefusalReason::KindNotSupported:
     case RefusalReason::JpegChannels:
     case RefusalReason::BmpInfoHeaderSize:
     case RefusalReason::BmpDepth:
@@ -59,6 +76,7 @@ PictureRefusal KindOf(RefusalReason reason)
     case RefusalReason::CodecNotSetUpToRead:
     case RefusalReason::DecoderNotSetUp:
     case RefusalReason::Undecodable:
+    case RefusalReason::PngUndecodable:
         return PictureRefusal::DecoderRefused;
     case RefusalReason::NoReaderForFormat:
     case RefusalReason::NoWriterForFormat:
@@ -67,6 +85,8 @@ PictureRefusal KindOf(RefusalReason reason)
         return PictureRefusal::UnknownFormat;
     case RefusalReason::NoMemoryForPicture:
     case RefusalReason::OutOfMemory:
+    case RefusalReason::NoMemory:
+    case RefusalReason::NoMemoryToCompress:
         return PictureRefusal::NotEnoughMemory;
     case RefusalReason::SystemError:
     case RefusalReason::FileNotOpened:
@@ -79,6 +99,11 @@ PictureRefusal KindOf(RefusalReason reason)
     case RefusalReason::EncodingFailed:
     case RefusalReason::CodecNotSetUpToWrite:
     case RefusalReason::EncoderNotSetUp:
+    case RefusalReason::CompressionFailed:
+    case RefusalReason::ProfileNotCompressed:
+    case RefusalReason::FileNotStarted:
+    case RefusalReason::TagsNotSet:
+    case RefusalReason::PictureNotWritten:
         return PictureRefusal::EncoderFailed;
     case RefusalReason::NoArgbPictureToWrite:
     case RefusalReason::NoPictureToWrite:
@@ -106,6 +131,16 @@ QString BitFieldText(qint64 channel, qint64 field)
         .arg(field, 8, 16, QChar('0'));
 }
 
+// The lengths that a PNG chunk takes, from `least` to `most` bytes.
+QString LengthsText(qint64 least, qint64 most)
+{
+    if (least == most)
+        return QString::number(least);
+    if (most == MaxPngChunkLength)
+        return QString("at least %1").arg(least);
+    return QString("%1 to %2").arg(least).arg(most);
+}
+
 // The name of the format that a codec reads and writes.
 QString FormatName(RefusalCodec codec)
 {
@@ -129,6 +164,7 @@ QString ReasonText(const Refusal& refusal)
 {
     const qint64 first = refusal.numbers[0];
     const qint64 second = refusal.numbers[1];
+    const qint64 third = refusal.numbers[2];
     const QString words = refusal.words;
     // A library's words, where it gave any, in brackets after the message.
     const QString bracketed = words.isEmpty() ? QString() : QString(" (%1)").arg(words);
@@ -278,6 +314,72 @@ QString ReasonText(const Refusal& refusal)
         return "the file cannot be read";
     case RefusalReason::HeaderInconsistent:
         return "the code stream's header cannot be read consistently";
+    case RefusalReason::PngChunkLength:
+        return QString("the PNG data is damaged (a chunk claims %1 bytes)").arg(first);
+    case RefusalReason::PngTooManyIdatChunks:
+        return QString("the PNG data is split into more than %1 IDAT chunks, more than the picture's rows and data "
+                       "need")
+            .arg(first);
+    case RefusalReason::PngTooManyMetadataChunks:
+        return QString("the file holds more than %1 chunks of metadata").arg(MaxPngAncillaryChunks);
+    case RefusalReason::PngMetadataChunkTooLarge:
+        return QString("the file holds a %1 chunk of %2 bytes, more than the %3 that metadata may take")
+            .arg(words)
+            .arg(first)
+            .arg(MaxPngAncillaryChunkBytes);
+    case RefusalReason::PngChunkLengthWrong:
+        return QString("the PNG data is damaged (its %1 chunk holds %2 bytes, where it takes %3)")
+            .arg(words)
+            .arg(first)
+            .arg(LengthsText(second, third));
+    case RefusalReason::PngDataAfterRows:
+        return QString("the compressed picture data goes on after the picture's last row for more than the %1 bytes "
+                       "that end a picture")
+            .arg(MaxPngDataAfterRows);
+    case RefusalReason::PngUndecodable:
+        return QString("the PNG data cannot be decoded (%1)").arg(words);
+    case RefusalReason::NoMemoryToCompress:
+        return "not enough memory to compress the picture";
+    case RefusalReason::CompressionFailed:
+        return "the picture could not be compressed";
+    case RefusalReason::ProfileNotCompressed:
+        return "the colour profile could not be compressed";
+    case RefusalReason::PartShortOfData:
+        return "the file holds less data than part of the picture needs";
+    case RefusalReason::TiffNoSizeOrColourKind:
+        return "the picture has no size or no colour kind";
+    case RefusalReason::TooManySamples:
+        return QString("its pixels have %1 samples, more than the %2 that are taken").arg(first).arg(MaxTiffSamples);
+    case RefusalReason::SampleBitsBeyondBound:
+        return QString("its samples have %1 bits, more than the %2 that are taken").arg(first).arg(MaxTiffBits);
+    case RefusalReason::FloatingPointSamples:
+        return "its samples are floating-point numbers, which are not taken";
+    case RefusalReason::NoStripsOrTiles:
+        return "the picture has no strips or tiles";
+    case RefusalReason::TooManyStripsOrTiles:
+        return QString("the picture is cut into %1 strips or tiles, more than the %2 that are taken")
+            .arg(first)
+            .arg(MaxTiffChunks);
+    case RefusalReason::StripsBeyondPicture:
+        return QString("its strips or tiles decode to %1 bytes each (%2 of them), far more than the %3 of the whole "
+                       "picture")
+            .arg(first)
+            .arg(second)
+            .arg(third);
+    case RefusalReason::PaletteMissing:
+        return "the palette is missing";
+    case RefusalReason::TilesNotOnWholeBytes:
+        return "its tiles do not start on whole bytes";
+    case RefusalReason::KindNotSupported:
+        return "this kind of picture is not supported" + bracketed;
+    case RefusalReason::FileNotStarted:
+        return "the file could not be started" + bracketed;
+    case RefusalReason::TagsNotSet:
+        return "the picture's tags could not be set" + bracketed;
+    case RefusalReason::PictureNotWritten:
+        return "the picture could not be written" + bracketed;
+    case RefusalReason::NoMemory:
+        return "not enough memory";
     case RefusalReason::FileNotOpened:
     case RefusalReason::ReaderFailed:
     case RefusalReason::NoWriterForFormat:

@@ -162,6 +162,41 @@ enum class RefusalReason : std::uint8_t {
     ComponentMalformed,
     FileNotRead,
     HeaderInconsistent,
+    // The length that a PNG chunk claims.
+    PngChunkLength,
+    // The IDAT chunks that the file may have.
+    PngTooManyIdatChunks,
+    PngTooManyMetadataChunks,
+    // The chunk's name (words), its length.
+    PngMetadataChunkTooLarge,
+    // The chunk's name (words), its length, the least and the most that it takes.
+    PngChunkLengthWrong,
+    PngDataAfterRows,
+    // libpng's error, and its warning after ": " if it gave one (words).
+    PngUndecodable,
+    NoMemoryToCompress,
+    CompressionFailed,
+    ProfileNotCompressed,
+    PartShortOfData,
+    TiffNoSizeOrColourKind,
+    // The samples of a pixel.
+    TooManySamples,
+    // The bits of a sample.
+    SampleBitsBeyondBound,
+    FloatingPointSamples,
+    NoStripsOrTiles,
+    // The strips or tiles.
+    TooManyStripsOrTiles,
+    // The bytes of one strip or tile, their number, the bytes of the picture.
+    StripsBeyondPicture,
+    PaletteMissing,
+    TilesNotOnWholeBytes,
+    // The library's words, if any, for the next ones.
+    KindNotSupported,
+    FileNotStarted,
+    TagsNotSet,
+    PictureNotWritten,
+    NoMemory,
     // Text alone, in `words` (see PictureRefusal::Unclassified).
     Worded,
 };
@@ -190,8 +225,8 @@ struct Refusal {
     Refusal(RefusalReason why, qint64 first = 0, qint64 second = 0, qint64 third = 0)
         : reason(why), numbers{first, second, third}
     {}
-    Refusal(RefusalReason why, QString given, qint64 first = 0, qint64 second = 0)
-        : reason(why), numbers{first, second, 0}, words(std::move(given))
+    Refusal(RefusalReason why, QString given, qint64 first = 0, qint64 second = 0, qint64 third = 0)
+        : reason(why), numbers{first, second, third}, words(std::move(given))
     {}
     explicit Refusal(std::error_code systemError) : reason(RefusalReason::SystemError), error(systemError) {}
 

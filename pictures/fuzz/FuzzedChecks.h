@@ -8,7 +8,6 @@
 
 #include <QIODevice>
 #include <QImage>
-#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -31,12 +30,12 @@ inline std::optional<Refusal> Jpeg2000Work(QIODevice& file)
     return Jpeg2000WorkProblem(file, MaxEncodedPicturePixels);
 }
 
-inline QString TiffWork(QIODevice& file)
+inline std::optional<Refusal> TiffWork(QIODevice& file)
 {
     return TiffWorkProblem(file, MaxEncodedPicturePixels);
 }
 
-inline QString PngChunks(QIODevice& file)
+inline std::optional<Refusal> PngChunks(QIODevice& file)
 {
     return WalkPngChunks(file).problem;
 }

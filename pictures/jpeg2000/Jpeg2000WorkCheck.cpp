@@ -7,10 +7,6 @@
 
 namespace {
 
-// With 4 components of 16 bits the pixel bound keeps the decoded data within
-// its own bound.
-static_assert(MaxJpeg2000Components * MaxJpeg2000Precision / 8 <= MaxDecodedBytesPerPixel);
-
 // A layer's share of a code-block's or a precinct's work.
 constexpr double LayerShare = 1.0 / 16;
 

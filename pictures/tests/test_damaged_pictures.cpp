@@ -22,12 +22,17 @@
 
 namespace {
 
-const QString CutShort = QStringLiteral("the file ends before the end of the picture data");
 const Refusal CutShortRefusal(RefusalReason::CutShort);
 const Refusal DamagedRunsRefusal(RefusalReason::CompressedDataDamaged);
 const Refusal Jpeg2000Refusal = Refusal(RefusalReason::Undecodable, "…").By(RefusalCodec::Jpeg2000);
 const Refusal Jpeg2000CutShort = CutShortRefusal.By(RefusalCodec::Jpeg2000);
 const Refusal Jpeg2000NoDataForPart = Refusal(RefusalReason::NoDataForPart).By(RefusalCodec::Jpeg2000);
+
+// libtiff's or a decoder's words, as far as they are given.
+Refusal TiffUndecodable(const QString& words)
+{
+    return Refusal(RefusalReason::Undecodable, words).By(RefusalCodec::Tiff);
+}
 
 // Distinct colours, so that a wrong row would show.
 QImage Picture(int width, int height)
@@ -333,35 +338,35 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("reason");
-
+        QTest::addColumn<Refusal>("reason");
         const QByteArray png = Encoded(Picture(64, 48), "png");
         for (int percent : {50, 90})
-            QTest::addRow("png cut at %d %%", percent) << "cut.png" << Cut(png, percent) << CutShort;
-        QTest::newRow("png without its last 20 bytes") << "cut.png" << png.left(png.size() - 20) << CutShort;
+            QTest::addRow("png cut at %d %%", percent) << "cut.png" << Cut(png, percent) << CutShortRefusal;
+        QTest::newRow("png without its last 20 bytes") << "cut.png" << png.left(png.size() - 20) << CutShortRefusal;
         // Qt's writer puts the directory last: a cut file has none.
         const QByteArray tif = Encoded(Picture(64, 48), "tif");
         for (int percent : {50, 90})
             QTest::addRow("tif cut at %d %%", percent)
-                << "cut.tif" << Cut(tif, percent) << "TIFF: not a readable TIFF file";
+                << "cut.tif" << Cut(tif, percent)
+                << Refusal(RefusalReason::NotReadableFile, "…").By(RefusalCodec::Tiff);
         const QByteArray tifDirectoryFirst = TiffWithDirectoryFirst(64, 48);
         for (int percent : {60, 99})
             QTest::addRow("tif with its directory first, cut at %d %%", percent)
-                << "cut.tif" << Cut(tifDirectoryFirst, percent) << "TIFF: " + CutShort;
+                << "cut.tif" << Cut(tifDirectoryFirst, percent) << CutShortRefusal.By(RefusalCodec::Tiff);
         // The fax decoder stops where its data ends and leaves the rows
         // after it as they were, with a warning.
         MadeTiff fax = GreyTiff(1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
         fax.rowsPerStrip = 30;
-        QTest::newRow("tif of fax data cut short") << "fax.tif" << MadeTiffWith(fax, TIFFTAG_STRIPBYTECOUNTS, 0, 40)
-                                                   << "TIFF: the picture data cannot be decoded (Premature EOF";
+        QTest::newRow("tif of fax data cut short")
+            << "fax.tif" << MadeTiffWith(fax, TIFFTAG_STRIPBYTECOUNTS, 0, 40) << TiffUndecodable("Premature EOF…");
         QByteArray oldStyleJpeg = OldStyleJpegTiff(MakeJpeg(Picture(64, 48), JpegShape()), 64, 48);
         const qsizetype scan = oldStyleJpeg.indexOf("\xFF\xDA");
         for (qsizetype at = scan + 40; at < scan + 160; at += 3)
             oldStyleJpeg[at] = char(0xFF ^ oldStyleJpeg[at]);
         QTest::newRow("old-style JPEG tif with damaged data")
-            << "old.tif" << oldStyleJpeg << "TIFF: the picture data cannot be decoded (Corrupt JPEG data";
+            << "old.tif" << oldStyleJpeg << TiffUndecodable("Corrupt JPEG data…");
     }
-    void damagedFileIsRefused() { CheckRowFileRefused(); }
+    void damagedFileIsRefused() { CheckRowFileRefusedFor(); }
 
     // Camera JPEGs carry an EXIF thumbnail with its own end marker, ahead of
     // the picture: cut anywhere in the picture, with or without an end
@@ -394,12 +399,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<Refusal>("reason");
         // libtiff reads as many bytes as an uncompressed strip's rows take
         // from where it starts, whatever its byte count says: past a short
         // strip into the next, or, where RowsPerStrip claims more rows than
         // the strips hold, into the other planes' strips, as colour bands.
-        const QString shortData = QStringLiteral("TIFF: the file holds less data than part of the picture needs");
+        const Refusal shortData = Refusal(RefusalReason::PartShortOfData).By(RefusalCodec::Tiff);
         MadeTiff planes;
         planes.planar = PLANARCONFIG_SEPARATE;
         QTest::newRow("tif of separate planes whose RowsPerStrip passes its height")
@@ -415,9 +420,9 @@ private slots:
         QTest::newRow("tif with a strip of no data")
             << "empty.tif"
             << MadeTiffWith(GreyTiff(8, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW), TIFFTAG_STRIPBYTECOUNTS, 2, 0)
-            << "TIFF: the file holds no data for part of the picture";
+            << Refusal(RefusalReason::NoDataForPart).By(RefusalCodec::Tiff);
     }
-    void guardedDamageIsRefused() { damagedFileIsRefused(); }
+    void guardedDamageIsRefused() { CheckRowFileRefusedFor(); }
 
     // A SIZ segment that lays out more tiles than a tile-part can name.
     void jpeg2000GridBeyondTileNames()

@@ -114,9 +114,6 @@ QByteArray DamagedJpegTiff()
     return bytes;
 }
 
-const QString TooLarge =
-    QStringLiteral("The picture is too large to open: %1 x %2 pixels is more than 100 megapixels.");
-
 }  // namespace
 
 class TestDecodeBudgets : public QObject {
@@ -174,43 +171,44 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<Refusal>("reason");
+        const auto tiff = [](RefusalReason why, qint64 first = 0, qint64 second = 0, qint64 third = 0) {
+            return Refusal(why, first, second, third).By(RefusalCodec::Tiff);
+        };
         // clang-format off
         QTest::newRow("tif, 5 samples") << "s5.tif"
             << HandMadeTiff({{256, 4, 1, 16}, {257, 4, 1, 16}, {258, 3, 1, 8}, {262, 3, 1, 2}, {273, 4, 1, 200},
                              {277, 3, 1, 5}, {278, 4, 1, 16}, {279, 4, 1, 1280}, {338, 3, 1, 2}})
-            << "TIFF: its pixels have 5 samples, more than the 4 that are taken";
+            << tiff(RefusalReason::TooManySamples, 5);
         QTest::newRow("tif, 32 bits") << "b32.tif"
             << HandMadeTiff({{256, 4, 1, 16}, {257, 4, 1, 16}, {258, 3, 1, 32}, {262, 3, 1, 1}, {273, 4, 1, 200},
                              {277, 3, 1, 1}, {278, 4, 1, 16}, {279, 4, 1, 1024}})
-            << "TIFF: its samples have 32 bits, more than the 16 that are taken";
+            << tiff(RefusalReason::SampleBitsBeyondBound, 32);
         QTest::newRow("tif, floating-point samples") << "float.tif"
             << HandMadeTiff({{256, 4, 1, 16}, {257, 4, 1, 16}, {258, 3, 1, 16}, {262, 3, 1, 1}, {273, 4, 1, 200},
                              {277, 3, 1, 1}, {278, 4, 1, 16}, {279, 4, 1, 512}, {339, 3, 1, 3}})
-            << "TIFF: its samples are floating-point numbers, which are not taken";
+            << tiff(RefusalReason::FloatingPointSamples);
         QTest::newRow("tif, 2^20 + 1 strips") << "rows.tif" << TiffOfRows(1, (1 << 20) + 1)
-            << "TIFF: the picture is cut into 1048577 strips or tiles, more than the 1048576 that are taken";
+            << tiff(RefusalReason::TooManyStripsOrTiles, 1048577);
         QTest::newRow("tif, a tile far larger than its picture") << "tile.tif"
             << HandMadeTiff({{256, 4, 1, 16}, {257, 4, 1, 16}, {258, 3, 1, 8}, {262, 3, 1, 1}, {277, 3, 1, 1},
                              {322, 4, 1, 65536}, {323, 4, 1, 65536}, {324, 4, 1, 200}, {325, 4, 1, 1}})
-            << "TIFF: its strips or tiles decode to 4294967296 bytes each (1 of them), far more than the 256 of the "
-               "whole picture";
+            << tiff(RefusalReason::StripsBeyondPicture, 4294967296, 1, 256);
         // A picture one pixel wide in 128 tiles of 65536 x 16: 1 MiB each,
         // within the budget of one tile, 128 MiB for 2 KiB of picture.
         QTest::newRow("tif, many tiles far larger than their picture") << "tiles.tif"
             << HandMadeTiff({{256, 4, 1, 1}, {257, 4, 1, 2048}, {258, 3, 1, 8}, {262, 3, 1, 1}, {277, 3, 1, 1},
                              {322, 4, 1, 65536}, {323, 4, 1, 16}, {324, 4, 128, 200}, {325, 4, 128, 200}})
-            << "TIFF: its strips or tiles decode to 1048576 bytes each (128 of them), far more than the 2048 of the "
-               "whole picture";
+            << tiff(RefusalReason::StripsBeyondPicture, 1048576, 128, 2048);
         QTest::newRow("tif, above the bound") << "huge.tif"
             << HandMadeTiff({{256, 4, 1, 15000}, {257, 4, 1, 15000}, {258, 3, 1, 8}, {262, 3, 1, 1},
                              {273, 4, 1, 200}, {277, 3, 1, 1}, {278, 4, 1, 15000}, {279, 4, 1, 225000000}})
-            << TooLarge.arg(15000).arg(15000);
+            << Refusal(RefusalReason::PictureTooLarge, 15000, 15000);
         QTest::newRow("tif, damaged JPEG data") << "jpeg.tif" << DamagedJpegTiff()
-            << "TIFF: the picture data cannot be decoded (Corrupt JPEG data";
+            << Refusal(RefusalReason::Undecodable, "Corrupt JPEG data…").By(RefusalCodec::Tiff);
         // clang-format on
     }
-    void craftedTiffIsRefused() { CheckRowFileRefused(); }
+    void craftedTiffIsRefused() { CheckRowFileRefusedFor(); }
 
     // The other side of each bound: at the bound, a file is not refused for it.
     void atTheBound_data()
@@ -245,13 +243,9 @@ private slots:
         QFETCH(bool, tiff);
         QBuffer file(&content);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        if (tiff) {
-            const QString problem = TiffWorkProblem(file, MaxEncodedPicturePixels);
-            QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        } else {
-            const std::optional<Refusal> problem = Jpeg2000WorkProblem(file, MaxEncodedPicturePixels);
-            QVERIFY2(!problem, problem ? qPrintable(RefusalText(*problem)) : "");
-        }
+        const std::optional<Refusal> problem =
+            tiff ? TiffWorkProblem(file, MaxEncodedPicturePixels) : Jpeg2000WorkProblem(file, MaxEncodedPicturePixels);
+        QVERIFY2(!problem, problem ? qPrintable(RefusalText(*problem)) : "");
         QCOMPARE(file.pos(), qint64(0));
     }
 

@@ -28,8 +28,7 @@
 
 namespace {
 
-const QString CutShort = QStringLiteral("the file ends before the end of the picture data");
-const Refusal JpegCutShort(RefusalReason::CutShort);
+const Refusal CutShort(RefusalReason::CutShort);
 const Refusal JpegDamaged(RefusalReason::JpegDataDamaged, "Corrupt JPEG data…");
 const Refusal JpegIncomplete(RefusalReason::JpegScansMissing);
 const Refusal TooManyScans(RefusalReason::JpegTooManyScans);
@@ -349,17 +348,16 @@ QImage DecodedPng(QByteArray png)
     }
 }
 
-// What the PNG reader answers for `png`: the reason it refuses it, or
-// "opens" with the picture's size.
-QString PngAnswer(QByteArray png)
+// Why the PNG reader refuses `png`; none when it opens.
+std::optional<Refusal> PngRefusal(QByteArray png)
 {
     QBuffer buffer(&png);
     buffer.open(QIODevice::ReadOnly);
     try {
-        const QImage image = DecodePng(buffer);
-        return QString("opens, %1 x %2").arg(image.width()).arg(image.height());
+        DecodePng(buffer);
+        return std::nullopt;
     } catch (const ImageCodecError& error) {
-        return QString::fromUtf8(error.what());
+        return error.Why();
     }
 }
 
@@ -584,7 +582,7 @@ private slots:
         QTest::newRow("progressive jpeg cut in its last scan, end marker put back")
             << "cut.jpg" << JpegCutWithEndMarker(progressive, 50) << JpegDamaged;
         QTest::newRow("progressive jpeg cut in its last scan")
-            << "cut.jpg" << progressive.left(LastScanDataStart(progressive) + 40) << JpegCutShort;
+            << "cut.jpg" << progressive.left(LastScanDataStart(progressive) + 40) << CutShort;
         // Stray bytes in or after the data of a scan stand where the
         // picture's data is. (A few after the last scan go unseen: the
         // decoder reads ahead of the bits it needs, and drops what it has
@@ -662,30 +660,28 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("reason");
-
-        const QString goesOn = QStringLiteral(
-            "the compressed picture data goes on after the picture's last row for more than the 4096 bytes that end a "
-            "picture");
+        QTest::addColumn<Refusal>("reason");
+        const Refusal goesOn(RefusalReason::PngDataAfterRows);
         QTest::newRow("png whose stream goes on for 4 KiB and 1 byte after its rows")
             << "after.png" << PngWithStreamGoingOn(StreamGoingOnToTheLimit + 1) << goesOn;
         QTest::newRow("8 x 8 png whose stream holds 20000 rows")
             << "stream.png" << PngWithStreamOfRows(20000) << goesOn;
         QTest::newRow("png with 1001 metadata chunks")
             << "meta.png" << PngWithChunksBeforeData(TextChunks(MaxPngAncillaryChunks + 1))
-            << "the file holds more than 1000 chunks of metadata";
+            << Refusal(RefusalReason::PngTooManyMetadataChunks);
         QTest::newRow("png with a metadata chunk of 8,000,001 bytes")
             << "big.png" << PngWithTextOf(MaxPngAncillaryChunkBytes + 1, true)
-            << "the file holds a tEXt chunk of 8000001 bytes, more than the 8000000 that metadata may take";
+            << Refusal(RefusalReason::PngMetadataChunkTooLarge, "tEXt", 8'000'001);
         QTest::newRow("png with a chunk that claims 2 GB and holds nothing")
             << "claim.png" << PngWithTextOf(0x7FFFFFFF, false) << CutShort;
         QTest::newRow("png with a chunk that claims more than a chunk can hold")
-            << "claim.png" << PngWithTextOf(0x80000000, false) << "the PNG data is damaged (a chunk claims 2147483648";
+            << "claim.png" << PngWithTextOf(0x80000000, false) << Refusal(RefusalReason::PngChunkLength, 0x80000000);
         const QByteArray split = PngOfIdatChunks(static_cast<int>(IdatAllowance(PngOfIdatChunks(60))) + 1);
         QTest::newRow("png split into one IDAT chunk more than allowed")
-            << "split.png" << split << "the PNG data is split into more than";
+            << "split.png" << split << Refusal(RefusalReason::PngTooManyIdatChunks, IdatAllowance(split));
+        const QByteArray tooSplit = PngOfIdatChunks(100000);
         QTest::newRow("png split into 100000 IDAT chunks")
-            << "split.png" << PngOfIdatChunks(100000) << "the PNG data is split into more than";
+            << "split.png" << tooSplit << Refusal(RefusalReason::PngTooManyIdatChunks, IdatAllowance(tooSplit));
         const QByteArray rgb = Png(PNG_COLOR_TYPE_RGB, 8);
         QTest::newRow("png without IEND") << "cut.png" << rgb.left(rgb.size() - 12) << CutShort;
         QTest::newRow("png without the end of its IDAT chunk") << "cut.png" << rgb.left(rgb.size() - 17) << CutShort;
@@ -695,7 +691,7 @@ private slots:
         QTest::newRow("small png claiming 20000 x 20000")
             << "claim.png"
             << PngOf({PngHeader(20000, 20000), PngChunk("IDAT", Deflated(QByteArray(100, '\0'))), PngChunk("IEND", {})})
-            << "The picture is too large to open: 20000 x 20000 pixels is more than 100 megapixels.";
+            << Refusal(RefusalReason::PictureTooLarge, 20000, 20000);
         QTest::newRow("interlaced png whose stream goes on for 20000 bytes of noise after its last pass")
             << "stream.png" << InterlacedNoisePng(128, 96, 7, Noise(20000, 99)) << goesOn;
         const QByteArray interlaced = InterlacedNoisePng(33, 33);
@@ -703,12 +699,13 @@ private slots:
             QTest::addRow("interlaced png cut at %d %%", percent)
                 << "cut.png" << interlaced.left(interlaced.size() * percent / 100) << CutShort;
         QTest::newRow("interlaced png whose data ends before its last pass")
-            << "short.png" << InterlacedNoisePng(33, 33, 6) << "the PNG data cannot be decoded (Not enough image data";
+            << "short.png" << InterlacedNoisePng(33, 33, 6)
+            << Refusal(RefusalReason::PngUndecodable, "Not enough image data…");
         QTest::newRow("png claiming 1000001 x 1")
             << "wide.png" << PngOf(wide)
-            << "the PNG data cannot be decoded (Invalid IHDR data: Image width exceeds user limit";
+            << Refusal(RefusalReason::PngUndecodable, "Invalid IHDR data: Image width exceeds user limit…");
     }
-    void craftedPngIsRefused() { CheckRowFileRefused(); }
+    void craftedPngIsRefused() { CheckRowFileRefusedFor(); }
 
     // A CRC that does not match its chunk's data refuses the file, whatever
     // the chunk, before or after the picture data: libpng itself only warns
@@ -734,7 +731,9 @@ private slots:
     {
         QFETCH(QByteArray, png);
         QFETCH(QString, chunk);
-        QCOMPARE(PngAnswer(png), QString("the PNG data cannot be decoded (%1: CRC error)").arg(chunk));
+        const std::optional<Refusal> refusal = PngRefusal(png);
+        QVERIFY2(refusal, "the file opened");
+        QCOMPARE(*refusal, Refusal(RefusalReason::PngUndecodable, chunk + ": CRC error"));
     }
 
     // A known metadata chunk of a length that its layout does not allow was
@@ -746,7 +745,8 @@ private slots:
         QTest::addColumn<QByteArray>("type");
         QTest::addColumn<int>("whole");
         QTest::addColumn<int>("damaged");
-        QTest::addColumn<QString>("takes");
+        QTest::addColumn<qint64>("least");
+        QTest::addColumn<qint64>("most");
         const QByteArray grey = Png(PNG_COLOR_TYPE_GRAY, 8, false, false, 8);
         const QByteArray greyAlpha = Png(PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false, 8);
         const QByteArray rgb = Png(PNG_COLOR_TYPE_RGB, 8, false, false, 8);
@@ -757,37 +757,37 @@ private slots:
             const QByteArray& png;
             const char* type;
             int whole, damaged;
-            const char* takes;
-        } chunks[] = {{"rgb", rgb, "cHRM", 32, 0, "32"},
-                      {"rgb", rgb, "gAMA", 4, 3, "4"},
-                      {"rgb", rgb, "sRGB", 1, 0, "1"},
-                      {"rgb", rgb, "pHYs", 9, 8, "9"},
-                      {"rgb", rgb, "oFFs", 9, 10, "9"},
-                      {"rgb", rgb, "tIME", 7, 6, "7"},
-                      {"rgb", rgb, "sBIT", 3, 4, "3"},
-                      {"rgb", rgb, "bKGD", 6, 2, "6"},
-                      {"rgb", rgb, "tRNS", 6, 2, "6"},
-                      {"rgb", rgb, "iCCP", 14, 13, "at least 14"},
-                      {"rgb", rgb, "zTXt", 3, 2, "at least 3"},
-                      {"rgb", rgb, "iTXt", 5, 4, "at least 5"},
-                      {"rgb", rgb, "pCAL", 13, 12, "at least 13"},
-                      {"rgb", rgb, "sCAL", 4, 3, "at least 4"},
-                      {"rgb", rgb, "eXIf", 2, 1, "at least 2"},
-                      {"grey", grey, "sBIT", 1, 3, "1"},
-                      {"grey", grey, "bKGD", 2, 6, "2"},
-                      {"grey", grey, "tRNS", 2, 1, "2"},
-                      {"grey and alpha", greyAlpha, "sBIT", 2, 1, "2"},
-                      {"grey and alpha", greyAlpha, "bKGD", 2, 1, "2"},
-                      {"rgba", rgba, "sBIT", 4, 3, "4"},
-                      {"rgba", rgba, "bKGD", 6, 8, "6"},
-                      {"palette", palette, "sBIT", 3, 1, "3"},
-                      {"palette", palette, "bKGD", 1, 2, "1"},
-                      {"palette", palette, "tRNS", 4, 5, "1 to 4"},
-                      {"palette", palette, "tRNS", 1, 0, "1 to 4"},
-                      {"palette", palette, "hIST", 8, 6, "8"}};
+            qint64 least, most;
+        } chunks[] = {{"rgb", rgb, "cHRM", 32, 0, 32, 32},
+                      {"rgb", rgb, "gAMA", 4, 3, 4, 4},
+                      {"rgb", rgb, "sRGB", 1, 0, 1, 1},
+                      {"rgb", rgb, "pHYs", 9, 8, 9, 9},
+                      {"rgb", rgb, "oFFs", 9, 10, 9, 9},
+                      {"rgb", rgb, "tIME", 7, 6, 7, 7},
+                      {"rgb", rgb, "sBIT", 3, 4, 3, 3},
+                      {"rgb", rgb, "bKGD", 6, 2, 6, 6},
+                      {"rgb", rgb, "tRNS", 6, 2, 6, 6},
+                      {"rgb", rgb, "iCCP", 14, 13, 14, MaxPngChunkLength},
+                      {"rgb", rgb, "zTXt", 3, 2, 3, MaxPngChunkLength},
+                      {"rgb", rgb, "iTXt", 5, 4, 5, MaxPngChunkLength},
+                      {"rgb", rgb, "pCAL", 13, 12, 13, MaxPngChunkLength},
+                      {"rgb", rgb, "sCAL", 4, 3, 4, MaxPngChunkLength},
+                      {"rgb", rgb, "eXIf", 2, 1, 2, MaxPngChunkLength},
+                      {"grey", grey, "sBIT", 1, 3, 1, 1},
+                      {"grey", grey, "bKGD", 2, 6, 2, 2},
+                      {"grey", grey, "tRNS", 2, 1, 2, 2},
+                      {"grey and alpha", greyAlpha, "sBIT", 2, 1, 2, 2},
+                      {"grey and alpha", greyAlpha, "bKGD", 2, 1, 2, 2},
+                      {"rgba", rgba, "sBIT", 4, 3, 4, 4},
+                      {"rgba", rgba, "bKGD", 6, 8, 6, 6},
+                      {"palette", palette, "sBIT", 3, 1, 3, 3},
+                      {"palette", palette, "bKGD", 1, 2, 1, 1},
+                      {"palette", palette, "tRNS", 4, 5, 1, 4},
+                      {"palette", palette, "tRNS", 1, 0, 1, 4},
+                      {"palette", palette, "hIST", 8, 6, 8, 8}};
         for (const auto& chunk : chunks)
             QTest::addRow("%s, %s of %d bytes", chunk.picture, chunk.type, chunk.damaged)
-                << chunk.png << QByteArray(chunk.type) << chunk.whole << chunk.damaged << chunk.takes;
+                << chunk.png << QByteArray(chunk.type) << chunk.whole << chunk.damaged << chunk.least << chunk.most;
     }
     void metadataChunkOfWrongLengthIsRefused()
     {
@@ -795,14 +795,15 @@ private slots:
         QFETCH(QByteArray, type);
         QFETCH(int, whole);
         QFETCH(int, damaged);
-        QFETCH(QString, takes);
-        QCOMPARE(PngAnswer(PngWithChunk(png, PngChunk(type.constData(), QByteArray(whole, '\0')))),
-                 QString("opens, 8 x 6"));
-        QCOMPARE(PngAnswer(PngWithChunk(png, PngChunk(type.constData(), QByteArray(damaged, '\0')))),
-                 QString("the PNG data is damaged (its %1 chunk holds %2 bytes, where it takes %3)")
-                     .arg(QString::fromLatin1(type))
-                     .arg(damaged)
-                     .arg(takes));
+        QFETCH(qint64, least);
+        QFETCH(qint64, most);
+        QCOMPARE(DecodedPng(PngWithChunk(png, PngChunk(type.constData(), QByteArray(whole, '\0')))).size(),
+                 QSize(8, 6));
+        const std::optional<Refusal> refusal =
+            PngRefusal(PngWithChunk(png, PngChunk(type.constData(), QByteArray(damaged, '\0'))));
+        QVERIFY2(refusal, "the file opened");
+        QCOMPARE(*refusal,
+                 Refusal(RefusalReason::PngChunkLengthWrong, QString::fromLatin1(type), damaged, least, most));
     }
 
     // Indices past the palette's last entry are opaque black, as libpng
@@ -884,7 +885,7 @@ private slots:
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         QVERIFY(buffer.seek(5));
         const PngChunkWalk walk = WalkPngChunks(buffer);
-        QVERIFY2(walk.problem.isEmpty(), qPrintable(walk.problem));
+        QVERIFY2(!walk.problem, walk.problem ? qPrintable(RefusalText(*walk.problem)) : "");
         QCOMPARE(buffer.pos(), qint64(5));
         QCOMPARE(DecodePng(buffer).size(), QSize(8, 6));
     }

@@ -59,7 +59,7 @@ Expected ExpectedOf(RefusalReason reason)
                 K::PictureTooLarge,
                 "The picture is too large to open: 10000 x 10001 pixels is more than 100 megapixels."};
     case R::NoMemoryForPicture:
-        return {"no memory", reason, K::NotEnoughMemory, "not enough memory for the picture"};
+        return {"no memory for the picture", reason, K::NotEnoughMemory, "not enough memory for the picture"};
     case R::SystemError:
         return {"system error", SystemRefusal(ENOENT), K::SystemError, "No such file or directory"};
     case R::FileNotOpened:
@@ -254,6 +254,95 @@ Expected ExpectedOf(RefusalReason reason)
     case R::HeaderInconsistent:
         return {"header inconsistent", Refusal(reason).By(RefusalCodec::Jpeg2000), K::Damaged,
                 "JPEG 2000: the code stream's header cannot be read consistently"};
+    case R::PngChunkLength:
+        return {"PNG chunk length",
+                {reason, 0x80000000},
+                K::Damaged,
+                "the PNG data is damaged (a chunk claims 2147483648 bytes)"};
+    case R::PngTooManyIdatChunks:
+        return {"PNG IDAT chunks",
+                {reason, 67},
+                K::TooMuchWork,
+                "the PNG data is split into more than 67 IDAT chunks, more than the picture's rows and data need"};
+    case R::PngTooManyMetadataChunks:
+        return {"PNG metadata chunks", reason, K::TooMuchWork, "the file holds more than 1000 chunks of metadata"};
+    case R::PngMetadataChunkTooLarge:
+        return {"PNG metadata chunk too large",
+                {reason, "tEXt", 8'000'001},
+                K::TooMuchWork,
+                "the file holds a tEXt chunk of 8000001 bytes, more than the 8000000 that metadata may take"};
+    case R::PngChunkLengthWrong:
+        return {"PNG chunk of a wrong length",
+                {reason, "tRNS", 5, 1, 4},
+                K::Damaged,
+                "the PNG data is damaged (its tRNS chunk holds 5 bytes, where it takes 1 to 4)"};
+    case R::PngDataAfterRows:
+        return {"PNG data after the rows", reason, K::TooMuchWork,
+                "the compressed picture data goes on after the picture's last row for more than the 4096 bytes that "
+                "end a picture"};
+    case R::PngUndecodable:
+        return {"PNG undecodable",
+                {reason, "IDAT: CRC error"},
+                K::DecoderRefused,
+                "the PNG data cannot be decoded (IDAT: CRC error)"};
+    case R::NoMemoryToCompress:
+        return {"no memory to compress", Refusal(reason).By(RefusalCodec::Tiff), K::NotEnoughMemory,
+                "TIFF: not enough memory to compress the picture"};
+    case R::CompressionFailed:
+        return {"compression failed", Refusal(reason).By(RefusalCodec::Png), K::EncoderFailed,
+                "PNG: the picture could not be compressed"};
+    case R::ProfileNotCompressed:
+        return {"profile not compressed", Refusal(reason).By(RefusalCodec::Png), K::EncoderFailed,
+                "PNG: the colour profile could not be compressed"};
+    case R::PartShortOfData:
+        return {"part short of data", Refusal(reason).By(RefusalCodec::Tiff), K::Damaged,
+                "TIFF: the file holds less data than part of the picture needs"};
+    case R::TiffNoSizeOrColourKind:
+        return {"no size or colour kind", reason, K::Damaged, "the picture has no size or no colour kind"};
+    case R::TooManySamples:
+        return {"too many samples",
+                {reason, 5},
+                K::TooMuchWork,
+                "its pixels have 5 samples, more than the 4 that are taken"};
+    case R::SampleBitsBeyondBound:
+        return {
+            "sample bits", {reason, 32}, K::NotSupported, "its samples have 32 bits, more than the 16 that are taken"};
+    case R::FloatingPointSamples:
+        return {"floating-point samples", reason, K::NotSupported,
+                "its samples are floating-point numbers, which are not taken"};
+    case R::NoStripsOrTiles:
+        return {"no strips or tiles", reason, K::Damaged, "the picture has no strips or tiles"};
+    case R::TooManyStripsOrTiles:
+        return {"too many strips or tiles",
+                {reason, 1048577},
+                K::TooMuchWork,
+                "the picture is cut into 1048577 strips or tiles, more than the 1048576 that are taken"};
+    case R::StripsBeyondPicture:
+        return {"strips beyond the picture",
+                {reason, 1048576, 128, 2048},
+                K::TooMuchWork,
+                "its strips or tiles decode to 1048576 bytes each (128 of them), far more than the 2048 of the whole "
+                "picture"};
+    case R::PaletteMissing:
+        return {"palette missing", Refusal(reason).By(RefusalCodec::Tiff), K::Damaged, "TIFF: the palette is missing"};
+    case R::TilesNotOnWholeBytes:
+        return {"tiles not on whole bytes", Refusal(reason).By(RefusalCodec::Tiff), K::NotSupported,
+                "TIFF: its tiles do not start on whole bytes"};
+    case R::KindNotSupported:
+        return {"kind not supported", Refusal(reason, "Sorry, can not handle image").By(RefusalCodec::Tiff),
+                K::NotSupported, "TIFF: this kind of picture is not supported (Sorry, can not handle image)"};
+    case R::FileNotStarted:
+        return {"file not started", Refusal(reason).By(RefusalCodec::Tiff), K::EncoderFailed,
+                "TIFF: the file could not be started"};
+    case R::TagsNotSet:
+        return {"tags not set", Refusal(reason, "words").By(RefusalCodec::Tiff), K::EncoderFailed,
+                "TIFF: the picture's tags could not be set (words)"};
+    case R::PictureNotWritten:
+        return {"picture not written", Refusal(reason).By(RefusalCodec::Tiff), K::EncoderFailed,
+                "TIFF: the picture could not be written"};
+    case R::NoMemory:
+        return {"not enough memory", Refusal(reason).By(RefusalCodec::Tiff), K::NotEnoughMemory,
+                "TIFF: not enough memory"};
     case R::Worded:
         return {
             "worded", {reason, "TIFF: not a readable TIFF file"}, K::Unclassified, "TIFF: not a readable TIFF file"};
