@@ -23,8 +23,6 @@ ImageCodecError::ImageCodecError(Refusal refusal)
     : std::runtime_error(RefusalText(refusal).toStdString()), refusal_(std::move(refusal))
 {}
 
-ImageCodecError::ImageCodecError(const QString& reason) : ImageCodecError(Refusal(RefusalReason::Worded, reason)) {}
-
 ImageCodecError::ImageCodecError(PictureAction action, const QString& file, const ImageCodecError& reason)
     : std::runtime_error(FileMessage(action, file, reason.refusal_).toStdString()), refusal_(reason.refusal_)
 {}

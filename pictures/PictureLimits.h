@@ -158,8 +158,3 @@ std::optional<Refusal> PictureSizeRefusal(const QImage& picture);
 // the header test reads, where the picture has them): a large picture can be
 // refused before the rest of it is decoded.
 std::optional<Refusal> PictureSizeRefusal(qint64 width, qint64 height, const QImage& bottomRows);
-
-// The message of PictureSizeRefusal, empty when there is none, for the
-// callers that still take refusals as text.
-QString PictureSizeProblem(const QImage& picture);
-QString PictureSizeProblem(qint64 width, qint64 height, const QImage& bottomRows);

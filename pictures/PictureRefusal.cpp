@@ -110,10 +110,9 @@ PictureRefusal KindOf(RefusalReason reason)
         return PictureRefusal::NoPicture;
     case RefusalReason::LinkOfAnotherUser:
         return PictureRefusal::LinkNotFollowed;
-    case RefusalReason::Worded:
-        break;
     }
-    return PictureRefusal::Unclassified;
+    // No reason: a value from outside the enumeration.
+    return PictureRefusal::Damaged;
 }
 
 Refusal SystemRefusal(int error)
@@ -385,7 +384,6 @@ QString ReasonText(const Refusal& refusal)
     case RefusalReason::NoWriterForFormat:
     case RefusalReason::WriterFailed:
     case RefusalReason::WriteFailed:
-    case RefusalReason::Worded:
         break;
     }
     return words;

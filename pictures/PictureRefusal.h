@@ -55,9 +55,6 @@ enum class PictureRefusal : std::uint8_t {
     // A save would follow a link that another user made in a folder open to
     // everyone, which may point anywhere.
     LinkNotFollowed,
-    // A refusal given as text alone, by a reader or writer whose refusals are
-    // not yet reasons; it goes once all of them give reasons.
-    Unclassified,
 };
 
 // Every reason, one for each message. A reason's details are named after it.
@@ -197,8 +194,6 @@ enum class RefusalReason : std::uint8_t {
     TagsNotSet,
     PictureNotWritten,
     NoMemory,
-    // Text alone, in `words` (see PictureRefusal::Unclassified).
-    Worded,
 };
 
 // The kind of a reason.
@@ -211,7 +206,7 @@ enum class RefusalCodec : std::uint8_t { None, Jpeg, Png, Tiff, Jpeg2000 };
 
 // A refusal: its reason and the details that its message names.
 struct Refusal {
-    RefusalReason reason = RefusalReason::Worded;
+    RefusalReason reason;
     // Numbers in the order that the message names them.
     std::array<qint64, 3> numbers{};
     // The system's error (SystemError).
@@ -221,7 +216,6 @@ struct Refusal {
     QString words;
     RefusalCodec codec = RefusalCodec::None;
 
-    Refusal() = default;
     Refusal(RefusalReason why, qint64 first = 0, qint64 second = 0, qint64 third = 0)
         : reason(why), numbers{first, second, third}
     {}

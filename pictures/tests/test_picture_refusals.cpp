@@ -343,15 +343,13 @@ Expected ExpectedOf(RefusalReason reason)
     case R::NoMemory:
         return {"not enough memory", Refusal(reason).By(RefusalCodec::Tiff), K::NotEnoughMemory,
                 "TIFF: not enough memory"};
-    case R::Worded:
-        return {
-            "worded", {reason, "TIFF: not a readable TIFF file"}, K::Unclassified, "TIFF: not a readable TIFF file"};
     }
-    return {};
+    // Not a reason: a row that fails.
+    return {"not a reason", reason, K::Damaged, "not a reason"};
 }
 
 // The last reason: the table runs up to it.
-constexpr RefusalReason LastReason = RefusalReason::Worded;
+constexpr RefusalReason LastReason = RefusalReason::NoMemory;
 
 }  // namespace
 
@@ -406,15 +404,6 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(RefusalText(refusal), text);
         QCOMPARE(QString::fromStdString(ImageCodecError(refusal).what()), text);
-    }
-
-    // A text given alone is the message as it is, of no kind yet.
-    void textAlone()
-    {
-        const ImageCodecError error(QString("JPEG 2000: not a readable JPEG 2000 file"));
-        QCOMPARE(error.Kind(), PictureRefusal::Unclassified);
-        QCOMPARE(error.Why(), Refusal(RefusalReason::Worded, "JPEG 2000: not a readable JPEG 2000 file"));
-        QCOMPARE(QString::fromStdString(error.what()), QString("JPEG 2000: not a readable JPEG 2000 file"));
     }
 
     // Naming the file keeps the refusal; the name is taken as it is, signs

@@ -69,24 +69,3 @@ void CheckRowFileRefusedFor()
     QVERIFY(!path.isEmpty());
     CheckOpeningRefused(path, reason);
 }
-
-QString OpeningAnswer(const QString& path)
-{
-    try {
-        const QImage loaded = LoadImageFile(path);
-        return QString("opened as a %1 x %2 picture").arg(loaded.width()).arg(loaded.height());
-    } catch (const ImageCodecError& error) {
-        return QString::fromStdString(error.what());
-    }
-}
-
-void CheckRowFileRefused()
-{
-    QFETCH(QString, reason);
-    QTemporaryDir dir;
-    const QString path = WriteRowFile(dir);
-    QVERIFY(!path.isEmpty());
-    const QString answer = OpeningAnswer(path);
-    const QString start = QString("Cannot read the picture \"%1\": %2").arg(path, reason);
-    QVERIFY2(answer.startsWith(start), qPrintable(answer));
-}

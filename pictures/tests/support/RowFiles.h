@@ -33,12 +33,3 @@ void CheckOpeningRefused(const QString& path, const Refusal& expected);
 // Checks that opening the current data row's file (its `name` and `content`)
 // is refused for its `reason`, a Refusal, as CheckOpeningRefused does.
 void CheckRowFileRefusedFor();
-
-// For the tables of the readers whose refusals are still texts: the message
-// with which opening refuses the file at `path`, or, when the file opens, a
-// sentence that says so and that no refusal starts with.
-QString OpeningAnswer(const QString& path);
-
-// For those tables too: checks that opening the current data row's file is
-// refused with a message that gives its `reason`, a text.
-void CheckRowFileRefused();
