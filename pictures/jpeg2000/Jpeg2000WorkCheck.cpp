@@ -153,9 +153,11 @@ std::optional<Refusal> Jpeg2000LayoutProblem(const Jpeg2000Layout& layout)
 std::optional<Refusal> Jpeg2000WorkProblem(QIODevice& file, std::int64_t maxPixels)
 {
     const Jpeg2000Survey survey = SurveyJpeg2000(file);
-    if (!survey.readable)
-        return std::nullopt;
     const Jpeg2000Layout& layout = survey.layout;
+    // A grid of more tiles than tile-parts can name is refused by the data
+    // check before its main header is read, so there is no coding to judge.
+    if (!survey.readable || layout.mainCoding.size() != layout.components.size())
+        return std::nullopt;
     if (ExceedsPictureLimit(layout.Width(), layout.Height(), maxPixels))
         return Refusal(RefusalReason::PictureTooLarge, layout.Width(), layout.Height());
     return Jpeg2000LayoutProblem(layout);
