@@ -19,6 +19,8 @@
 
 #include "PictureRefusal.h"
 
+// Every picture.
+
 // The largest plain picture: 100 megapixels.
 inline constexpr std::int64_t MaxPicturePixels = 100'000'000;
 // The largest encoded form of a picture of at most MaxPicturePixels, at any

@@ -257,6 +257,8 @@ QString ReasonText(const Refusal& refusal)
     case RefusalReason::JpegChannels:
         return QString("the JPEG data has %1 colour channels, where a picture has 1, 3 or 4").arg(first);
     case RefusalReason::DecodingMemory:
+        // The JPEG and PNG readers' bounds are the same.
+        static_assert(MaxJpegWorkingBytes == MaxDecodedPictureBytes);
         return QString("decoding the picture would take %1 MB, more than the %2 MB that a picture may take")
             .arg(first / 1'000'000)
             .arg(MaxDecodedPictureBytes / 1'000'000);

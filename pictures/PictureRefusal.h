@@ -131,7 +131,7 @@ enum class RefusalReason : std::uint8_t {
     EncodingWriteFailed,
     // The encoder's words, if any.
     EncodingFailed,
-    // The name of the codec (RefusalCodec) that has no picture to write.
+    // A writer was given no picture (its codec names itself).
     NoPictureToWrite,
     NoDataForPart,
     // The tile that a tile-part names, the picture's tiles.
@@ -152,12 +152,13 @@ enum class RefusalReason : std::uint8_t {
     // The colour space's name (words), the channels that decoding gives.
     ColourSpaceChannels,
     OutOfMemory,
-    // The library's words, if any, for the next ones.
+    // These four, and the three after them, end with the library's words in
+    // brackets when it gave any.
     CodecNotSetUpToRead,
     CodecNotSetUpToWrite,
     DecoderNotSetUp,
     EncoderNotSetUp,
-    // The file is not of the format of its codec (RefusalCodec names it).
+    // The file is not of the format of its codec, which RefusalCodec names.
     NotReadableFile,
     Undecodable,
     ComponentMalformed,
@@ -192,7 +193,7 @@ enum class RefusalReason : std::uint8_t {
     StripsBeyondPicture,
     PaletteMissing,
     TilesNotOnWholeBytes,
-    // The library's words, if any, for the next ones.
+    // These four end with libtiff's words in brackets when it gave any.
     KindNotSupported,
     FileNotStarted,
     TagsNotSet,
@@ -242,5 +243,6 @@ struct Refusal {
 // The refusal for an errno value.
 Refusal SystemRefusal(int error);
 
-// The message for the refusal, after the file's name: the reason alone.
+// The message for the refusal, after the file's name: the reason alone, with
+// the codec's name before it when it has one.
 QString RefusalText(const Refusal& refusal);
