@@ -8,7 +8,6 @@
 // colours by it.
 
 #include <QIODevice>
-#include <QString>
 
 #include <array>
 #include <cstdint>
