@@ -11,6 +11,7 @@
 
 #include "AppTestMain.h"
 #include "Controls.h"
+#include "DialogFileNames.h"
 #include "FileNameBytes.h"
 #include "FindControl.h"
 #include "PictureFiles.h"
@@ -300,6 +301,52 @@ private slots:
             QCOMPARE(answers.Boxes().at(0).text, QString("File already exists. Overwrite?"));
         }
         QCOMPARE(NamedFileBytes(old), QByteArray("an older file"));
+    }
+
+    // A dialog's answer resolved step by step, each in its own folder: a
+    // relative name in the current folder, a folder that is not there, two
+    // names that show alike; the folder a dialog can open in; and names
+    // taken, a link that points nowhere included.
+    void answersResolvedInTheirOwnFolders()
+    {
+        QTemporaryDir dir;
+        const QString foreign = NameIn(dir.path(), "caf\xff.png");
+        QVERIFY(WriteNamedFile(foreign, "a picture"));
+        const QString shown = QString("caf") + QChar(0xFFFD) + ".png";
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const ChosenFile relative = ResolveChosenFile(shown);
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(FileNameBytes(relative.name), QByteArray("caf\xff.png"));
+        QCOMPARE(relative.problem, QString());
+
+        const ChosenFile missing = ResolveChosenFile(NameIn(dir.path(), "missing\xfe") + "/" + shown);
+        QCOMPARE(missing.name, QString());
+        QVERIFY2(missing.problem.contains("names no file") && missing.problem.contains("/missing\\xfe/caf"),
+                 qPrintable(missing.problem));
+
+        QVERIFY(WriteNamedFile(NameIn(dir.path(), "caf\xfe.png"), "another picture"));
+        const ChosenFile alike = ResolveChosenFile(dir.path() + "/" + shown);
+        QCOMPARE(alike.name, QString());
+        const QString listed = alike.problem;
+        QVERIFY2(listed.contains("any of 2 files") && listed.contains("\"caf\\xfe.png\"") &&
+                     listed.contains("\"caf\\xff.png\"") && listed.contains(".png\", \"caf"),
+                 qPrintable(listed));
+
+        // A held name with both U+FFFD and a byte that is not UTF-8 is taken as it stands.
+        const QString held = NameIn(dir.path(), "\xef\xbf\xbd\xff.png");
+        QVERIFY(WriteNamedFile(held, "a third picture"));
+        QCOMPARE(ResolveChosenFile(held).name, held);
+
+        const QString deep = NameIn(dir.path(), "a\xff") + "/" + FileNameFromBytes("b\xfe") + "/c";
+        QCOMPARE(FolderForDialog(deep), dir.path());
+        QCOMPARE(FolderForDialog(FileNameFromBytes("/\xff")), QString("/"));
+
+        QVERIFY(NameTaken(foreign));
+        QVERIFY(!NameTaken(NameIn(dir.path(), "caf\xfd.png")));
+        const QString dangling = dir.path() + "/dangling.png";
+        QVERIFY(QFile::link(dir.path() + "/nowhere.png", dangling));
+        QVERIFY(NameTaken(dangling));
     }
 
     // Messages show a name that is not UTF-8 as far as it can be shown.

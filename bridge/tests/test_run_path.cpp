@@ -64,6 +64,7 @@ class RunPathTest : public QObject {
 private slots:
     void workingPictureIsTheShownOneUnlessShrunk_data();
     void workingPictureIsTheShownOneUnlessShrunk();
+    void workingPictureShrinksJustPastTheLimit();
     void readingSharesThePictureWritingDetachesIt();
     void resultPictureLiesOverTheOutput();
     void resultPictureRefusesASizeBeyondTheOutput();
@@ -94,6 +95,17 @@ void RunPathTest::workingPictureIsTheShownOneUnlessShrunk()
     // Shared: the very same pixels, no copy; a shrunk picture has its own.
     QCOMPARE(work.Image().constBits() == shown.constBits(), workSize == shown.size());
     QCOMPARE(shown, before);
+}
+
+// With tiles of one pixel, a picture at its size's limit stays, one pixel
+// more is shrunk.
+void RunPathTest::workingPictureShrinksJustPastTheLimit()
+{
+    for (const auto& [size, limit] :
+         {std::pair{TOutputSize::FacebookSize, 950}, std::pair{TOutputSize::WhatsAppSize, 1200}}) {
+        QCOMPARE(WorkingPicture(Patterned(limit, 10), OpEncode, size, 1).Image().width(), limit);
+        QVERIFY(WorkingPicture(Patterned(limit + 1, 10), OpEncode, size, 1).Image().width() <= limit);
+    }
 }
 
 // The engine reads the shown picture where it lies; writing gives the
@@ -143,9 +155,12 @@ void RunPathTest::resultPictureLiesOverTheOutput()
     picture = QImage();
     QCOMPARE(copy.pixel(2, 3), 0x80000000u | std::uint32_t(3 * 16 + 2));
 
-    TScramblingResult untouched = RunOutput(2, 2, 0, 0);
-    QVERIFY(ResultPicture(untouched).isNull());
-    QVERIFY(!untouched.MatImgOut.Empty());
+    // A run that reported no picture (either side 0) leaves the output as it is.
+    for (const auto& [height, width] : {std::pair{0, 0}, std::pair{2, 0}, std::pair{0, 2}}) {
+        TScramblingResult untouched = RunOutput(2, 2, height, width);
+        QVERIFY(ResultPicture(untouched).isNull());
+        QVERIFY(!untouched.MatImgOut.Empty());
+    }
 }
 
 void RunPathTest::resultPictureRefusesASizeBeyondTheOutput()
@@ -183,6 +198,10 @@ void RunPathTest::runPathRestoresEveryPixel()
         const int padded = (250 + tileSize - 1) / tileSize * tileSize;
         QCOMPARE(encoded.picture.width(), padded);
         QVERIFY(encoded.picture != shown);
+        // The header names the size that decoding gives back; a picture
+        // without one names none.
+        QCOMPARE(DecodedSize(QImagePicture(encoded.picture)), QSize(250, 37));
+        QVERIFY(!DecodedSize(QImagePicture(shown)).isValid());
 
         const RunOutcome decoded = Run(encoded.picture, OpDecode, TScramblingOptions{});
         QCOMPARE(decoded.result, 0);

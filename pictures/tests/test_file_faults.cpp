@@ -500,6 +500,7 @@ private slots:
         QTest::newRow("another user's, reached through the user's") << 01777 << false << true << true << false;
         QTest::newRow("the user's own there") << 01777 << false << false << false << true;
         QTest::newRow("the folder owner's there") << 01777 << true << true << false << true;
+        QTest::newRow("the user's own, in another user's folder") << 01777 << true << false << false << true;
         QTest::newRow("another user's, open to everyone, not sticky") << 0777 << false << true << false << true;
         QTest::newRow("another user's, sticky, only its owner writes") << 01755 << false << true << false << true;
         // clang-format on

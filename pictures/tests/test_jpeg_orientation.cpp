@@ -253,6 +253,9 @@ private slots:
             << WithBytesBeforeMarker(QuartersJpeg({}), 0xDB, JpegSegment(0xE1, "Exi"));
         QTest::newRow("a tiff header cut short") << withTiff(turned.left(6));
         QTest::newRow("an unknown byte order") << withTiff(QByteArray("IM") + turned.mid(2));
+        QTest::newRow("an unknown byte order, then little-endian data")
+            << withTiff(QByteArray("IM") + ExifData(false, 6).mid(2));
+        QTest::newRow("a byte order of other letters") << withTiff(QByteArray("XX") + ExifData(false, 6).mid(2));
         QTest::newRow("a wrong magic number") << withTiff(Tiff(true).Header(8, 43).Data() + turned.mid(8));
         QTest::newRow("the first directory just past the data")
             << withTiff(Tiff(true).Header(quint32(turned.size())).Data() + turned.mid(8));
@@ -316,10 +319,23 @@ private slots:
         }
     }
 
+    // Only the values 1 to 8 are orientations; any other is none.
+    void orientationOutsideItsRangeIsNone()
+    {
+        for (const quint32 value : {0u, 1u, 8u, 9u, 0xFFFFu}) {
+            const QByteArray tiff =
+                Tiff(value % 2 == 0).Header(8).Add16(1).Entry(OrientationTag, ShortType, 1, value).Add32(0).Data();
+            QCOMPARE(ExifOrientation(Bytes(tiff)), value >= 1 && value <= 8 ? int(value) : 0);
+        }
+    }
+
     void exifPrefixIsRecognised()
     {
         QVERIFY(StartsAsExif(Bytes(QByteArray("Exif\0\0II", 8))));
         QVERIFY(!StartsAsExif(Bytes(QByteArray("Exif\0", 5))));
+        // Only the bytes given are looked at, whatever follows them.
+        const std::vector<unsigned char> whole = Bytes(QByteArray("Exif\0\0", 6));
+        QVERIFY(!StartsAsExif(std::span(whole).first(5)));
         QVERIFY(!StartsAsExif(Bytes(QByteArray("Exif\0\1", 6))));
         QVERIFY(!StartsAsExif(Bytes("http://ns.adobe.com/xap/1.0/")));
     }

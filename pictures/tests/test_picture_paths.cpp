@@ -66,6 +66,12 @@ private slots:
         QTest::newRow("escape after a character above U+FFFF") << QByteArray("\xf0\x9f\x93\xb7\xf7") << true
                                                               << QString::fromUtf8("\xf0\x9f\x93\xb7") + "\\xf7";
         QTest::newRow("continuation alone") << QByteArray("\x80x") << true << "\\x80x";
+        QTest::newRow("two bytes, the highest") << QByteArray("\xdf\xbf") << false << QString(QChar(0x7FF));
+        QTest::newRow("lead byte above F4") << QByteArray("\xf5\x80\x80\x80") << true
+                                            << "\\xf5\\x80\\x80\\x80";
+        QTest::newRow("sequence cut by a letter") << QByteArray("\xe2\x82x") << true << "\\xe2\\x82x";
+        QTest::newRow("sequence cut by a lead byte") << QByteArray("\xe2\x82\xc3\xa9") << true
+                                                     << QString::fromUtf8("\\xe2\\x82\xc3\xa9");
         // clang-format on
     }
     void fileNameBytes()
@@ -90,9 +96,22 @@ private slots:
                  QByteArray("caf\xe9-Transformed.PNG"));
     }
 
+    // A sequence that the end of the bytes cuts short is not completed by
+    // what lies beyond them; and only units that stand for a byte of 0x80 or
+    // above are escapes.
+    void escapesStayInsideTheirRange()
+    {
+        const QByteArray euro("x\xe2\x82\xac");
+        QCOMPARE(FileNameBytes(FileNameFromBytes(QByteArrayView(euro).first(3))), euro.first(3));
+        QCOMPARE(ShownFileName(FileNameFromBytes(QByteArrayView(euro).first(3))), QString("x\\xe2\\x82"));
+        for (const char16_t unit : {char16_t(0xDC7F), char16_t(0xDD00)})
+            QVERIFY2(!HasForeignBytes(QString(QChar(unit))), qPrintable(QString::number(unit, 16)));
+    }
+
     void lowerCaseTouchesAsciiLettersOnly()
     {
         QCOMPARE(LowerCaseAscii(QString::fromUtf8("ÀÉ.JPG-Zz 09ß")), QString::fromUtf8("ÀÉ.jpg-zz 09ß"));
+        QCOMPARE(LowerCaseAscii("@AZ[`az{"), QString("@az[`az{"));
     }
 
     void acceptedTypes_data()
