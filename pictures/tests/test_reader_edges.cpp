@@ -1,0 +1,149 @@
+// The readers' checks made before decoding, each held on both sides of its
+// edge: the smallest file that a guard must refuse and the largest that it
+// must let through, with small files made here.
+
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <png.h>
+
+#include "JpegPngFiles.h"
+#include "PictureFiles.h"
+#include "PicturesTestMain.h"
+#include "PngReading.h"
+#include "RowFiles.h"
+#include "TestFiles.h"
+
+namespace {
+
+// What opening `bytes` as a file of `name` gives: the picture, or why it is
+// refused.
+struct Opened {
+    QImage picture;
+    std::optional<Refusal> refusal;
+};
+
+Opened Open(const QByteArray& bytes, const QString& name)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (!WriteFileBytes(path, bytes))
+        qFatal("cannot write the test file %s", qPrintable(path));
+    Opened opened;
+    opened.refusal = OpeningRefusal(path);
+    if (!opened.refusal)
+        opened.picture = LoadImageFile(path);
+    return opened;
+}
+
+// A description of a refusal for a failed check.
+QByteArray Said(const Opened& opened)
+{
+    return opened.refusal ? RefusalText(*opened.refusal).toUtf8() : QByteArray("it opened");
+}
+
+// The rows that an Adam7-interlaced picture of these sides stores: counted
+// pixel by pixel, the rows of each pass that hold at least one of its pixels.
+qint64 InterlacedRows(int width, int height)
+{
+    struct Pass {
+        int x0, y0, dx, dy;
+    };
+    constexpr Pass passes[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                               {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    qint64 rows = 0;
+    for (const Pass& pass : passes) {
+        bool anyColumn = false;
+        for (int x = 0; x < width; ++x)
+            anyColumn = anyColumn || (x % pass.dx == pass.x0);
+        for (int y = 0; y < height && anyColumn; ++y)
+            rows += y % pass.dy == pass.y0 ? 1 : 0;
+    }
+    return rows;
+}
+
+// A grey PNG of these sides, interlaced or not, whose data is split into
+// `count` IDAT chunks: all of it in the first, the others empty.
+QByteArray GreyPngOfIdatChunks(int width, int height, bool interlaced, qint64 count)
+{
+    PngShape shape;
+    shape.colourType = PNG_COLOR_TYPE_GRAY;
+    shape.interlaced = interlaced;
+    QList<QByteArray> chunks = PngChunks(MakePng(width, height, shape));
+    for (qint64 i = 1; i < count; ++i)
+        chunks.insert(chunks.size() - 1, PngChunk("IDAT", {}));
+    return PngOf(chunks);
+}
+
+// `png` with `chunk` put in just after its header.
+QByteArray WithChunkAfterHeader(const QByteArray& png, const QByteArray& chunk)
+{
+    QList<QByteArray> chunks = PngChunks(png);
+    chunks.insert(1, chunk);
+    return PngOf(chunks);
+}
+
+}  // namespace
+
+class TestReaderEdges : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A PNG file may split its data into as many IDAT chunks as its stored
+    // rows, and a few more for each KiB of the file, and some spare: with
+    // interlacing, the rows of each pass that the sides leave non-empty. One
+    // chunk more is refused, at every edge of the passes.
+    void pngIdatChunksHeldAtTheirAllowance_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("interlaced");
+        for (const auto& [width, height] : {std::pair{1, 1}, {2, 1}, {1, 2}, {3, 3}, {4, 4}, {5, 5}, {1, 9}, {9, 1},
+                                            {2, 7}, {6, 5}})
+            QTest::addRow("interlaced %d x %d", width, height) << width << height << true;
+        QTest::newRow("not interlaced 3 x 5") << 3 << 5 << false;
+    }
+    void pngIdatChunksHeldAtTheirAllowance()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, interlaced);
+        const qint64 rows = interlaced ? InterlacedRows(width, height) : height;
+        // The files stay below 1 KiB, which adds nothing to the allowance.
+        const qint64 allowed = PngSpareIdatChunks + rows;
+        const QByteArray most = GreyPngOfIdatChunks(width, height, interlaced, allowed);
+        const QByteArray tooMany = GreyPngOfIdatChunks(width, height, interlaced, allowed + 1);
+        QVERIFY(tooMany.size() < 1024);
+        const Opened atMost = Open(most, "split.png");
+        QVERIFY2(!atMost.refusal, Said(atMost).constData());
+        QCOMPARE(atMost.picture.size(), QSize(width, height));
+        QVERIFY2(Open(tooMany, "split.png").refusal, "a PNG of one IDAT chunk more than allowed opened");
+    }
+
+    // A tRNS chunk beside an alpha channel is ignored, whatever its length
+    // (libpng skips it): such a file opens.
+    void pngTransparencyBesideAlphaOpensAtAnyLength_data()
+    {
+        QTest::addColumn<int>("colourType");
+        QTest::addColumn<int>("length");
+        for (int length : {1, 2, 3, 6, 7}) {
+            QTest::addRow("rgba, tRNS of %d bytes", length) << int(PNG_COLOR_TYPE_RGB_ALPHA) << length;
+            QTest::addRow("grey and alpha, tRNS of %d bytes", length) << int(PNG_COLOR_TYPE_GRAY_ALPHA) << length;
+        }
+    }
+    void pngTransparencyBesideAlphaOpensAtAnyLength()
+    {
+        QFETCH(int, colourType);
+        QFETCH(int, length);
+        PngShape shape;
+        shape.colourType = colourType;
+        const QByteArray png = WithChunkAfterHeader(MakePng(6, 4, shape), PngChunk("tRNS", QByteArray(length, '\1')));
+        const Opened opened = Open(png, "alpha.png");
+        QVERIFY2(!opened.refusal, Said(opened).constData());
+        QCOMPARE(opened.picture.size(), QSize(6, 4));
+    }
+};
+
+QM_PICTURES_TEST_MAIN(TestReaderEdges)
+#include "test_reader_edges.moc"
