@@ -43,6 +43,13 @@ QByteArray Said(const Opened& opened)
     return opened.refusal ? RefusalText(*opened.refusal).toUtf8() : QByteArray("it opened");
 }
 
+// Whether the file was refused as cut short: by its reason, or by the
+// words of a reader that gives its refusals as words.
+bool RefusedAsCutShort(const Opened& opened)
+{
+    return opened.refusal && RefusalText(*opened.refusal) == RefusalText(Refusal(RefusalReason::CutShort));
+}
+
 // The rows that an Adam7-interlaced picture of these sides stores: counted
 // pixel by pixel, the rows of each pass that hold at least one of its pixels.
 qint64 InterlacedRows(int width, int height)
@@ -73,6 +80,15 @@ QByteArray GreyPngOfIdatChunks(int width, int height, bool interlaced, qint64 co
     QList<QByteArray> chunks = PngChunks(MakePng(width, height, shape));
     for (qint64 i = 1; i < count; ++i)
         chunks.insert(chunks.size() - 1, PngChunk("IDAT", {}));
+    return PngOf(chunks);
+}
+
+// The grey 8 x 4 PNG above with a comment of `commentBytes` before its
+// data, which makes the file larger.
+QByteArray CommentedGreyPngOfIdatChunks(qint64 count, int commentBytes)
+{
+    QList<QByteArray> chunks = PngChunks(GreyPngOfIdatChunks(8, 4, false, count));
+    chunks.insert(1, PngChunk("tEXt", QByteArray("Comment\0", 8) + QByteArray(commentBytes, 'c')));
     return PngOf(chunks);
 }
 
@@ -121,6 +137,26 @@ private slots:
         QVERIFY2(Open(tooMany, "split.png").refusal, "a PNG of one IDAT chunk more than allowed opened");
     }
 
+    // Each KiB of a PNG file allows one IDAT chunk more: a file of 30 KiB
+    // may hold about 30 more than its rows and the spare ones.
+    void pngIdatChunksAllowedPerKiB()
+    {
+        constexpr int Comment = 30'000;
+        const auto allowance = [](qint64 count) {
+            return PngSpareIdatChunks + 4 +
+                   CommentedGreyPngOfIdatChunks(count, Comment).size() / 1024 * PngIdatChunksPerKiB;
+        };
+        qint64 count = PngSpareIdatChunks + 4;
+        while (count <= allowance(count))
+            ++count;
+        const qint64 most = count - 1;
+        QVERIFY(most >= PngSpareIdatChunks + 4 + 29);
+        const Opened atMost = Open(CommentedGreyPngOfIdatChunks(most, Comment), "split.png");
+        QVERIFY2(!atMost.refusal, Said(atMost).constData());
+        QVERIFY2(Open(CommentedGreyPngOfIdatChunks(most + 1, Comment), "split.png").refusal,
+                 "a PNG of one IDAT chunk more than its size allows opened");
+    }
+
     // A tRNS chunk beside an alpha channel is ignored, whatever its length
     // (libpng skips it): such a file opens.
     void pngTransparencyBesideAlphaOpensAtAnyLength_data()
@@ -142,6 +178,33 @@ private slots:
         const Opened opened = Open(png, "alpha.png");
         QVERIFY2(!opened.refusal, Said(opened).constData());
         QCOMPARE(opened.picture.size(), QSize(6, 4));
+    }
+
+    // A PNG file that ends inside the CRC of a chunk, with no IEND chunk
+    // after it, is cut short: its last chunk does not fit in the file.
+    void pngEndingInsideAChunksCrcIsCutShort_data()
+    {
+        QTest::addColumn<QByteArray>("lastChunk");
+        QTest::addColumn<int>("cut");
+        for (int cut = 1; cut <= 4; ++cut) {
+            QTest::addRow("IDAT without %d bytes of its CRC", cut) << QByteArray() << cut;
+            QTest::addRow("tEXt without %d bytes of its CRC", cut)
+                << PngChunk("tEXt", QByteArray("Comment\0words", 13)) << cut;
+        }
+    }
+    void pngEndingInsideAChunksCrcIsCutShort()
+    {
+        QFETCH(QByteArray, lastChunk);
+        QFETCH(int, cut);
+        PngShape shape;
+        shape.colourType = PNG_COLOR_TYPE_GRAY;
+        QList<QByteArray> chunks = PngChunks(MakePng(8, 6, shape));
+        chunks.removeLast();  // IEND
+        if (!lastChunk.isEmpty())
+            chunks << lastChunk;
+        const QByteArray png = PngOf(chunks);
+        const Opened opened = Open(png.left(png.size() - cut), "cut.png");
+        QVERIFY2(RefusedAsCutShort(opened), Said(opened).constData());
     }
 };
 
