@@ -115,8 +115,8 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<bool>("interlaced");
-        for (const auto& [width, height] : {std::pair{1, 1}, {2, 1}, {1, 2}, {3, 3}, {4, 4}, {5, 5}, {1, 9}, {9, 1},
-                                            {2, 7}, {6, 5}})
+        for (const auto& [width, height] :
+             {std::pair{1, 1}, {2, 1}, {1, 2}, {3, 3}, {4, 4}, {5, 5}, {1, 9}, {9, 1}, {2, 7}, {6, 5}})
             QTest::addRow("interlaced %d x %d", width, height) << width << height << true;
         QTest::newRow("not interlaced 3 x 5") << 3 << 5 << false;
     }
