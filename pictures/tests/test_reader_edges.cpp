@@ -157,6 +157,31 @@ private slots:
                  "a PNG of one IDAT chunk more than its size allows opened");
     }
 
+    // The CRC of IEND, the file's last four bytes, may be missing whole, as
+    // Qt's reader takes it; a part of it is a file cut short.
+    void pngIendCrcMissingWholeOrInPart_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("whole CRC") << 0 << true;
+        for (int cut = 1; cut <= 3; ++cut)
+            QTest::addRow("without %d bytes of the CRC", cut) << cut << false;
+        QTest::newRow("without the CRC") << 4 << true;
+    }
+    void pngIendCrcMissingWholeOrInPart()
+    {
+        QFETCH(int, cut);
+        QFETCH(bool, opens);
+        const QByteArray png = GreyPngOfIdatChunks(8, 6, false, 1);
+        const Opened opened = Open(png.left(png.size() - cut), "end.png");
+        if (opens) {
+            QVERIFY2(!opened.refusal, Said(opened).constData());
+            QCOMPARE(opened.picture.size(), QSize(8, 6));
+        } else {
+            QVERIFY2(RefusedAsCutShort(opened), Said(opened).constData());
+        }
+    }
+
     // A tRNS chunk beside an alpha channel is ignored, whatever its length
     // (libpng skips it): such a file opens.
     void pngTransparencyBesideAlphaOpensAtAnyLength_data()
