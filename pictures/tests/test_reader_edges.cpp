@@ -182,6 +182,31 @@ private slots:
         }
     }
 
+    // A grey file's transparent grey beyond its depth's levels (libpng only
+    // warns of it) makes no pixel transparent.
+    void pngTransparentGreyBeyondTheDepthLeavesPixelsOpaque_data()
+    {
+        QTest::addColumn<int>("bitDepth");
+        QTest::addColumn<int>("grey");
+        for (int bitDepth : {1, 2, 4, 8})
+            QTest::addRow("%d bits, grey %d", bitDepth, 1 << bitDepth) << bitDepth << (1 << bitDepth);
+    }
+    void pngTransparentGreyBeyondTheDepthLeavesPixelsOpaque()
+    {
+        QFETCH(int, bitDepth);
+        QFETCH(int, grey);
+        PngShape shape;
+        shape.colourType = PNG_COLOR_TYPE_GRAY;
+        shape.bitDepth = bitDepth;
+        QByteArray level(2, '\0');
+        qToBigEndian(quint16(grey), level.data());
+        const Opened opened = Open(WithChunkAfterHeader(MakePng(16, 4, shape), PngChunk("tRNS", level)), "grey.png");
+        QVERIFY2(!opened.refusal, Said(opened).constData());
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 16; ++x)
+                QCOMPARE(qAlpha(opened.picture.pixel(x, y)), 255);
+    }
+
     // A tRNS chunk beside an alpha channel is ignored, whatever its length
     // (libpng skips it): such a file opens.
     void pngTransparencyBesideAlphaOpensAtAnyLength_data()
