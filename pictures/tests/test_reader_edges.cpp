@@ -92,6 +92,18 @@ QByteArray CommentedGreyPngOfIdatChunks(qint64 count, int commentBytes)
     return PngOf(chunks);
 }
 
+// A whole 8-bit grey PNG of these sides, all black, written here.
+QByteArray BlackGreyPng(quint32 width, quint32 height)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    header[8] = 8;
+    header[9] = char(PNG_COLOR_TYPE_GRAY);
+    const QByteArray rows(qsizetype(height) * (width + 1), '\0');
+    return PngOf({PngChunk("IHDR", header), PngChunk("IDAT", Deflated(rows)), PngChunk("IEND", {})});
+}
+
 // `png` with `chunk` put in just after its header.
 QByteArray WithChunkAfterHeader(const QByteArray& png, const QByteArray& chunk)
 {
@@ -205,6 +217,29 @@ private slots:
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 16; ++x)
                 QCOMPARE(qAlpha(opened.picture.pixel(x, y)), 255);
+    }
+
+    // A side of a PNG file may reach MaxPngSide pixels, not more, even where
+    // the picture is small.
+    void pngSidesHeldAtTheirLimit_data()
+    {
+        QTest::addColumn<quint32>("width");
+        QTest::addColumn<quint32>("height");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("1 x MaxPngSide") << 1u << MaxPngSide << true;
+        QTest::newRow("1 x MaxPngSide + 1") << 1u << MaxPngSide + 1 << false;
+        QTest::newRow("MaxPngSide x 1") << MaxPngSide << 1u << true;
+        QTest::newRow("MaxPngSide + 1 x 1") << MaxPngSide + 1 << 1u << false;
+    }
+    void pngSidesHeldAtTheirLimit()
+    {
+        QFETCH(quint32, width);
+        QFETCH(quint32, height);
+        QFETCH(bool, opens);
+        const Opened opened = Open(BlackGreyPng(width, height), "long.png");
+        QVERIFY2(bool(opened.refusal) != opens, Said(opened).constData());
+        if (opens)
+            QCOMPARE(opened.picture.size(), QSize(int(width), int(height)));
     }
 
     // A tRNS chunk beside an alpha channel is ignored, whatever its length
