@@ -8,6 +8,7 @@
 
 #include <png.h>
 
+#include "BmpFiles.h"
 #include "JpegPngFiles.h"
 #include "PictureFiles.h"
 #include "PicturesTestMain.h"
@@ -102,6 +103,41 @@ QByteArray BlackGreyPng(quint32 width, quint32 height)
     header[9] = char(PNG_COLOR_TYPE_GRAY);
     const QByteArray rows(qsizetype(height) * (width + 1), '\0');
     return PngOf({PngChunk("IHDR", header), PngChunk("IDAT", Deflated(rows)), PngChunk("IEND", {})});
+}
+
+// A small opaque picture for the JPEG files.
+QImage SmallPicture()
+{
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(qRgb(90, 140, 200));
+    return picture;
+}
+
+// A JPEG file whose JFIF header gives this density: `unit` 1 for dots per
+// inch, 2 for dots per centimetre.
+QByteArray JpegOfDensity(int unit, int across, int down)
+{
+    JpegShape shape;
+    shape.colour = JpegShape::Grey;
+    QByteArray jpeg = MakeJpeg(SmallPicture(), shape);
+    // SOI, then APP0: its marker, length, "JFIF\0", version, unit, densities.
+    if (jpeg.mid(6, 5) != QByteArray("JFIF\0", 5))
+        qFatal("libjpeg wrote no JFIF header");
+    jpeg[13] = char(unit);
+    qToBigEndian(quint16(across), jpeg.data() + 14);
+    qToBigEndian(quint16(down), jpeg.data() + 16);
+    return jpeg;
+}
+
+// A BMP file of one pixel that gives this resolution in pixels per metre.
+QByteArray BmpOfResolution(qint32 across, qint32 down)
+{
+    BmpFile file;
+    file.data = QByteArray(4, '\0');
+    QByteArray bmp = file.Bytes();
+    qToLittleEndian(across, bmp.data() + 38);
+    qToLittleEndian(down, bmp.data() + 42);
+    return bmp;
 }
 
 // `png` with `chunk` put in just after its header.
@@ -240,6 +276,43 @@ private slots:
         QVERIFY2(bool(opened.refusal) != opens, Said(opened).constData());
         if (opens)
             QCOMPARE(opened.picture.size(), QSize(int(width), int(height)));
+    }
+
+    // The resolution goes with the picture, across and down each its own.
+    void resolutionAcrossAndDown_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("across");
+        QTest::addColumn<int>("down");
+        QByteArray physical(9, '\0');
+        qToBigEndian(quint32(3000), physical.data());
+        qToBigEndian(quint32(4000), physical.data() + 4);
+        physical[8] = 1;  // per metre
+        QTest::newRow("png") << "dots.png"
+                             << WithChunkAfterHeader(MakePng(6, 4, PngShape()), PngChunk("pHYs", physical)) << 3000
+                             << 4000;
+        QTest::newRow("jpeg, dots per inch") << "dots.jpg" << JpegOfDensity(1, 72, 144) << 2834 << 5669;
+        QTest::newRow("jpeg, dots per centimetre") << "dots.jpg" << JpegOfDensity(2, 30, 45) << 3000 << 4500;
+        QTest::newRow("bmp") << "dots.bmp" << BmpOfResolution(3000, 4000) << 3000 << 4000;
+        // A resolution with a side not above 0 is none: the picture keeps
+        // the one that every new picture has.
+        const QImage fresh(1, 1, QImage::Format_ARGB32);
+        QTest::newRow("bmp, none down") << "dots.bmp" << BmpOfResolution(3000, -4000) << fresh.dotsPerMeterX()
+                                        << fresh.dotsPerMeterY();
+        QTest::newRow("bmp, none across")
+            << "dots.bmp" << BmpOfResolution(-3000, 4000) << fresh.dotsPerMeterX() << fresh.dotsPerMeterY();
+    }
+    void resolutionAcrossAndDown()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, across);
+        QFETCH(int, down);
+        const Opened opened = Open(content, name);
+        QVERIFY2(!opened.refusal, Said(opened).constData());
+        QCOMPARE(opened.picture.dotsPerMeterX(), across);
+        QCOMPARE(opened.picture.dotsPerMeterY(), down);
     }
 
     // A tRNS chunk beside an alpha channel is ignored, whatever its length
