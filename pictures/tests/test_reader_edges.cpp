@@ -2,6 +2,7 @@
 // edge: the smallest file that a guard must refuse and the largest that it
 // must let through, with small files made here.
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -10,7 +11,9 @@
 
 #include "BmpFiles.h"
 #include "JpegPngFiles.h"
+#include "ImageCodecError.h"
 #include "PictureFiles.h"
+#include "PictureFormats.h"
 #include "PicturesTestMain.h"
 #include "PngReading.h"
 #include "RowFiles.h"
@@ -42,6 +45,20 @@ Opened Open(const QByteArray& bytes, const QString& name)
 QByteArray Said(const Opened& opened)
 {
     return opened.refusal ? RefusalText(*opened.refusal).toUtf8() : QByteArray("it opened");
+}
+
+// What decoding `bytes` held in memory as data of the format of `name` gives.
+Opened Decode(QByteArray bytes, const QString& name)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Opened opened;
+    try {
+        opened.picture = DecodePictureData(buffer, *PictureFormatOf(name));
+    } catch (const ImageCodecError& error) {
+        opened.refusal = error.Why();
+    }
+    return opened;
 }
 
 // Whether the file was refused as cut short: by its reason, or by the
@@ -138,6 +155,20 @@ QByteArray BmpOfResolution(qint32 across, qint32 down)
     qToLittleEndian(across, bmp.data() + 38);
     qToLittleEndian(down, bmp.data() + 42);
     return bmp;
+}
+
+// A JPEG file of more than 64 KiB cut inside a comment segment that ends
+// past its end, where the bytes left of the comment would read as an end
+// marker.
+QByteArray JpegCutInsideALongComment()
+{
+    const QByteArray jpeg = MakeJpeg(SmallPicture(), JpegShape());
+    QByteArray comment;
+    while (comment.size() < 0xFFFF - 2)
+        comment += "\xFF\xD9";
+    comment.truncate(0xFFFF - 2);
+    const QByteArray whole = WithBytesBeforeMarker(jpeg, 0xDB, JpegSegment(0xFE, comment));
+    return whole.left(JpegMarkers(whole, 0xFE).first() + 0xFFFF - 8);
 }
 
 // `png` with `chunk` put in just after its header.
@@ -313,6 +344,16 @@ private slots:
         QVERIFY2(!opened.refusal, Said(opened).constData());
         QCOMPARE(opened.picture.dotsPerMeterX(), across);
         QCOMPARE(opened.picture.dotsPerMeterY(), down);
+    }
+
+    // JPEG data in memory that ends inside a segment that the reader skips
+    // (a comment) is cut short, past the reader's first block of data too.
+    void jpegEndingInsideASkippedSegmentIsCutShort()
+    {
+        const QByteArray jpeg = JpegCutInsideALongComment();
+        QVERIFY(jpeg.size() > 64 * 1024);
+        for (const Opened& opened : {Decode(jpeg, "cut.jpg"), Open(jpeg, "cut.jpg")})
+            QVERIFY2(RefusedAsCutShort(opened), Said(opened).constData());
     }
 
     // A tRNS chunk beside an alpha channel is ignored, whatever its length
