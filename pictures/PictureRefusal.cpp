@@ -23,6 +23,8 @@ PictureRefusal KindOf(RefusalReason reason)
     case RefusalReason::BmpCompressionDepth:
     case RefusalReason::BmpBitFieldRuns:
     case RefusalReason::BmpSides:
+    case RefusalReason::BmpPlanes:
+    case RefusalReason::BmpPaletteSize:
     case RefusalReason::BmpStrayIndex:
         return PictureRefusal::Damaged;
     case RefusalReason::BmpInfoHeaderSize:
@@ -110,7 +112,7 @@ QString RefusalText(const Refusal& refusal)
                        "are read")
             .arg(first);
     case RefusalReason::BmpDepth:
-        return QString("the BMP picture has %1 bits per pixel, where 1, 4, 8, 16, 24 and 32 are read").arg(first);
+        return QString("the BMP picture has %1 bits per pixel, where 1, 2, 4, 8, 16, 24 and 32 are read").arg(first);
     case RefusalReason::BmpCompressionUnknown:
         return QString("the BMP picture names compression method %1, which is unknown").arg(first);
     case RefusalReason::BmpCompressionNotRead:
@@ -123,6 +125,13 @@ QString RefusalText(const Refusal& refusal)
         return BitFieldText(first, second);
     case RefusalReason::BmpSides:
         return QString("the BMP header gives the picture %1 x %2 pixels").arg(first).arg(second);
+    case RefusalReason::BmpPlanes:
+        return QString("the BMP header gives %1 colour planes, where a BMP picture has 1").arg(first);
+    case RefusalReason::BmpPaletteSize:
+        return QString("the BMP header announces %1 palette colours, more than %2 bits per pixel can use and more "
+                       "than fit before the picture data")
+            .arg(first)
+            .arg(second);
     case RefusalReason::BmpStrayIndex:
         return QString("the BMP data uses colour number %1, but its palette ends at number %2").arg(first).arg(second);
     case RefusalReason::SaveTargetNotRegular:

@@ -99,6 +99,10 @@ enum class RefusalReason : std::uint8_t {
     BmpBitFieldRuns,
     // The width and the height as the header gives them.
     BmpSides,
+    // The colour planes that the header gives.
+    BmpPlanes,
+    // The palette colours that the header announces, the bits per pixel.
+    BmpPaletteSize,
     // The colour number used, the palette's last.
     BmpStrayIndex,
     // What a save would replace is not a regular file (a named pipe, a socket).

@@ -1,7 +1,9 @@
 // The headers of a BMP file. Where other readers differ, the format's own
 // documents decide: the sides of the OS/2 core header are unsigned, the
-// 52-byte header holds no alpha field, and the palette entries of every
-// header but the 12-byte one take four bytes.
+// 52-byte header holds no alpha field, the fourth byte of a 32-bit pixel
+// without bit fields is unused (not alpha), 2 bits per pixel index a palette
+// (Windows CE), and the palette entries of every header but the 12-byte one
+// take four bytes.
 
 #include "BmpHeaders.h"
 
@@ -72,7 +74,7 @@ std::optional<Refusal> UnreadCompression(quint32 compression, quint32 infoSize)
 // go with the compression.
 BmpCoding CodingOf(quint32 compression, int bits, std::optional<Refusal>& problem)
 {
-    const bool indexedDepth = bits == 1 || bits == 4 || bits == 8;
+    const bool indexedDepth = bits == 1 || bits == 2 || bits == 4 || bits == 8;
     const bool directDepth = bits == 16 || bits == 24 || bits == 32;
     if (!indexedDepth && !directDepth)
         problem = Refusal(RefusalReason::BmpDepth, bits);
@@ -107,10 +109,6 @@ qint64 ReadFields(const HeaderBytes& head, quint32 infoSize, quint32 compression
             layout.fields = {0x7C00, 0x03E0, 0x001F, 0};
         else
             layout.fields = {0xFF0000, 0x00FF00, 0x0000FF, 0};
-        if (layout.bitsPerPixel == 32 && infoSize == 40) {
-            layout.fields[3] = 0xFF000000;
-            layout.alpha = BmpAlpha::FromFieldUnlessAllZero;
-        }
         return infoEnd;
     }
     const int wanted = compression == AlphaBitFields ? 4 : 3;
@@ -176,6 +174,7 @@ BmpHeaders ReadBmpHeaders(QIODevice& file)
     }
 
     const bool core = infoSize == 12;
+    const quint16 planes = head.At<quint16>(core ? 22 : 26);
     quint32 compression = Uncompressed;
     quint32 coloursUsed = 0;
     qint64 height = 0;
@@ -199,6 +198,10 @@ BmpHeaders ReadBmpHeaders(QIODevice& file)
         problem = Refusal(RefusalReason::BmpSides, layout.width, height);
         return headers;
     }
+    if (planes != 1) {
+        problem = Refusal(RefusalReason::BmpPlanes, planes);
+        return headers;
+    }
     problem = UnreadCompression(compression, infoSize);
     if (!problem)
         layout.coding = CodingOf(compression, layout.bitsPerPixel, problem);
@@ -206,21 +209,33 @@ BmpHeaders ReadBmpHeaders(QIODevice& file)
         return headers;
 
     qint64 paletteStart = FileHeaderBytes + infoSize;
+    // The colours that the palette holds, and those of them that the indices
+    // can reach.
+    qint64 announcedColours = 0;
     int paletteColours = 0;
     if (layout.coding == BmpCoding::Direct) {
         paletteStart = ReadFields(head, infoSize, compression, layout, problem);
         if (problem)
             return headers;
     } else {
-        const quint32 depthColours = 1u << layout.bitsPerPixel;
-        paletteColours = int(coloursUsed == 0 ? depthColours : std::min(coloursUsed, depthColours));
+        const qint64 depthColours = qint64{1} << layout.bitsPerPixel;
+        announcedColours = coloursUsed == 0 ? depthColours : coloursUsed;
+        paletteColours = int(std::min(announcedColours, depthColours));
     }
     const int entryBytes = core ? 3 : 4;
-    const qint64 paletteEnd = paletteStart + qint64(paletteColours) * entryBytes;
+    const qint64 paletteEnd = paletteStart + announcedColours * entryBytes;
     // An offset that points into the headers or at the palette's start is
     // one that its writer left out: the data follows the palette.
     const qint64 offset = head.At<quint32>(10);
-    layout.dataStart = offset <= paletteStart ? paletteEnd : offset;
+    const bool offsetGiven = offset > paletteStart;
+    layout.dataStart = offsetGiven ? offset : paletteEnd;
+    // Colours past those that the indices reach are harmless when they lie
+    // before the data; a count that runs past it (or past the file's end) is
+    // no palette's but a damaged header's.
+    if (announcedColours > paletteColours && paletteEnd > (offsetGiven ? offset : file.size())) {
+        problem = Refusal(RefusalReason::BmpPaletteSize, announcedColours, layout.bitsPerPixel);
+        return headers;
+    }
     problem = ReadPalette(file, paletteStart, paletteColours, entryBytes, layout.palette);
     return headers;
 }

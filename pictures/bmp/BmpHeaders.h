@@ -17,7 +17,7 @@
 
 // How the pixel data is stored.
 enum class BmpCoding {
-    Indexed,     // 1, 4 or 8 bits per pixel, uncompressed, through the palette
+    Indexed,     // 1, 2, 4 or 8 bits per pixel, uncompressed, through the palette
     RunLength8,  // RLE8: 8-bit palette indices in runs
     RunLength4,  // RLE4: 4-bit palette indices in runs
     Direct,      // 16, 24 or 32 bits per pixel whose bit fields hold the channels
@@ -28,10 +28,6 @@ enum class BmpAlpha {
     Opaque,
     // The alpha bit field, as the file gives it.
     FromField,
-    // A 32-bit uncompressed file with a 40-byte header keeps alpha in the
-    // byte that the format reserves: it is alpha when some pixel has a
-    // non-zero one, and the picture is opaque when all are zero.
-    FromFieldUnlessAllZero,
 };
 
 struct BmpLayout {
@@ -46,8 +42,9 @@ struct BmpLayout {
     // within the pixel's bits; a field of 0 reads as 0.
     std::array<quint32, 4> fields{};
     BmpAlpha alpha = BmpAlpha::Opaque;
-    // The opaque colours of an indexed or run-length picture: at most 256,
-    // as many as the header announces (or 2^bits when it gives none).
+    // The opaque colours of an indexed or run-length picture: as many as the
+    // header announces (2^bits when it gives none), up to the 2^bits that
+    // the indices can reach.
     QList<QRgb> palette;
     // Where the pixel data starts.
     qint64 dataStart = 0;

@@ -86,17 +86,14 @@ void BmpDirectPixels::FieldRow(const uchar* bytes, int width, QRgb* out)
     const Channel& green = channels_[1];
     const Channel& blue = channels_[2];
     const Channel& alpha = channels_[3];
-    quint32 sawAlpha = 0;
     for (int x = 0; x < width; ++x, bytes += BytesPerPixel) {
         quint32 pixel = bytes[0] | quint32(bytes[1]) << 8;
         if constexpr (BytesPerPixel >= 3)
             pixel |= quint32(bytes[2]) << 16;
         if constexpr (BytesPerPixel == 4)
             pixel |= quint32(bytes[3]) << 24;
-        sawAlpha |= pixel & alpha.field;
         out[x] = qRgba(red.Level(pixel), green.Level(pixel), blue.Level(pixel), alpha.Level(pixel));
     }
-    sawAlpha_ |= sawAlpha;
 }
 
 void BmpDirectPixels::Row(const uchar* bytes, int width, QRgb* out)
@@ -110,15 +107,10 @@ void BmpDirectPixels::Row(const uchar* bytes, int width, QRgb* out)
         for (int x = 0; x < width; ++x)
             out[x] = qFromLittleEndian<quint32>(bytes + 4 * x) | 0xFF000000u;
         return;
-    case Kind::Bgra32: {
-        quint32 sawAlpha = 0;
-        for (int x = 0; x < width; ++x) {
+    case Kind::Bgra32:
+        for (int x = 0; x < width; ++x)
             out[x] = qFromLittleEndian<quint32>(bytes + 4 * x);
-            sawAlpha |= out[x];
-        }
-        sawAlpha_ |= sawAlpha & 0xFF000000u;
         return;
-    }
     case Kind::Fields:
         break;
     }

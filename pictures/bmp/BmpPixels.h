@@ -18,7 +18,7 @@ class BmpPalette {
 public:
     explicit BmpPalette(const QList<QRgb>& colours);
 
-    // Indices of 1, 4 or 8 bits, packed from each byte's high bits down.
+    // Indices of 1, 2, 4 or 8 bits, packed from each byte's high bits down.
     void PackedRow(const uchar* bytes, int bitsPerIndex, int width, QRgb* out);
     // One index a byte.
     void IndexRow(const quint8* indices, int width, QRgb* out);
@@ -48,9 +48,6 @@ public:
 
     void Row(const uchar* bytes, int width, QRgb* out);
 
-    // True when some pixel turned so far had a non-zero alpha field.
-    bool SawAlpha() const { return sawAlpha_ != 0; }
-
 private:
     // One bit field and its scale to 8 bits.
     struct Channel {
@@ -71,5 +68,4 @@ private:
     Kind kind_ = Kind::Fields;
     int bytesPerPixel_ = 0;
     std::array<Channel, 4> channels_;
-    quint32 sawAlpha_ = 0;
 };

@@ -120,12 +120,6 @@ void DecodeDirect(QIODevice& file, const BmpLayout& layout, QImage& image)
     BmpDirectPixels pixels(layout);
     const int width = image.width();
     ReadRows(file, layout, image, [&](const uchar* bytes, QRgb* out) { pixels.Row(bytes, width, out); });
-    if (layout.alpha == BmpAlpha::FromFieldUnlessAllZero && !pixels.SawAlpha())
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x)
-                line[x] |= 0xFF000000u;
-        }
 }
 
 }  // namespace

@@ -1,17 +1,18 @@
 #pragma once
 // Reading BMP files with a reader of our own, into Format_ARGB32: every
-// documented header (BmpHeaders.h); 1-, 4- and 8-bit palettes, uncompressed
-// or run-length (RLE8, RLE4); 16-, 24- and 32-bit pixels, with or without
-// bit fields (BI_BITFIELDS, BI_ALPHABITFIELDS); rows from the bottom or from
-// the top. Colours are widened as other readers widen them (BmpPixels.h).
+// documented header (BmpHeaders.h); 1-, 2-, 4- and 8-bit palettes,
+// uncompressed or run-length (RLE8, RLE4); 16-, 24- and 32-bit pixels, with
+// or without bit fields (BI_BITFIELDS, BI_ALPHABITFIELDS); rows from the
+// bottom or from the top. Colours are widened as other readers widen them
+// (BmpPixels.h).
 //
-// Alpha, as ImageMagick and Pillow agree where they do: an alpha bit field
-// (V4 and V5 headers, the 56-byte header, BI_ALPHABITFIELDS) is alpha; the
-// fourth byte of a 32-bit uncompressed file with a 40-byte header is alpha
-// when some pixel's is non-zero, as ImageMagick takes it, and the picture is
-// opaque when all are zero; everything else is opaque. Pixels that run-length
-// data passes over (by a move, a row's early end or the picture's early end)
-// take the palette's first colour, as both give them.
+// Alpha comes from an alpha bit field alone (V4 and V5 headers, the 56-byte
+// header, BI_ALPHABITFIELDS); everything else is opaque, the unused fourth
+// byte of 32-bit pixels without bit fields included, as the format documents
+// it and Pillow and the BMP suite show it (ImageMagick takes it as alpha when
+// some pixel's is non-zero). Pixels that run-length data passes over (by a
+// move, a row's early end or the picture's early end) take the palette's
+// first colour, as ImageMagick and Pillow give them.
 
 #include <QByteArray>
 #include <QIODevice>

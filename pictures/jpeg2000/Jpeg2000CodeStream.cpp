@@ -82,40 +82,47 @@ void ReadColour(BigEndianReader& in, const Box& colour, Jpeg2000Layout& layout)
 void ReadJp2Header(BigEndianReader& in, const Box& header, Jpeg2000Layout& layout)
 {
     Box box;
-    bool colourRead = false;
     for (qint64 at = header.content; at < header.end && ReadBox(in, at, header.end, box); at = box.end) {
         if (box.type == PaletteBox)
             ReadPalette(in, box, layout);
         // A reader ignores every colour specification after the first.
-        if (box.type == ColourBox && !colourRead) {
+        if (box.type == ColourBox && !layout.colourSpecified) {
             ReadColour(in, box, layout);
-            colourRead = true;
+            layout.colourSpecified = true;
         }
     }
 }
 
-// Where the code stream starts: at once in a bare code stream, else in the
-// JP2 file's contiguous code stream box, whose header box is read on the
-// way. -1 when there is none.
-qint64 CodeStreamStart(BigEndianReader& in, Jpeg2000Layout& layout)
+// Where the code stream lies: from `start` up to `end`, the end of the file
+// for a bare code stream, of its box in a JP2 file; `cut` when the box
+// claims more than the file holds.
+struct CodeStreamSpan {
+    qint64 start = -1;  // -1 when there is none
+    qint64 end = 0;
+    bool cut = false;
+};
+
+// The code stream: at once in a bare code stream, else in the JP2 file's
+// contiguous code stream box, whose header box is read on the way.
+CodeStreamSpan FindCodeStream(BigEndianReader& in, Jpeg2000Layout& layout)
 {
     quint16 first = 0;
     if (!in.Read(0, first))
-        return -1;
+        return {};
     if (first == StartOfCodeStream)
-        return 0;
+        return {0, in.Size(), false};
     Box box;
     for (qint64 at = 0; at < in.Size() && ReadBox(in, at, in.Size(), box); at = box.end) {
         // The code stream box of a file cut short claims more than is left:
         // its tile-parts tell where the data ends.
         if (box.type == CodeStreamBox)
-            return box.content;
+            return {box.content, box.end, box.cut};
         if (box.cut)
-            return -1;
+            return {};
         if (box.type == Jp2HeaderBox)
             ReadJp2Header(in, box, layout);
     }
-    return -1;
+    return {};
 }
 
 // SIZ: its length, the capabilities, the sides and offsets of the picture
@@ -311,15 +318,16 @@ bool ReadTilePartHeader(BigEndianReader& in, qint64 at, qint64 end, Jpeg2000Layo
 
 // Follows the tile-parts from the first (at its SOT) to the end of the code
 // stream, marking every tile that one is found for. A tile-part is SOT (its
-// length, tile, the length of the whole tile-part, its index and count),
-// further header segments, SOD and the data.
-Chain FollowTileParts(BigEndianReader& in, qint64 at, Jpeg2000Layout& layout, std::vector<bool>& tiles,
-                      QString& problem)
+// length, tile, the length of the whole tile-part, its index and the count
+// of its tile's parts), further header segments, SOD and the data.
+Chain FollowTileParts(BigEndianReader& in, const CodeStreamSpan& stream, qint64 at, Jpeg2000Layout& layout,
+                      std::vector<bool>& tiles, QString& problem)
 {
     for (;;) {
         quint16 tile = 0;
         quint32 partLength = 0;
-        if (!in.Read(at + 4, tile) || !in.Read(at + 6, partLength))
+        quint8 partCount = 0;
+        if (!in.Read(at + 4, tile) || !in.Read(at + 6, partLength) || !in.Read(at + 11, partCount))
             return Chain::CutShort;
         if (tile >= tiles.size()) {
             problem = QString("a tile-part names tile %1, but the picture has %2 tiles").arg(tile).arg(tiles.size());
@@ -336,6 +344,13 @@ Chain FollowTileParts(BigEndianReader& in, qint64 at, Jpeg2000Layout& layout, st
         if (partLength == 0)  // the last tile-part: it runs to the end
             return Chain::Whole;
         at = end;
+        // A code stream that stops after a whole tile-part, without EOC,
+        // holds the whole picture when that tile-part is the last tile's and
+        // leaves the count of its tile's parts open (TNsot 0): some writers
+        // stream their tiles so, and OpenJPEG decodes them. Any other stop
+        // there is a cut, which OpenJPEG refuses too.
+        if (at == stream.end && !stream.cut)
+            return partCount == 0 && tile + 1u == tiles.size() ? Chain::Whole : Chain::CutShort;
         quint16 marker = 0;
         if (!in.Read(at, marker))
             return Chain::CutShort;
@@ -373,7 +388,8 @@ Jpeg2000Survey SurveyJpeg2000(QIODevice& device)
     BigEndianReader in(device);
     Jpeg2000Survey survey;
     Jpeg2000Layout& layout = survey.layout;
-    const qint64 start = CodeStreamStart(in, layout);
+    const CodeStreamSpan stream = FindCodeStream(in, layout);
+    const qint64 start = stream.start;
     quint16 marks[2] = {};
     if (start < 0 || !in.Read(start, marks[0]) || !in.Read(start + 2, marks[1]) || marks[0] != StartOfCodeStream ||
         marks[1] != ImageAndTileSize || !ReadImageAndTileSize(in, start + 2, layout))
@@ -394,7 +410,7 @@ Jpeg2000Survey SurveyJpeg2000(QIODevice& device)
         return survey;
     survey.readable = true;
     std::vector<bool> tiles(layout.Tiles(), false);
-    const Chain chain = FollowTileParts(in, at, layout, tiles, survey.dataProblem);
+    const Chain chain = FollowTileParts(in, stream, at, layout, tiles, survey.dataProblem);
     TakeLayersFromCodingStyleDefault(layout);
     switch (chain) {
     case Chain::CutShort:

@@ -78,6 +78,9 @@ struct Jpeg2000Layout {
     // The enumerated colour space of the first colour specification box (a
     // reader ignores the others), or NoEnumeratedColourSpace.
     int colourSpace = NoEnumeratedColourSpace;
+    // Whether a JP2 header has a colour specification box: without one (a
+    // bare code stream) the components alone tell the colours.
+    bool colourSpecified = false;
 
     std::int64_t Width() const { return std::int64_t{right} - left; }
     std::int64_t Height() const { return std::int64_t{bottom} - top; }
@@ -96,7 +99,8 @@ struct Jpeg2000Survey {
     Jpeg2000Layout layout;
     // What is wrong with the data, when something is: a tile-part that names
     // a tile outside the grid, a grid of more tiles than a tile-part can
-    // name, tile-parts that run past the end of the file, tiles without data.
+    // name, tile-parts that run past the end of the file, a code stream that
+    // stops before its end, tiles without data.
     QString dataProblem;
 };
 

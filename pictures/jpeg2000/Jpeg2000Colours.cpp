@@ -52,6 +52,17 @@ Jpeg2000Colours ByChannels(int channels)
     return {grey ? Jpeg2000ColourModel::Grey : Jpeg2000ColourModel::Rgb, grey ? 1 : 3, channels, {}};
 }
 
+// Three components, the first at every pixel and the other two at fewer:
+// luma and chroma, since no one samples green and blue more coarsely than
+// red. OpenJPEG's own tool, Grok and Pillow show a code stream of chroma at
+// every second column, or column and row, as sYCC.
+bool HasSubsampledChroma(const Jpeg2000Layout& layout)
+{
+    const auto& c = layout.components;
+    const auto subsampled = [](const Jpeg2000Component& component) { return component.dx > 1 || component.dy > 1; };
+    return layout.paletteChannels == 0 && c.size() == 3 && !subsampled(c[0]) && subsampled(c[1]) && subsampled(c[2]);
+}
+
 }  // namespace
 
 Jpeg2000Colours Jpeg2000ColoursOf(const Jpeg2000Layout& layout)
@@ -60,6 +71,9 @@ Jpeg2000Colours Jpeg2000ColoursOf(const Jpeg2000Layout& layout)
     Jpeg2000Colours colours = ByChannels(channels);
     switch (layout.colourSpace) {
     case NoEnumeratedColourSpace:
+        if (!layout.colourSpecified && HasSubsampledChroma(layout))
+            colours.model = Jpeg2000ColourModel::Ycc;
+        return colours;
     case Jpeg2000Srgb:
         return colours;
     case Jpeg2000Greyscale:

@@ -2,9 +2,10 @@
 // How the channels that decoding a JPEG 2000 file gives become colours, by
 // the colour space that its JP2 header names. Without one (a bare code
 // stream) or with an ICC profile, the channels are taken as they come: grey,
-// grey and alpha, red green blue, and alpha. sYCC and e-sYCC are turned into
-// red, green and blue, CMYK too; any other colour space is refused rather
-// than shown as another.
+// grey and alpha, red green blue, and alpha; but without a colour box,
+// three components whose second and third are subsampled are luma and
+// chroma, as sYCC. sYCC and e-sYCC are turned into red, green and blue, CMYK
+// too; any other colour space is refused rather than shown as another.
 
 #include <QString>
 

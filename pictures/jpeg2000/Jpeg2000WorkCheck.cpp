@@ -168,9 +168,11 @@ QString Jpeg2000LayoutProblem(const Jpeg2000Layout& layout)
 QString Jpeg2000WorkProblem(QIODevice& file, std::int64_t maxPixels)
 {
     const Jpeg2000Survey survey = SurveyJpeg2000(file);
-    if (!survey.readable)
-        return {};
     const Jpeg2000Layout& layout = survey.layout;
+    // A grid of more tiles than tile-parts can name is refused by the data
+    // check before its main header is read, so there is no coding to judge.
+    if (!survey.readable || layout.mainCoding.size() != layout.components.size())
+        return {};
     if (ExceedsPictureLimit(layout.Width(), layout.Height(), maxPixels))
         return PictureTooLargeMessage(layout.Width(), layout.Height());
     return Jpeg2000LayoutProblem(layout);

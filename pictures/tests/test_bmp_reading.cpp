@@ -125,7 +125,6 @@ std::pair<QByteArray, QImage> DirectFile(const DirectLayout& layout, bool zeroAl
                     continue;
                 const quint32 value = c == 3 && zeroAlpha ? 0 : ChannelValue(pixel, c, FieldBits(field));
                 packed |= value << std::countr_zero(field);
-                // A 40-byte header's fourth bytes that are all 0 are no alpha.
                 if (c < 3 || (layout.alpha && !zeroAlpha))
                     levels[c] = Widened(value, FieldBits(field));
             }
@@ -151,7 +150,8 @@ constexpr std::array<quint32, 4> Fields565 = {0xF800, 0x07E0, 0x001F, 0};
 constexpr std::array<quint32, 4> Bgr = {0xFF0000, 0x00FF00, 0x0000FF, 0};
 constexpr std::array<quint32, 4> Bgra = {0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000};
 
-const DirectLayout Rgba32 = {"32 bits, 40-byte header: the fourth byte is alpha", 40, 32, BmpRgb, Bgra, {}, true};
+// The fourth byte of a 32-bit pixel without bit fields is unused, whatever it holds.
+const DirectLayout Rgbx32 = {"32 bits, 40-byte header: the fourth byte is no alpha", 40, 32, BmpRgb, Bgra, {}, false};
 
 // clang-format off
 const DirectLayout DirectLayouts[] = {
@@ -182,8 +182,8 @@ const DirectLayout DirectLayouts[] = {
     {"24 bits, bit fields after a 40-byte header", 40, 24, BmpBitFields, Bgr, Bgr, false},
     // 32 bits.
     {"32 bits, 12-byte header: the fourth byte is no alpha", 12, 32, BmpRgb, Bgra, {}, false},
-    Rgba32,
-    {"32 bits, 40-byte header, rows from the top", 40, 32, BmpRgb, Bgra, {}, true, true},
+    Rgbx32,
+    {"32 bits, 40-byte header, rows from the top: the fourth byte is no alpha", 40, 32, BmpRgb, Bgra, {}, false, true},
     {"32 bits, V4 header: the fourth byte is no alpha", 108, 32, BmpRgb, Bgra, Bgra, false},
     {"32 bits, V5 header: the fourth byte is no alpha", 124, 32, BmpRgb, Bgra, Bgra, false},
     {"32 bits, 3 fields after a 40-byte header", 40, 32, BmpBitFields, Bgra, Bgr, false},
@@ -253,7 +253,7 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QImage>("expected");
 
-        for (const int bits : {1, 4, 8}) {
+        for (const int bits : {1, 2, 4, 8}) {
             const QList<QRgb> palette = Colours(1 << bits);
             const Rows indices = IndexRows(int(palette.size()));
             for (const quint32 infoSize : {12u, 40u, 52u, 56u, 64u, 108u, 124u})
@@ -291,6 +291,21 @@ private slots:
             file.dataOffset = 14 + 40;
             QTest::newRow("8 bits, data offset at the palette") << file.Bytes() << PaletteImage(indices, file.palette);
         }
+        {
+            // More colours than 8 bits can index, all before the data: the
+            // extra ones are harmless, and a data offset left out points
+            // past all of them.
+            BmpFile file;
+            file.width = 5;
+            file.height = 3;
+            file.bitsPerPixel = 8;
+            file.palette = Colours(300);
+            const Rows indices = IndexRows(20);
+            file.data = PackedRows(InFileOrder(indices, false), 8);
+            QTest::newRow("8 bits, 300 colours") << file.Bytes() << PaletteImage(indices, file.palette);
+            file.dataOffset = 0;
+            QTest::newRow("8 bits, 300 colours, data offset 0") << file.Bytes() << PaletteImage(indices, file.palette);
+        }
 
         for (const RunLengthCase& run : RunLengthCases())
             for (const quint32 infoSize : {40u, 124u})
@@ -314,8 +329,8 @@ private slots:
             const auto [content, expected] = DirectFile(layout);
             QTest::newRow(layout.name) << content << expected;
         }
-        const auto [zeroAlpha, opaque] = DirectFile(Rgba32, true);
-        QTest::newRow("32 bits, 40-byte header: fourth bytes all 0 are no alpha") << zeroAlpha << opaque;
+        const auto [zeroAlpha, opaque] = DirectFile(Rgbx32, true);
+        QTest::newRow("32 bits, 40-byte header: fourth bytes all 0") << zeroAlpha << opaque;
     }
     void pixels()
     {
@@ -324,7 +339,12 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("picture.bmp");
         QVERIFY(WriteFileBytes(path, content));
-        const QImage loaded = LoadImageFile(path);
+        QImage loaded;
+        try {
+            loaded = LoadImageFile(path);
+        } catch (const ImageCodecError& error) {
+            QFAIL(error.what());
+        }
         QCOMPARE(loaded.format(), QImage::Format_ARGB32);
         QCOMPARE(loaded.size(), expected.size());
         for (int y = 0; y < expected.height(); ++y)
@@ -385,8 +405,14 @@ private slots:
 
         QTest::newRow("info header of 20 bytes") << "odd.bmp" << with([](BmpFile& file) { file.infoSize = 20; })
                                                  << Refusal(RefusalReason::BmpInfoHeaderSize, 20);
-        QTest::newRow("2 bits per pixel")
-            << "odd.bmp" << with([](BmpFile& file) { file.bitsPerPixel = 2; }) << Refusal(RefusalReason::BmpDepth, 2);
+        QTest::newRow("64 bits per pixel")
+            << "odd.bmp" << with([](BmpFile& file) { file.bitsPerPixel = 64; }) << Refusal(RefusalReason::BmpDepth, 64);
+        QTest::newRow("2 colour planes") << "odd.bmp" << with([](BmpFile& file) { file.planes = 2; })
+                                         << Refusal(RefusalReason::BmpPlanes, 2);
+        QTest::newRow("no colour planes, 12-byte header") << "odd.bmp" << with([](BmpFile& file) {
+            file.infoSize = 12;
+            file.planes = 0;
+        }) << Refusal(RefusalReason::BmpPlanes, 0);
         QTest::newRow("JPEG inside") << "odd.bmp" << with([](BmpFile& file) { file.compression = BmpJpeg; })
                                      << Refusal(RefusalReason::BmpCompressionNotRead, "JPEG");
         QTest::newRow("OS/2 Huffman coding") << "odd.bmp" << with([](BmpFile& file) {
@@ -416,6 +442,24 @@ private slots:
             file.compression = BmpBitFields;
             file.fields = {0xF800, 0x0F0F, 0x001F, 0};
         }) << Refusal(RefusalReason::BmpBitFieldRuns, 1, 0x0F0F);
+
+        // Palettes of more colours than the depth can index that do not fit
+        // before the data, even when the entries that it can are all there.
+        const auto announcing = [&with](qint64 colours, qint64 dataOffset = -1) {
+            return with([colours, dataOffset](BmpFile& file) {
+                file.bitsPerPixel = 8;
+                file.palette = Colours(256);
+                file.coloursUsed = colours;
+                file.dataOffset = dataOffset;
+                file.data = QByteArray(2 * 4, '\x01');
+            });
+        };
+        QTest::newRow("8 bits, 305402420 colours")
+            << "palette.bmp" << announcing(305402420) << Refusal(RefusalReason::BmpPaletteSize, 305402420, 8);
+        QTest::newRow("8 bits, 257 colours, 256 before the data")
+            << "palette.bmp" << announcing(257) << Refusal(RefusalReason::BmpPaletteSize, 257, 8);
+        QTest::newRow("8 bits, 305402420 colours, data offset 0")
+            << "palette.bmp" << announcing(305402420, 0) << Refusal(RefusalReason::BmpPaletteSize, 305402420, 8);
 
         // Indices that the palette has no colour for.
         QTest::newRow("8 bits, an index past the palette") << "stray.bmp" << with([](BmpFile& file) {

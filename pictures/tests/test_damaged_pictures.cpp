@@ -212,6 +212,21 @@ QByteArray WithoutTilePart(const QByteArray& codeStream, int index)
     return codeStream.left(at) + codeStream.mid(at + length);
 }
 
+// The code stream without its end mark (EOC), after the tile-part that
+// starts at the `tiles`th SOT mark (all of them when 0); with
+// `partCountsOpen` every tile-part leaves the count of its tile's parts
+// open (TNsot 0).
+QByteArray UnendedCodeStream(QByteArray codeStream, int tiles, bool partCountsOpen)
+{
+    qsizetype at = codeStream.indexOf("\xFF\x90\x00\x0A");
+    for (int i = 0; at >= 0 && codeStream.mid(at, 2) == "\xFF\x90" && (tiles == 0 || i < tiles); ++i) {
+        if (partCountsOpen)
+            codeStream[at + 11] = 0;
+        at += qFromBigEndian<quint32>(codeStream.constData() + at + 6);
+    }
+    return codeStream.left(at);
+}
+
 // The bare code stream inside a JP2 file.
 QByteArray CodeStreamOf(const QByteArray& jp2)
 {
@@ -314,6 +329,13 @@ private slots:
             QTest::addRow("jp2 cut at %d %%", percent) << "cut.jp2" << Cut(jp2, percent) << Jpeg2000CutShort;
         QTest::newRow("jp2 without its end mark") << "cut.jp2" << jp2.left(jp2.size() - 2) << Jpeg2000CutShort;
         QTest::newRow("bare code stream cut at 80 %") << "cut.jp2" << Cut(CodeStreamOf(jp2), 80) << Jpeg2000CutShort;
+        // A code stream may stop without its end mark only after its last
+        // tile, in a tile-part that leaves the count of its tile's parts open.
+        QTest::newRow("bare code stream without its end mark, its tile-parts counted")
+            << "cut.jp2" << UnendedCodeStream(CodeStreamOf(jp2), 0, false) << Jpeg2000CutShort;
+        QTest::newRow("code stream of six tiles stopping after the fourth, its tile-parts not counted")
+            << "cut.jp2" << UnendedCodeStream(CodeStreamOf(TiledJpeg2000(70, 40, 25, false)), 4, true)
+            << Jpeg2000CutShort;
         QTest::newRow("code stream without its second tile")
             << "gap.jp2" << WithoutTilePart(CodeStreamOf(TiledJpeg2000(64, 48, 32, false)), 1)
             << "JPEG 2000: the file holds no data for part of the picture";
@@ -420,6 +442,17 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(Jpeg2000DataProblem(file),
                  QString("the code stream lays out 307200 tiles, more than the 65535 that its tile-parts can name"));
+    }
+
+    // A code stream whose tile-parts leave the count of their tile's parts
+    // open, and that stops after its last tile without its end mark (EOC),
+    // as some writers make them, holds all the picture.
+    void jpeg2000WithoutEndMarkOpens()
+    {
+        const QByteArray stream = CodeStreamOf(TiledJpeg2000(70, 40, 25, false));
+        QTemporaryDir dir;
+        const QImage whole = LoadImageFile(WriteFile(dir, "whole.jp2", stream));
+        QCOMPARE(LoadImageFile(WriteFile(dir, "unended.jp2", UnendedCodeStream(stream, 0, true))), whole);
     }
 
     // The checks refuse nothing whole: every BMP layout, run-length data with

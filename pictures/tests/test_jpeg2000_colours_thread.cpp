@@ -1,11 +1,12 @@
 // JPEG 2000 files as other programs write them: colours in the colour space
 // that the JP2 header names (sYCC and e-sYCC turned into red, green and blue
 // by the standard's matrix, with chroma at every pixel or every few columns
-// or rows; CMYK; greyscale and sRGB as they are), on every way a picture is
-// decoded: whole, in parts of tiles on the cores, in bands of one tile (the
-// same pixels as whole). A
-// colour space that is not shown, or that does not fit the channels, is
-// refused by name. Markers that have no segment are skipped.
+// or rows; CMYK; greyscale and sRGB as they are; without a colour box,
+// subsampled second and third components as sYCC), on every way a picture
+// is decoded: whole, in parts of tiles on the cores, in bands of one tile
+// (the same pixels as whole). A colour space that is not shown, or that
+// does not fit the channels, is refused by name. Markers that have no
+// segment are skipped.
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -32,6 +33,18 @@ QByteArray WithColourSpace(QByteArray jp2, quint32 space)
     if (colour < 0 || jp2[colour + 4] != 1)
         return {};
     qToBigEndian(space, jp2.data() + colour + 7);
+    return jp2;
+}
+
+// The JP2 file with its colour specification's method turned from an
+// enumerated colour space to an ICC profile: the four bytes of the colour
+// space become a profile, which is not read.
+QByteArray WithIccProfile(QByteArray jp2)
+{
+    const qsizetype colour = jp2.indexOf("colr");
+    if (colour < 0 || jp2[colour + 4] != 1)
+        return {};
+    jp2[colour + 4] = 2;
     return jp2;
 }
 
@@ -95,6 +108,14 @@ private slots:
         QTest::newRow("CMYK") << WithColourSpace(EncodedJpeg2000(translucent, {.components = 4}), 12)
             << CmykShown(translucent);
         QTest::newRow("sRGB") << EncodedJpeg2000(blocks, {}) << blocks;
+        // A colour box decides, even one of an ICC profile: green and blue
+        // sampled more coarsely stay green and blue.
+        QTest::newRow("ICC profile, green and blue every second column")
+            << WithIccProfile(EncodedJpeg2000(blocks, {.chromaDx = 2})) << blocks;
+        // Without one, a first component at every pixel and two sampled
+        // more coarsely are luma and chroma.
+        QTest::newRow("code stream of luma and chroma every second column")
+            << EncodedJpeg2000(blocks, {.codeStreamOnly = true, .ycc = true, .chromaDx = 2}) << blocks;
         const QImage grey = blocks.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
         QTest::newRow("greyscale") << EncodedJpeg2000(grey, {.components = 1}) << grey;
         // Tiles of 512, decoded in parts on the cores: the chroma of a
@@ -102,6 +123,10 @@ private slots:
         const QImage large = BlockPicture(2100, 1300, 2, 2);
         QTest::newRow("sYCC 4:2:0 in tiles of 511, decoded in parts")
             << EncodedJpeg2000(large, {.tileSide = 511, .ycc = true, .chromaDx = 2, .chromaDy = 2}) << large;
+        QTest::newRow("code stream of luma and chroma every second column and row, decoded in parts")
+            << EncodedJpeg2000(large, {.tileSide = 511, .codeStreamOnly = true, .ycc = true, .chromaDx = 2,
+                                       .chromaDy = 2})
+            << large;
         // One tile of 8.8 million samples: in bands, bands of 1,280 rows.
         const QImage tall = BlockPicture(2100, 1400, 2, 2);
         QTest::newRow("sYCC 4:2:0 in one tile, decoded in bands")

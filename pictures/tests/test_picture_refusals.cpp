@@ -83,9 +83,9 @@ Expected ExpectedOf(RefusalReason reason)
                 "the BMP info header has 20 bytes, where headers of 12, 40, 52, 56, 64, 108 and 124 bytes are read"};
     case R::BmpDepth:
         return {"BMP depth",
-                {reason, 2},
+                {reason, 64},
                 K::NotSupported,
-                "the BMP picture has 2 bits per pixel, where 1, 4, 8, 16, 24 and 32 are read"};
+                "the BMP picture has 64 bits per pixel, where 1, 2, 4, 8, 16, 24 and 32 are read"};
     case R::BmpCompressionUnknown:
         return {"BMP compression unknown",
                 {reason, 9},
@@ -108,6 +108,15 @@ Expected ExpectedOf(RefusalReason reason)
                 "the BMP bit field of alpha (0xf00f0000) is not one run of bits"};
     case R::BmpSides:
         return {"BMP sides", {reason, -4, 0}, K::Damaged, "the BMP header gives the picture -4 x 0 pixels"};
+    case R::BmpPlanes:
+        return {
+            "BMP planes", {reason, 3}, K::Damaged, "the BMP header gives 3 colour planes, where a BMP picture has 1"};
+    case R::BmpPaletteSize:
+        return {"BMP palette size",
+                {reason, 305402420, 8},
+                K::Damaged,
+                "the BMP header announces 305402420 palette colours, more than 8 bits per pixel can use and more than "
+                "fit before the picture data"};
     case R::BmpStrayIndex:
         return {"BMP stray index",
                 {reason, 9, 3},
@@ -175,17 +184,18 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("reading")
             << int(PictureAction::Reading)
-            << "Cannot read the picture \"/tmp/%1 \"été\" %2.bmp\": the BMP picture has 2 bits per "
-               "pixel, where 1, 4, 8, 16, 24 and 32 are read";
-        QTest::newRow("saving") << int(PictureAction::Saving)
-                                << "Cannot save the picture \"/tmp/%1 \"été\" %2.bmp\": the BMP picture has 2 bits per "
-                                   "pixel, where 1, 4, 8, 16, 24 and 32 are read";
+            << "Cannot read the picture \"/tmp/%1 \"été\" %2.bmp\": the BMP picture has 64 bits per "
+               "pixel, where 1, 2, 4, 8, 16, 24 and 32 are read";
+        QTest::newRow("saving")
+            << int(PictureAction::Saving)
+            << "Cannot save the picture \"/tmp/%1 \"été\" %2.bmp\": the BMP picture has 64 bits per "
+               "pixel, where 1, 2, 4, 8, 16, 24 and 32 are read";
     }
     void fileIsNamed()
     {
         QFETCH(int, action);
         QFETCH(QString, message);
-        const ImageCodecError reason(Refusal(RefusalReason::BmpDepth, 2));
+        const ImageCodecError reason(Refusal(RefusalReason::BmpDepth, 64));
         const ImageCodecError named(PictureAction(action), "/tmp/%1 \"été\" %2.bmp", reason);
         QCOMPARE(named.Why(), reason.Why());
         QCOMPARE(QString::fromStdString(named.what()), message);

@@ -20,13 +20,13 @@ QByteArray BmpFile::Bytes() const
     if (core) {
         Put<quint16>(info, 4, quint16(width));
         Put<quint16>(info, 6, quint16(height));
-        Put<quint16>(info, 8, 1);
+        Put<quint16>(info, 8, planes);
         Put<quint16>(info, 10, quint16(bitsPerPixel));
     } else {
         info.resize(std::max<qsizetype>(info.size(), 40));
         Put<qint32>(info, 4, width);
         Put<qint32>(info, 8, height);
-        Put<quint16>(info, 12, 1);
+        Put<quint16>(info, 12, planes);
         Put<quint16>(info, 14, quint16(bitsPerPixel));
         Put<quint32>(info, 16, compression);
         Put<quint32>(info, 20, quint32(data.size()));

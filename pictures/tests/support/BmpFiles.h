@@ -26,6 +26,8 @@ struct BmpFile {
     // Negative for rows from the top.
     qint32 height = 1;
     int bitsPerPixel = 24;
+    // The colour planes, 1 in every BMP file that opens.
+    quint16 planes = 1;
     quint32 compression = BmpRgb;
     // Red, green, blue and alpha: in the info header as far as it holds
     // them (52 bytes hold three, 56 and more four); after a 40-byte header,
