@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include "BmpFiles.h"
+#include "CraftedJpeg2000.h"
 #include "JpegPngFiles.h"
 #include "ImageCodecError.h"
 #include "PictureFiles.h"
@@ -169,6 +170,33 @@ QByteArray JpegCutInsideALongComment()
     comment.truncate(0xFFFF - 2);
     const QByteArray whole = WithBytesBeforeMarker(jpeg, 0xDB, JpegSegment(0xFE, comment));
     return whole.left(JpegMarkers(whole, 0xFE).first() + 0xFFFF - 8);
+}
+
+// A JP2 file of a small colour picture whose colour box (colr) is changed:
+// its method, and the four bytes that give an enumerated colour space (or
+// start an ICC profile); with `second`, a second colour box follows.
+QByteArray Jp2OfColourBox(quint8 method, quint32 space, std::optional<quint32> second = std::nullopt)
+{
+    CraftedJpeg2000 stream;
+    stream.width = 16;
+    stream.height = 8;
+    stream.components = 3;
+    stream.levels = 2;
+    QByteArray jp2 = Jp2File(stream.CodeStream(), 16, 8, 3);
+    const qsizetype box = jp2.indexOf("colr") - 4;
+    if (box < 0 || qFromBigEndian<quint32>(jp2.constData() + box) != 15)
+        qFatal("the JP2 file has no colour box of an enumerated colour space");
+    jp2[box + 8] = char(method);
+    qToBigEndian(space, jp2.data() + box + 11);
+    if (second) {
+        QByteArray another = jp2.mid(box, 15);
+        another[8] = 1;
+        qToBigEndian(*second, another.data() + 11);
+        jp2.insert(box + 15, another);
+        const qsizetype header = jp2.indexOf("jp2h") - 4;
+        qToBigEndian(qFromBigEndian<quint32>(jp2.constData() + header) + 15, jp2.data() + header);
+    }
+    return jp2;
 }
 
 // `png` with `chunk` put in just after its header.
@@ -354,6 +382,27 @@ private slots:
         QVERIFY(jpeg.size() > 64 * 1024);
         for (const Opened& opened : {Decode(jpeg, "cut.jpg"), Open(jpeg, "cut.jpg")})
             QVERIFY2(RefusedAsCutShort(opened), Said(opened).constData());
+    }
+
+    // Only a colour box of method 1 names an enumerated colour space, and
+    // only the first colour box counts: the others are alternatives that a
+    // reader may skip.
+    void jp2ColourBoxes_data()
+    {
+        QTest::addColumn<QByteArray>("jp2");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("sRGB") << Jp2OfColourBox(1, 16) << true;
+        QTest::newRow("colour space number 564") << Jp2OfColourBox(1, 564) << false;
+        QTest::newRow("an ICC profile whose first bytes read 564") << Jp2OfColourBox(2, 564) << true;
+        QTest::newRow("sRGB, then colour space number 564") << Jp2OfColourBox(1, 16, 564) << true;
+        QTest::newRow("colour space number 564, then sRGB") << Jp2OfColourBox(1, 564, 16) << false;
+    }
+    void jp2ColourBoxes()
+    {
+        QFETCH(QByteArray, jp2);
+        QFETCH(bool, opens);
+        const Opened opened = Open(jp2, "colours.jp2");
+        QVERIFY2(bool(opened.refusal) != opens, Said(opened).constData());
     }
 
     // A tRNS chunk beside an alpha channel is ignored, whatever its length
