@@ -405,6 +405,35 @@ private slots:
         QVERIFY2(bool(opened.refusal) != opens, Said(opened).constData());
     }
 
+    // The OS/2 header of 64 bytes gives compressions 3 and 4 other meanings
+    // (Huffman 1D, RLE24) and knows none past them; the others' 5 is PNG.
+    void bmpCompressionsByHeader_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<Refusal>("reason");
+        const auto of = [](quint32 infoSize, quint32 compression) {
+            BmpFile file;
+            file.infoSize = infoSize;
+            file.compression = compression;
+            file.data = QByteArray(4, '\0');
+            return file.Bytes();
+        };
+        QTest::newRow("OS/2, RLE24") << of(64, 4) << Refusal(RefusalReason::BmpCompressionNotRead, "RLE24");
+        QTest::newRow("OS/2, 5") << of(64, 5) << Refusal(RefusalReason::BmpCompressionUnknown, 5);
+        QTest::newRow("OS/2, 6") << of(64, 6) << Refusal(RefusalReason::BmpCompressionUnknown, 6);
+        QTest::newRow("40 bytes, JPEG") << of(40, 4) << Refusal(RefusalReason::BmpCompressionNotRead, "JPEG");
+        QTest::newRow("124 bytes, PNG") << of(124, 5) << Refusal(RefusalReason::BmpCompressionNotRead, "PNG");
+        QTest::newRow("124 bytes, 7") << of(124, 7) << Refusal(RefusalReason::BmpCompressionUnknown, 7);
+    }
+    void bmpCompressionsByHeader()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(Refusal, reason);
+        const Opened opened = Open(content, "kind.bmp");
+        QVERIFY2(opened.refusal, "the file opened");
+        QCOMPARE(*opened.refusal, reason);
+    }
+
     // A tRNS chunk beside an alpha channel is ignored, whatever its length
     // (libpng skips it): such a file opens.
     void pngTransparencyBesideAlphaOpensAtAnyLength_data()
