@@ -434,6 +434,24 @@ private slots:
         QCOMPARE(*opened.refusal, reason);
     }
 
+    // BMP bit fields after a 40-byte header, cut at any byte, are cut short.
+    void bmpBitFieldsCutAtAnyByte()
+    {
+        BmpFile file;
+        file.width = 4;
+        file.height = 2;
+        file.bitsPerPixel = 16;
+        file.compression = BmpBitFields;
+        file.fields = {0xF800, 0x07E0, 0x001F, 0};
+        file.data = QByteArray(2 * 8, '\x40');
+        const QByteArray whole = file.Bytes();
+        for (int size = 14 + 40; size < 14 + 40 + 12; ++size) {
+            const Opened opened = Open(whole.left(size), "cut.bmp");
+            QVERIFY2(opened.refusal && *opened.refusal == Refusal(RefusalReason::CutShort),
+                     qPrintable(QString("cut at %1 bytes: %2").arg(size).arg(QString::fromUtf8(Said(opened)))));
+        }
+    }
+
     // A tRNS chunk beside an alpha channel is ignored, whatever its length
     // (libpng skips it): such a file opens.
     void pngTransparencyBesideAlphaOpensAtAnyLength_data()
