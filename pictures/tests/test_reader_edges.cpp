@@ -434,22 +434,51 @@ private slots:
         QCOMPARE(*opened.refusal, reason);
     }
 
-    // BMP bit fields after a 40-byte header, cut at any byte, are cut short.
-    void bmpBitFieldsCutAtAnyByte()
+    // BMP headers cut at any byte, in the info header of any size or in the
+    // bit fields after a 40-byte one, are cut short.
+    void bmpHeadersCutAtAnyByte_data()
     {
+        QTest::addColumn<quint32>("infoSize");
+        QTest::addColumn<quint32>("compression");
+        for (quint32 infoSize : {12u, 40u, 52u, 64u, 124u})
+            QTest::addRow("%u-byte info header", infoSize) << infoSize << quint32(BmpRgb);
+        QTest::newRow("bit fields after a 40-byte header") << 40u << quint32(BmpBitFields);
+    }
+    void bmpHeadersCutAtAnyByte()
+    {
+        QFETCH(quint32, infoSize);
+        QFETCH(quint32, compression);
         BmpFile file;
+        file.infoSize = infoSize;
         file.width = 4;
         file.height = 2;
         file.bitsPerPixel = 16;
-        file.compression = BmpBitFields;
+        file.compression = compression;
         file.fields = {0xF800, 0x07E0, 0x001F, 0};
         file.data = QByteArray(2 * 8, '\x40');
         const QByteArray whole = file.Bytes();
-        for (int size = 14 + 40; size < 14 + 40 + 12; ++size) {
+        const qsizetype headers = 14 + infoSize + (compression == BmpBitFields ? 12 : 0);
+        for (qsizetype size = 14; size < headers; ++size) {
             const Opened opened = Open(whole.left(size), "cut.bmp");
             QVERIFY2(opened.refusal && *opened.refusal == Refusal(RefusalReason::CutShort),
                      qPrintable(QString("cut at %1 bytes: %2").arg(size).arg(QString::fromUtf8(Said(opened)))));
         }
+    }
+
+    // An 8-bit BMP file's palette may hold 256 colours, every index's.
+    void bmpPaletteOf256Colours()
+    {
+        BmpFile file;
+        file.width = 256;
+        file.bitsPerPixel = 8;
+        for (int i = 0; i < 256; ++i)
+            file.palette << qRgb(i, 255 - i, (i * 7) & 0xFF);
+        for (int i = 0; i < 256; ++i)
+            file.data += char(i);
+        const Opened opened = Open(file.Bytes(), "palette.bmp");
+        QVERIFY2(!opened.refusal, Said(opened).constData());
+        for (int x = 0; x < 256; ++x)
+            QCOMPARE(opened.picture.pixel(x, 0), file.palette[x]);
     }
 
     // A tRNS chunk beside an alpha channel is ignored, whatever its length
