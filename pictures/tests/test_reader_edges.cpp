@@ -481,6 +481,22 @@ private slots:
             QCOMPARE(opened.picture.pixel(x, 0), file.palette[x]);
     }
 
+    // 24-bit pixels of the usual colour fields take their alpha from a field
+    // of their own when the file gives one, even one that shares the bits of
+    // a colour.
+    void bmpTwentyFourBitsWithAnAlphaField()
+    {
+        BmpFile file;
+        file.infoSize = 124;
+        file.bitsPerPixel = 24;
+        file.compression = BmpAlphaBitFields;
+        file.fields = {0xFF0000, 0x00FF00, 0x0000FF, 0x0000FF};
+        file.data = QByteArray("\x40\x80\xC0\0", 4);
+        const Opened opened = Open(file.Bytes(), "alpha.bmp");
+        QVERIFY2(!opened.refusal, Said(opened).constData());
+        QCOMPARE(opened.picture.pixel(0, 0), qRgba(0xC0, 0x80, 0x40, 0x40));
+    }
+
     // A tRNS chunk beside an alpha channel is ignored, whatever its length
     // (libpng skips it): such a file opens.
     void pngTransparencyBesideAlphaOpensAtAnyLength_data()
