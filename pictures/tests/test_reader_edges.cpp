@@ -434,35 +434,57 @@ private slots:
         QCOMPARE(*opened.refusal, reason);
     }
 
-    // BMP headers cut at any byte, in the info header of any size or in the
-    // bit fields after a 40-byte one, are cut short.
+    // BMP headers cut at any byte, in the info header of any size, in the
+    // bit fields after a 40-byte one or in the palette, are cut short.
     void bmpHeadersCutAtAnyByte_data()
     {
         QTest::addColumn<quint32>("infoSize");
         QTest::addColumn<quint32>("compression");
+        QTest::addColumn<int>("bitsPerPixel");
         for (quint32 infoSize : {12u, 40u, 52u, 64u, 124u})
-            QTest::addRow("%u-byte info header", infoSize) << infoSize << quint32(BmpRgb);
-        QTest::newRow("bit fields after a 40-byte header") << 40u << quint32(BmpBitFields);
+            QTest::addRow("%u-byte info header", infoSize) << infoSize << quint32(BmpRgb) << 16;
+        QTest::newRow("bit fields after a 40-byte header") << 40u << quint32(BmpBitFields) << 16;
+        QTest::newRow("palette after a 40-byte header") << 40u << quint32(BmpRgb) << 8;
+        QTest::newRow("palette after a 12-byte header") << 12u << quint32(BmpRgb) << 8;
     }
     void bmpHeadersCutAtAnyByte()
     {
         QFETCH(quint32, infoSize);
         QFETCH(quint32, compression);
+        QFETCH(int, bitsPerPixel);
         BmpFile file;
         file.infoSize = infoSize;
         file.width = 4;
         file.height = 2;
-        file.bitsPerPixel = 16;
+        file.bitsPerPixel = bitsPerPixel;
         file.compression = compression;
         file.fields = {0xF800, 0x07E0, 0x001F, 0};
-        file.data = QByteArray(2 * 8, '\x40');
+        if (bitsPerPixel == 8)
+            file.palette = {qRgb(1, 2, 3), qRgb(4, 5, 6), qRgb(7, 8, 9), qRgb(10, 11, 12)};
+        file.data = QByteArray(2 * 8, '\x01');
         const QByteArray whole = file.Bytes();
-        const qsizetype headers = 14 + infoSize + (compression == BmpBitFields ? 12 : 0);
+        const qsizetype headers =
+            14 + infoSize + (compression == BmpBitFields ? 12 : 0) + file.palette.size() * (infoSize == 12 ? 3 : 4);
         for (qsizetype size = 14; size < headers; ++size) {
             const Opened opened = Open(whole.left(size), "cut.bmp");
             QVERIFY2(opened.refusal && *opened.refusal == Refusal(RefusalReason::CutShort),
                      qPrintable(QString("cut at %1 bytes: %2").arg(size).arg(QString::fromUtf8(Said(opened)))));
         }
+    }
+
+    // 32-bit pixels whose bit fields give alpha take it, whatever the other
+    // fields, even a blue field of no bits.
+    void bmpAlphaFieldBesideAnEmptyBlueField()
+    {
+        BmpFile file;
+        file.infoSize = 124;
+        file.bitsPerPixel = 32;
+        file.compression = BmpAlphaBitFields;
+        file.fields = {0x00FF0000, 0x0000FF00, 0, 0xFF000000};
+        file.data = QByteArray("\x11\x22\x33\x44", 4);
+        const Opened opened = Open(file.Bytes(), "alpha.bmp");
+        QVERIFY2(!opened.refusal, Said(opened).constData());
+        QCOMPARE(opened.picture.pixel(0, 0), qRgba(0x33, 0x22, 0, 0x44));
     }
 
     // An 8-bit BMP file's palette may hold 256 colours, every index's.
