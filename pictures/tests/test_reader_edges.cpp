@@ -519,6 +519,39 @@ private slots:
         QCOMPARE(opened.picture.pixel(0, 0), qRgba(0xC0, 0x80, 0x40, 0x40));
     }
 
+    // Run-length data that goes on past the picture's last row, in a run or
+    // in indices as they are, is damaged; the same data before it opens.
+    void bmpRunsPastTheLastRow_data()
+    {
+        QTest::addColumn<QByteArray>("runs");
+        QTest::addColumn<bool>("opens");
+        const QByteArray twoRows("\x00\x00\x00\x00", 4);  // the ends of both rows
+        const QByteArray run("\x02\x01", 2);
+        const QByteArray asTheyAre("\x00\x03\x01\x02\x03\x00", 6);
+        const QByteArray end("\x00\x01", 2);
+        QTest::newRow("a run in the last row") << run + twoRows + end << true;
+        QTest::newRow("indices in the last row") << asTheyAre + twoRows + end << true;
+        QTest::newRow("a run past the last row") << twoRows + run + end << false;
+        QTest::newRow("indices past the last row") << twoRows + asTheyAre + end << false;
+    }
+    void bmpRunsPastTheLastRow()
+    {
+        QFETCH(QByteArray, runs);
+        QFETCH(bool, opens);
+        BmpFile file;
+        file.width = 4;
+        file.height = 2;
+        file.bitsPerPixel = 8;
+        file.compression = BmpRle8;
+        file.palette = {qRgb(1, 2, 3), qRgb(4, 5, 6), qRgb(7, 8, 9), qRgb(10, 11, 12)};
+        file.data = runs;
+        const Opened opened = Open(file.Bytes(), "runs.bmp");
+        if (opens)
+            QVERIFY2(!opened.refusal, Said(opened).constData());
+        else
+            QCOMPARE(opened.refusal, std::optional<Refusal>(RefusalReason::CompressedDataDamaged));
+    }
+
     // A tRNS chunk beside an alpha channel is ignored, whatever its length
     // (libpng skips it): such a file opens.
     void pngTransparencyBesideAlphaOpensAtAnyLength_data()
