@@ -552,6 +552,22 @@ private slots:
             QCOMPARE(opened.refusal, std::optional<Refusal>(RefusalReason::CompressedDataDamaged));
     }
 
+    // A bare code stream names no colour space: its channels say it, two
+    // being grey and alpha.
+    void jpeg2000OfTwoChannelsIsGreyAndAlpha()
+    {
+        CraftedJpeg2000 crafted;
+        crafted.width = 16;
+        crafted.height = 8;
+        crafted.components = 2;
+        crafted.levels = 2;
+        const Opened opened = Open(crafted.CodeStream(), "grey.jp2");
+        QVERIFY2(!opened.refusal, Said(opened).constData());
+        QCOMPARE(opened.picture.size(), QSize(16, 8));
+        // Its empty packets leave every sample at the middle of its range.
+        QCOMPARE(opened.picture.pixel(5, 3), qRgba(128, 128, 128, 128));
+    }
+
     // A tRNS chunk beside an alpha channel is ignored, whatever its length
     // (libpng skips it): such a file opens.
     void pngTransparencyBesideAlphaOpensAtAnyLength_data()
