@@ -1,6 +1,6 @@
-// The readers' checks made before decoding, each held on both sides of its
-// edge: the smallest file that a guard must refuse and the largest that it
-// must let through, with small files made here.
+// The readers' checks made before decoding and the edges of their pixels and
+// metadata, each held on both sides where it has two: the file that a guard
+// must refuse beside the one that it must let through, small files made here.
 
 #include <QBuffer>
 #include <QTemporaryDir>
