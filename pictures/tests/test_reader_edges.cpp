@@ -568,6 +568,30 @@ private slots:
         QCOMPARE(opened.picture.pixel(5, 3), qRgba(128, 128, 128, 128));
     }
 
+    // Samples of fewer than 8 bits are widened to 8: the middle of a 7-bit
+    // range (64) is 128, of a 4-bit one (8) is 136.
+    void jpeg2000OfFewerBitsIsWidened_data()
+    {
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<int>("grey");
+        QTest::newRow("7 bits") << 7 << 128;
+        QTest::newRow("4 bits") << 4 << 136;
+        QTest::newRow("8 bits") << 8 << 128;
+    }
+    void jpeg2000OfFewerBitsIsWidened()
+    {
+        QFETCH(int, precision);
+        QFETCH(int, grey);
+        CraftedJpeg2000 crafted;
+        crafted.width = 16;
+        crafted.height = 8;
+        crafted.precision = precision;
+        crafted.levels = 2;
+        const Opened opened = Open(crafted.CodeStream(), "grey.jp2");
+        QVERIFY2(!opened.refusal, Said(opened).constData());
+        QCOMPARE(opened.picture.pixel(5, 3), qRgb(grey, grey, grey));
+    }
+
     // A tRNS chunk beside an alpha channel is ignored, whatever its length
     // (libpng skips it): such a file opens.
     void pngTransparencyBesideAlphaOpensAtAnyLength_data()
