@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,18 @@ ClipboardPicture Refused(const QString& problem)
     return {QImage(), problem};
 }
 
+ClipboardPicture Refused(const Refusal& refusal)
+{
+    return Refused(RefusalText(refusal));
+}
+
+// A picture whose data could not be decoded: "Cannot read the pasted
+// picture: <reason>".
+ClipboardPicture NotDecoded(const ImageCodecError& error)
+{
+    return Refused(QString::fromStdString(ImageCodecError(PictureAction::ReadingPasted, QString(), error).what()));
+}
+
 ClipboardPicture Decode(QBuffer& data, const Offer& offer)
 {
     try {
@@ -64,10 +77,10 @@ ClipboardPicture Decode(QBuffer& data, const Offer& offer)
         QImageReader reader(&data, offer.qtFormat);
         QImage picture = reader.read();
         if (picture.isNull())
-            return Refused(QStringLiteral("Cannot read the pasted picture: %1").arg(reader.errorString()));
+            return NotDecoded(ImageCodecError(Refusal(RefusalReason::ReaderFailed, reader.errorString())));
         return {picture, QString()};
     } catch (const ImageCodecError& error) {
-        return Refused(QStringLiteral("Cannot read the pasted picture: %1").arg(QString::fromUtf8(error.what())));
+        return NotDecoded(error);
     }
 }
 
@@ -79,7 +92,7 @@ ClipboardPicture ReadOffer(QByteArray bytes, const Offer& offer)
         // The header alone gives the size: nothing is decoded yet.
         const QSize size = QImageReader(&data, offer.qtFormat).size();
         if (size.isValid() && ExceedsPictureLimit(size.width(), size.height(), MaxEncodedPicturePixels))
-            return Refused(PictureTooLargeMessage(size.width(), size.height()));
+            return Refused({RefusalReason::PictureTooLarge, size.width(), size.height()});
         data.seek(0);
     }
     return Decode(data, offer);
@@ -107,8 +120,8 @@ ClipboardPicture ReadClipboardPicture(const QMimeData& content)
     if (picture.isNull())
         return {};
     // A picture above 100 megapixels is shown only when it is an encoded one.
-    if (const QString problem = PictureSizeProblem(picture); !problem.isEmpty())
-        return Refused(problem);
+    if (const std::optional<Refusal> refusal = PictureSizeRefusal(picture))
+        return Refused(*refusal);
     // Any other pixel format is converted, never reinterpreted as ARGB.
     return {picture.convertToFormat(QImage::Format_ARGB32), QString()};
 }

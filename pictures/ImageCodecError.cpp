@@ -6,9 +6,15 @@ namespace {
 
 QString FileMessage(PictureAction action, const QString& file, const Refusal& refusal)
 {
-    const QString format = action == PictureAction::Reading ? QStringLiteral("Cannot read the picture \"%1\": %2")
-                                                            : QStringLiteral("Cannot save the picture \"%1\": %2");
-    return format.arg(file, RefusalText(refusal));
+    switch (action) {
+    case PictureAction::Reading:
+        return QStringLiteral("Cannot read the picture \"%1\": %2").arg(file, RefusalText(refusal));
+    case PictureAction::Saving:
+        return QStringLiteral("Cannot save the picture \"%1\": %2").arg(file, RefusalText(refusal));
+    case PictureAction::ReadingPasted:
+        break;
+    }
+    return QStringLiteral("Cannot read the pasted picture: %1").arg(RefusalText(refusal));
 }
 
 }  // namespace
@@ -16,8 +22,6 @@ QString FileMessage(PictureAction action, const QString& file, const Refusal& re
 ImageCodecError::ImageCodecError(Refusal refusal)
     : std::runtime_error(RefusalText(refusal).toStdString()), refusal_(std::move(refusal))
 {}
-
-ImageCodecError::ImageCodecError(const QString& reason) : ImageCodecError(Refusal(RefusalReason::Worded, reason)) {}
 
 ImageCodecError::ImageCodecError(PictureAction action, const QString& file, const ImageCodecError& reason)
     : std::runtime_error(FileMessage(action, file, reason.refusal_).toStdString()), refusal_(reason.refusal_)

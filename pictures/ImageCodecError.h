@@ -8,18 +8,17 @@
 
 #include "PictureRefusal.h"
 
-// What was being done with the file that an error names.
-enum class PictureAction { Reading, Saving };
+// What was being done with the file that an error names; a pasted picture
+// has no file.
+enum class PictureAction { Reading, Saving, ReadingPasted };
 
 class ImageCodecError : public std::runtime_error {
 public:
     // The refusal; the message is its reason alone (the caller names the file).
     explicit ImageCodecError(Refusal refusal);
-    // A reason given as text alone, by the readers and writers whose
-    // refusals are not yet reasons (PictureRefusal::Unclassified).
-    explicit ImageCodecError(const QString& reason);
     // The refusal of `reason` with the file named: "Cannot read the picture
-    // "<file>": <reason>" or "Cannot save the picture ...".
+    // "<file>": <reason>" or "Cannot save the picture ..."; for a pasted
+    // picture, "Cannot read the pasted picture: <reason>", `file` unused.
     ImageCodecError(PictureAction action, const QString& file, const ImageCodecError& reason);
 
     const Refusal& Why() const { return refusal_; }

@@ -26,7 +26,7 @@ QImage LoadImageFile(const QString& path);
 // Decodes a picture held in memory (a pasted picture's data) with the reader
 // of `format` and its checks: a picture above the bound for encoded pictures
 // is refused before it is decoded, damaged data is refused. The result is in
-// QImage::Format_ARGB32; whether it may be shown (PictureSizeProblem) is the
+// QImage::Format_ARGB32; whether it may be shown (PictureSizeRefusal) is the
 // caller's to judge. Raises ImageCodecError with the reason alone.
 QImage DecodePictureData(QIODevice& device, const PictureFormat& format);
 

@@ -56,7 +56,7 @@ QImage DecodePictureFile(const QString& path)
 {
     const PictureFormat* format = PictureFormatOf(path);
     if (!format)
-        throw ImageCodecError(NoPictureFormatReason(path));
+        throw ImageCodecError(NoPictureFormatRefusal(path));
     QFile file;
     OpenPictureFile(path, file);
     if (file.size() > MaxPictureFileBytes)

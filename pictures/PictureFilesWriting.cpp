@@ -71,7 +71,7 @@ void WritePicture(const QImage& image, const QString& path, const SaveProgress& 
     // Only the formats of the table: what is written opens again.
     const PictureFormat* format = PictureFormatOf(path);
     if (!format)
-        throw ImageCodecError(NoPictureFormatReason(path));
+        throw ImageCodecError(NoPictureFormatRefusal(path));
     const Encoder encoder = OwnEncoder(*format, image);
     if (!encoder) {
         // Encoding takes nearly all of the time; writing to the disk the rest.

@@ -49,11 +49,10 @@ QString PictureDialogFilter()
     return QStringLiteral("All Images (%1)").arg(patterns.join(u' '));
 }
 
-QString NoPictureFormatReason(const QString& path)
+Refusal NoPictureFormatRefusal(const QString& path)
 {
     const QString extension = ExtractFileExt(path);
     if (extension.isEmpty())
-        return QStringLiteral("the file name has no extension");
-    return QStringLiteral("\"%1\" is not the extension of a picture format that the program reads and writes")
-        .arg(ShownFileName(extension));
+        return RefusalReason::NoExtension;
+    return {RefusalReason::NotAPictureExtension, ShownFileName(extension)};
 }

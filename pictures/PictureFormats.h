@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 
+#include "PictureRefusal.h"
+
 // The code that reads and writes a format's files (the dispatch in
 // PictureFileReading.cpp and PictureFileWriting.cpp).
 enum class PictureCodec : std::uint8_t { Jpeg, Jpeg2000, Png, Tiff, Bmp };
@@ -41,6 +43,7 @@ const PictureFormat* PictureFormatOf(const QString& path);
 // "All Images (*.jpg *.jp2 *.jpeg *.png *.tif *.bmp)".
 QString PictureDialogFilter();
 
-// The reason that `path` names no picture format, for a refused read or
-// write; the caller names the file.
-QString NoPictureFormatReason(const QString& path);
+// Why `path` names no picture format, for a refused read or write: it has no
+// extension (NoExtension), or its extension, as it is shown, is not one of
+// the table (NotAPictureExtension).
+Refusal NoPictureFormatRefusal(const QString& path);

@@ -54,22 +54,3 @@ std::optional<Refusal> PictureSizeRefusal(qint64 width, qint64 height, const QIm
                     std::size_t(columns) * sizeof(QRgb));
     return PictureSizeRefusal(picture);
 }
-
-namespace {
-
-QString TextOf(const std::optional<Refusal>& refusal)
-{
-    return refusal ? RefusalText(*refusal) : QString();
-}
-
-}  // namespace
-
-QString PictureSizeProblem(const QImage& picture)
-{
-    return TextOf(PictureSizeRefusal(picture));
-}
-
-QString PictureSizeProblem(qint64 width, qint64 height, const QImage& bottomRows)
-{
-    return TextOf(PictureSizeRefusal(width, height, bottomRows));
-}

@@ -55,9 +55,6 @@ enum class PictureRefusal : std::uint8_t {
     // A save would follow a link that another user made in a folder open to
     // everyone, which may point anywhere.
     LinkNotFollowed,
-    // A refusal given as text alone, by a reader or writer whose refusals are
-    // not yet reasons; it goes once all of them give reasons.
-    Unclassified,
 };
 
 // Every reason, one for each message. A reason's details are named after it.
@@ -110,28 +107,135 @@ enum class RefusalReason : std::uint8_t {
     LinkOfAnotherUser,
     // A write of a saved file failed; the device's words (the system's).
     WriteFailed,
-    // Text alone, in `words` (see PictureRefusal::Unclassified).
-    Worded,
+    // Qt's reader failed on a pasted picture; Qt's words.
+    ReaderFailed,
+    // The file's name has no extension; the extension as shown (words) is
+    // not one of a picture format.
+    NoExtension,
+    NotAPictureExtension,
+    // libjpeg's warning (words) that the data is damaged.
+    JpegDataDamaged,
+    // The rows of pixels that a scan decoded after its data ended.
+    JpegScanEndsEarly,
+    JpegScansMissing,
+    JpegTooManyScans,
+    // libjpeg ran out of the memory that it may take.
+    DecodingMemoryBeyondBound,
+    // libjpeg's error (words).
+    JpegUndecodable,
+    // The number of colour channels.
+    JpegChannels,
+    // The bytes that decoding would take.
+    DecodingMemory,
+    NoArgbPictureToWrite,
+    EncodingWriteFailed,
+    // The encoder's words, if any.
+    EncodingFailed,
+    // A writer was given no picture (its codec names itself).
+    NoPictureToWrite,
+    NoDataForPart,
+    // The tile that a tile-part names, the picture's tiles.
+    TilePartBeyondGrid,
+    // The tiles of the grid.
+    TilesBeyondNames,
+    // The colour components.
+    TooManyComponents,
+    // The bits of the deepest component.
+    ComponentBitsBeyondBound,
+    // The tile-component resolutions.
+    TooManyTileResolutions,
+    OneSamplePrecincts,
+    // The work, counted in code-blocks.
+    CodeBlockWork,
+    // The colour space's name (words).
+    ColourSpaceNotTaken,
+    // The colour space's name (words), the channels that decoding gives.
+    ColourSpaceChannels,
+    OutOfMemory,
+    // These four, and the three after them, end with the library's words in
+    // brackets when it gave any.
+    CodecNotSetUpToRead,
+    CodecNotSetUpToWrite,
+    DecoderNotSetUp,
+    EncoderNotSetUp,
+    // The file is not of the format of its codec, which RefusalCodec names.
+    NotReadableFile,
+    Undecodable,
+    ComponentMalformed,
+    FileNotRead,
+    HeaderInconsistent,
+    // The length that a PNG chunk claims.
+    PngChunkLength,
+    // The IDAT chunks that the file may have.
+    PngTooManyIdatChunks,
+    PngTooManyMetadataChunks,
+    // The chunk's name (words), its length.
+    PngMetadataChunkTooLarge,
+    // The chunk's name (words), its length, the least and the most that it takes.
+    PngChunkLengthWrong,
+    PngDataAfterRows,
+    // libpng's error, and its warning after ": " if it gave one (words).
+    PngUndecodable,
+    NoMemoryToCompress,
+    CompressionFailed,
+    ProfileNotCompressed,
+    PartShortOfData,
+    TiffNoSizeOrColourKind,
+    // The samples of a pixel.
+    TooManySamples,
+    // The bits of a sample.
+    SampleBitsBeyondBound,
+    FloatingPointSamples,
+    NoStripsOrTiles,
+    // The strips or tiles.
+    TooManyStripsOrTiles,
+    // The bytes of one strip or tile, their number, the bytes of the picture.
+    StripsBeyondPicture,
+    PaletteMissing,
+    TilesNotOnWholeBytes,
+    // These four end with libtiff's words in brackets when it gave any.
+    KindNotSupported,
+    FileNotStarted,
+    TagsNotSet,
+    PictureNotWritten,
+    NoMemory,
 };
 
 // The kind of a reason.
 PictureRefusal KindOf(RefusalReason reason);
 
+// The codec whose name goes before a refusal's message ("JPEG: "), as the
+// writers and the TIFF and JPEG 2000 readers give theirs; None for the
+// others.
+enum class RefusalCodec : std::uint8_t { None, Jpeg, Png, Tiff, Jpeg2000 };
+
 // A refusal: its reason and the details that its message names.
 struct Refusal {
-    RefusalReason reason = RefusalReason::Worded;
+    RefusalReason reason;
     // Numbers in the order that the message names them.
-    std::array<qint64, 2> numbers{};
+    std::array<qint64, 3> numbers{};
     // The system's error (SystemError).
     std::error_code error;
     // Words that are not the program's own (a library's, Qt's, the system's
     // as a device gives them), or a name.
     QString words;
+    RefusalCodec codec = RefusalCodec::None;
 
-    Refusal() = default;
-    Refusal(RefusalReason why, qint64 first = 0, qint64 second = 0) : reason(why), numbers{first, second} {}
-    Refusal(RefusalReason why, QString given) : reason(why), words(std::move(given)) {}
+    Refusal(RefusalReason why, qint64 first = 0, qint64 second = 0, qint64 third = 0)
+        : reason(why), numbers{first, second, third}
+    {}
+    Refusal(RefusalReason why, QString given, qint64 first = 0, qint64 second = 0, qint64 third = 0)
+        : reason(why), numbers{first, second, third}, words(std::move(given))
+    {}
     explicit Refusal(std::error_code systemError) : reason(RefusalReason::SystemError), error(systemError) {}
+
+    // This refusal as `by` gives it, its name before the message.
+    Refusal By(RefusalCodec by) const
+    {
+        Refusal given = *this;
+        given.codec = by;
+        return given;
+    }
 
     bool operator==(const Refusal&) const = default;
 };
@@ -139,5 +243,6 @@ struct Refusal {
 // The refusal for an errno value.
 Refusal SystemRefusal(int error);
 
-// The message for the refusal, after the file's name: the reason alone.
+// The message for the refusal, after the file's name: the reason alone, with
+// the codec's name before it when it has one.
 QString RefusalText(const Refusal& refusal);

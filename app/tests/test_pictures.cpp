@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QtTest>
 #include "PictureLimits.h"
+#include "RowFiles.h"
 #include "ScramblingRun.h"
 #include "SparsePictures.h"
 #include "SpecialFiles.h"
@@ -716,7 +717,7 @@ private slots:
                     f.form->LoadImgFromFile(path);
                     QFAIL("the load should have failed");
                 } catch (const ImageCodecError& error) {
-                    QCOMPARE(QString::fromStdString(error.what()), message);
+                    QCOMPARE(error.Why(), SpecialFileRefusal(kind));
                 }
             }
             QVERIFY2(!breaker.HadToBreak(), "the load waited for a writer on the pipe");

@@ -8,9 +8,9 @@
 
 #include <QIODevice>
 #include <QImage>
-#include <QString>
 
 #include <cstdint>
+#include <optional>
 
 #include "BmpReading.h"
 #include "Jpeg2000Codec.h"
@@ -25,17 +25,17 @@ inline constexpr std::int64_t FuzzedPicturePixels = std::int64_t{1} << 22;
 // bands, so that small pictures reach them.
 inline constexpr std::int64_t FuzzedJpeg2000SamplesDecodedWhole = std::int64_t{1} << 20;
 
-inline QString Jpeg2000Work(QIODevice& file)
+inline std::optional<Refusal> Jpeg2000Work(QIODevice& file)
 {
     return Jpeg2000WorkProblem(file, MaxEncodedPicturePixels);
 }
 
-inline QString TiffWork(QIODevice& file)
+inline std::optional<Refusal> TiffWork(QIODevice& file)
 {
     return TiffWorkProblem(file, MaxEncodedPicturePixels);
 }
 
-inline QString PngChunks(QIODevice& file)
+inline std::optional<Refusal> PngChunks(QIODevice& file)
 {
     return WalkPngChunks(file).problem;
 }

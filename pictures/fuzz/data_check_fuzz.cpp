@@ -5,7 +5,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QString>
 #include <cstdint>
 
 #include "FuzzCheck.h"

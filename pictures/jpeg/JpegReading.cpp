@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include <jpeglib.h>
 // After jpeglib.h: which warnings exist depends on its configuration.
@@ -21,7 +22,6 @@
 #include "ImageCodecError.h"
 #include "JpegScanEnds.h"
 #include "LibJpegCalls.h"
-#include "PictureDataReading.h"
 #include "PictureOrientation.h"
 
 namespace {
@@ -198,9 +198,9 @@ boolean ReadApp1(j_decompress_ptr info)
     return TRUE;
 }
 
-[[noreturn]] void Refuse(const QString& reason)
+[[noreturn]] void Refuse(Refusal refusal)
 {
-    throw ImageCodecError(reason);
+    throw ImageCodecError(std::move(refusal));
 }
 
 [[noreturn]] void RefuseStopped(const JpegReader& reader)
@@ -208,22 +208,19 @@ boolean ReadApp1(j_decompress_ptr info)
     const QString message = QString::fromLatin1(reader.message.data());
     switch (reader.stop) {
     case JpegStop::CutShort:
-        Refuse(CutShortReason);
+        Refuse(RefusalReason::CutShort);
     case JpegStop::Damage:
-        Refuse(QString("the JPEG data is damaged (%1)").arg(message));
+        Refuse({RefusalReason::JpegDataDamaged, message});
     case JpegStop::TooManyScans:
-        Refuse(QString("the JPEG data is split into more than %1 scans for one colour channel, more than a "
-                       "picture is ever stored in")
-                   .arg(MaxJpegScansPerComponent));
+        Refuse(RefusalReason::JpegTooManyScans);
     case JpegStop::LibraryError:
     case JpegStop::None:
         break;
     }
     const int code = reader.errors.msg_code;
     if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
-        Refuse(QString("decoding the picture would take more than the %1 MB that a picture may take")
-                   .arg(MaxJpegWorkingBytes / 1'000'000));
-    Refuse(QString("the JPEG data cannot be decoded (%1)").arg(message));
+        Refuse(RefusalReason::DecodingMemoryBeyondBound);
+    Refuse({RefusalReason::JpegUndecodable, message});
 }
 
 // The memory that the coefficients of every block take when the file holds
@@ -247,14 +244,12 @@ void CheckBudget(const jpeg_decompress_struct& info)
 {
     const int channels = info.num_components;
     if (channels != 1 && channels != 3 && channels != 4)
-        Refuse(QString("the JPEG data has %1 colour channels, where a picture has 1, 3 or 4").arg(channels));
+        Refuse({RefusalReason::JpegChannels, channels});
     if (ExceedsPictureLimit(info.image_width, info.image_height, MaxEncodedPicturePixels))
-        Refuse(PictureTooLargeMessage(info.image_width, info.image_height));
+        Refuse({RefusalReason::PictureTooLarge, info.image_width, info.image_height});
     const std::int64_t working = CoefficientBytes(info);
     if (working > MaxJpegWorkingBytes)
-        Refuse(QString("decoding the picture would take %1 MB, more than the %2 MB that a picture may take")
-                   .arg(working / 1'000'000)
-                   .arg(MaxJpegWorkingBytes / 1'000'000));
+        Refuse({RefusalReason::DecodingMemory, working});
 }
 
 // libjpeg writes 32-bit pixels in the byte order of 0xAARRGGBB in memory.
@@ -322,7 +317,7 @@ void StartReading(JpegReader& reader, QIODevice& device)
 {
     reader.device = &device;
     if (!device.seek(0))
-        Refuse(CutShortReason);
+        Refuse(RefusalReason::CutShort);
     jpeg_decompress_struct& info = reader.info;
     info.err = jpeg_std_error(&reader.errors);
     reader.errors.error_exit = OnError;
@@ -372,7 +367,7 @@ StoredJpeg DecodeStored(QIODevice& device)
 
     QImage image(static_cast<int>(info.image_width), static_cast<int>(info.image_height), QImage::Format_ARGB32);
     if (image.isNull())
-        Refuse("not enough memory for the picture");
+        Refuse(RefusalReason::NoMemoryForPicture);
     bool complete = true;
     const bool decoded = JpegCallsEnd(reader->jump, [&] {
         jpeg_start_decompress(&info);
@@ -386,7 +381,7 @@ StoredJpeg DecodeStored(QIODevice& device)
     if (!decoded)
         RefuseStopped(*reader);
     if (!complete)
-        Refuse("the JPEG data ends before the picture is complete (scans of its detail are missing)");
+        Refuse(RefusalReason::JpegScansMissing);
     SetResolution(info, image);
     return {image, reader->orientation, reader->scanEnds};
 }
@@ -404,9 +399,7 @@ void CheckScanEnds(QIODevice& device, const JpegScanEnds& scanEnds)
     if (!JpegCallsEnd(reader->jump, [&] { changing = scanEnds.ChangingBlocks(info, jpeg_read_coefficients(&info)); }))
         RefuseStopped(*reader);
     if (changing > MaxChangingBlocksAfterScanData)
-        Refuse(QString("the JPEG data is damaged (the data of a scan ends %1 rows of pixels before the end of the "
-                       "picture)")
-                   .arg(scanEnds.RowsAfterData(info)));
+        Refuse({RefusalReason::JpegScanEndsEarly, scanEnds.RowsAfterData(info)});
 }
 
 }  // namespace

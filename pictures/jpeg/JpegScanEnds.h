@@ -18,12 +18,6 @@
 
 #include "JpegReading.h"
 
-// The most blocks of a scan, decoded after its data ended, that may change
-// from the block before them. A whole file has some at most where its last
-// few bytes are spread thin over cheap blocks; the decoder holds no more
-// than three bytes when it meets the end of the data.
-inline constexpr std::int64_t MaxChangingBlocksAfterScanData = 64;
-
 // The arithmetic-coded scans of one file whose data ended before their last
 // row; plain data, filled in by libjpeg's progress hook.
 class JpegScanEnds {

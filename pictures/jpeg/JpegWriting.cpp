@@ -150,7 +150,7 @@ bool IsJpegWritable(const QImage& image)
 void EncodeJpeg(const QImage& image, QIODevice& output, const SaveProgress& progress)
 {
     if (image.isNull() || !IsJpegWritable(image))
-        throw ImageCodecError("JPEG: there is no picture of 32-bit pixels to write");
+        throw ImageCodecError(Refusal(RefusalReason::NoArgbPictureToWrite).By(RefusalCodec::Jpeg));
     const std::vector<Marker> markers = Markers(image);
     // libjpeg reads the rows where they are: each pixel's bytes in memory,
     // alpha left out.
@@ -193,10 +193,11 @@ void EncodeJpeg(const QImage& image, QIODevice& output, const SaveProgress& prog
         jpeg_finish_compress(&info);
     });
     if (!encoded) {
-        if (writer.writeFailed)
+        if (writer.writeFailed) {
             RaiseWriteFailure(output);
-        throw ImageCodecError(
-            QString("JPEG: the picture could not be encoded (%1)")
-                .arg(writer.writeFailed ? QString("a write failed") : QString::fromLatin1(writer.message.data())));
+            throw ImageCodecError(Refusal(RefusalReason::EncodingWriteFailed).By(RefusalCodec::Jpeg));
+        }
+        const Refusal failed(RefusalReason::EncodingFailed, QString::fromLatin1(writer.message.data()));
+        throw ImageCodecError(failed.By(RefusalCodec::Jpeg));
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PictureDataReading.h"
+#include "PictureLimits.h"
 
 namespace {
 
@@ -14,11 +15,10 @@ constexpr quint16 StartOfTilePart = 0xFF90;
 constexpr quint16 StartOfData = 0xFF93;
 constexpr quint16 EndOfCodeStream = 0xFFD9;
 
-constexpr quint32 Jp2HeaderBox = 0x6A703268;     // "jp2h"
-constexpr quint32 CodeStreamBox = 0x6A703263;    // "jp2c"
-constexpr quint32 PaletteBox = 0x70636C72;       // "pclr"
-constexpr quint32 ColourBox = 0x636F6C72;        // "colr"
-constexpr std::uint64_t MostTilesNamed = 65535;  // a tile-part names its tile in 16 bits
+constexpr quint32 Jp2HeaderBox = 0x6A703268;   // "jp2h"
+constexpr quint32 CodeStreamBox = 0x6A703263;  // "jp2c"
+constexpr quint32 PaletteBox = 0x70636C72;     // "pclr"
+constexpr quint32 ColourBox = 0x636F6C72;      // "colr"
 
 // One box of a JP2 file: its content from `content` up to `end`; `cut`
 // when it claims more than its parent holds, and then ends with the parent.
@@ -321,7 +321,7 @@ bool ReadTilePartHeader(BigEndianReader& in, qint64 at, qint64 end, Jpeg2000Layo
 // length, tile, the length of the whole tile-part, its index and the count
 // of its tile's parts), further header segments, SOD and the data.
 Chain FollowTileParts(BigEndianReader& in, const CodeStreamSpan& stream, qint64 at, Jpeg2000Layout& layout,
-                      std::vector<bool>& tiles, QString& problem)
+                      std::vector<bool>& tiles, std::optional<Refusal>& problem)
 {
     for (;;) {
         quint16 tile = 0;
@@ -330,7 +330,7 @@ Chain FollowTileParts(BigEndianReader& in, const CodeStreamSpan& stream, qint64 
         if (!in.Read(at + 4, tile) || !in.Read(at + 6, partLength) || !in.Read(at + 11, partCount))
             return Chain::CutShort;
         if (tile >= tiles.size()) {
-            problem = QString("a tile-part names tile %1, but the picture has %2 tiles").arg(tile).arg(tiles.size());
+            problem = Refusal(RefusalReason::TilePartBeyondGrid, tile, qint64(tiles.size()));
             return Chain::Broken;
         }
         tiles[tile] = true;
@@ -394,11 +394,9 @@ Jpeg2000Survey SurveyJpeg2000(QIODevice& device)
     if (start < 0 || !in.Read(start, marks[0]) || !in.Read(start + 2, marks[1]) || marks[0] != StartOfCodeStream ||
         marks[1] != ImageAndTileSize || !ReadImageAndTileSize(in, start + 2, layout))
         return survey;
-    if (layout.Tiles() > MostTilesNamed) {
+    if (layout.Tiles() > std::uint64_t{MaxJpeg2000Tiles}) {
         survey.readable = true;
-        survey.dataProblem = QString("the code stream lays out %1 tiles, more than the %2 that its tile-parts can name")
-                                 .arg(layout.Tiles())
-                                 .arg(MostTilesNamed);
+        survey.dataProblem = Refusal(RefusalReason::TilesBeyondNames, qint64(layout.Tiles()));
         return survey;
     }
     qint64 at = start + 2;
@@ -414,11 +412,11 @@ Jpeg2000Survey SurveyJpeg2000(QIODevice& device)
     TakeLayersFromCodingStyleDefault(layout);
     switch (chain) {
     case Chain::CutShort:
-        survey.dataProblem = CutShortReason;
+        survey.dataProblem = Refusal(RefusalReason::CutShort);
         break;
     case Chain::Whole:
         if (std::find(tiles.begin(), tiles.end(), false) != tiles.end())
-            survey.dataProblem = QStringLiteral("the file holds no data for part of the picture");
+            survey.dataProblem = Refusal(RefusalReason::NoDataForPart);
         break;
     case Chain::Broken:  // OpenJPEG has its own say
         break;

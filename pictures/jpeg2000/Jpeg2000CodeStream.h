@@ -8,13 +8,14 @@
 // colours by it.
 
 #include <QIODevice>
-#include <QString>
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
+
+#include "PictureRefusal.h"
 
 struct Jpeg2000Component {
     int precision = 0;  // bits per sample
@@ -101,7 +102,7 @@ struct Jpeg2000Survey {
     // a tile outside the grid, a grid of more tiles than a tile-part can
     // name, tile-parts that run past the end of the file, a code stream that
     // stops before its end, tiles without data.
-    QString dataProblem;
+    std::optional<Refusal> dataProblem;
 };
 
 // Reads the layout from the device's start; the device's position is kept.

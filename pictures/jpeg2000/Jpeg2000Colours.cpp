@@ -87,15 +87,11 @@ Jpeg2000Colours Jpeg2000ColoursOf(const Jpeg2000Layout& layout)
         colours = {Jpeg2000ColourModel::Cmyk, 4, channels, {}};
         break;
     default:
-        colours.problem = QString("its colours are in the %1 colour space, which is not taken")
-                              .arg(ColourSpaceName(layout.colourSpace));
+        colours.problem = Refusal(RefusalReason::ColourSpaceNotTaken, ColourSpaceName(layout.colourSpace));
         return colours;
     }
     // The colour's channels, and at most one more for alpha.
     if (channels < colours.colourChannels || channels > colours.colourChannels + 1)
-        colours.problem = QString("its colours are in the %1 colour space, which does not come as %2 %3")
-                              .arg(ColourSpaceName(layout.colourSpace))
-                              .arg(channels)
-                              .arg(channels == 1 ? "channel" : "channels");
+        colours.problem = Refusal(RefusalReason::ColourSpaceChannels, ColourSpaceName(layout.colourSpace), channels);
     return colours;
 }

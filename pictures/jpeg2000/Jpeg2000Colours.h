@@ -7,9 +7,10 @@
 // chroma, as sYCC. sYCC and e-sYCC are turned into red, green and blue, CMYK
 // too; any other colour space is refused rather than shown as another.
 
-#include <QString>
+#include <optional>
 
 #include "Jpeg2000CodeStream.h"
+#include "PictureRefusal.h"
 
 enum class Jpeg2000ColourModel { Grey, Rgb, Ycc, Cmyk };
 
@@ -17,9 +18,9 @@ struct Jpeg2000Colours {
     Jpeg2000ColourModel model = Jpeg2000ColourModel::Rgb;
     int colourChannels = 3;  // the channels of the colour; one more is alpha
     int channels = 3;        // all that decoding gives
-    // Empty when the reader shows the colour space with these channels;
+    // None when the reader shows the colour space with these channels;
     // otherwise why it does not.
-    QString problem;
+    std::optional<Refusal> problem;
 };
 
 Jpeg2000Colours Jpeg2000ColoursOf(const Jpeg2000Layout& layout);

@@ -5,7 +5,7 @@
 
 #include "Jpeg2000CodeStream.h"
 
-QString Jpeg2000DataProblem(QIODevice& file)
+std::optional<Refusal> Jpeg2000DataProblem(QIODevice& file)
 {
     return SurveyJpeg2000(file).dataProblem;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,9 +86,9 @@ struct Jpeg2000Decoder {
 void OpenDecoder(QIODevice& device, const Jpeg2000Layout& layout, int threads, Jpeg2000Decoder& decoder)
 {
     if (!device.seek(0))
-        FailJpeg2000("the file cannot be read", "");
-    decoder.codec =
-        MakeJpeg2000Codec(opj_create_decompress(IsCodeStream(device) ? OPJ_CODEC_J2K : OPJ_CODEC_JP2), decoder.reason);
+        FailJpeg2000(RefusalReason::FileNotRead);
+    decoder.codec = MakeJpeg2000Codec(opj_create_decompress(IsCodeStream(device) ? OPJ_CODEC_J2K : OPJ_CODEC_JP2),
+                                      decoder.reason, RefusalReason::CodecNotSetUpToRead);
     decoder.stream = MakeJpeg2000Stream(device, true);
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
@@ -96,14 +97,14 @@ void OpenDecoder(QIODevice& device, const Jpeg2000Layout& layout, int threads, J
     if (!opj_setup_decoder(decoder.codec.get(), &parameters) ||
         !opj_decoder_set_strict_mode(decoder.codec.get(), OPJ_TRUE) ||
         !opj_codec_set_threads(decoder.codec.get(), threads))
-        FailJpeg2000("the decoder could not be set up", decoder.reason);
+        FailJpeg2000(RefusalReason::DecoderNotSetUp, decoder.reason);
     opj_image_t* rawImage = nullptr;
     const bool headerRead = opj_read_header(decoder.stream.get(), decoder.codec.get(), &rawImage);
     decoder.image.reset(rawImage);
     if (!headerRead || !decoder.image)
-        FailJpeg2000("not a readable JPEG 2000 file", decoder.reason);
+        FailJpeg2000(RefusalReason::NotReadableFile, decoder.reason);
     if (!HeaderAgrees(decoder.codec.get(), *decoder.image, layout))
-        FailJpeg2000("the code stream's header cannot be read consistently", "");
+        FailJpeg2000(RefusalReason::HeaderInconsistent);
 }
 
 // Sets the decoder to decode `part` of the picture. A component sampled
@@ -120,7 +121,7 @@ void SetDecodeArea(Jpeg2000Decoder& decoder, const Jpeg2000Layout& layout, const
     top = std::max<std::int64_t>(top, layout.top);
     if (!opj_set_decode_area(decoder.codec.get(), decoder.image.get(), OPJ_INT32(left), OPJ_INT32(top),
                              OPJ_INT32(right), OPJ_INT32(bottom)))
-        FailJpeg2000("the picture data cannot be decoded", decoder.reason);
+        FailJpeg2000(RefusalReason::Undecodable, decoder.reason);
 }
 
 // Where `part` of the reference grid lies in the picture.
@@ -139,16 +140,16 @@ DecodedPixels DecodeArea(Jpeg2000Decoder& decoder, const Jpeg2000Layout& layout,
 {
     opj_image_t& image = *decoder.image;
     if (!opj_decode(decoder.codec.get(), decoder.stream.get(), &image))
-        FailJpeg2000("the picture data cannot be decoded", decoder.reason);
+        FailJpeg2000(RefusalReason::Undecodable, decoder.reason);
     const Jpeg2000Colours colours = Jpeg2000ColoursOf(layout);
     if (image.numcomps == 0 || image.numcomps != OPJ_UINT32(colours.channels) ||
         image.numcomps > OPJ_UINT32(MaxJpeg2000Components))
-        FailJpeg2000("a colour component is missing or malformed", decoder.reason);
+        FailJpeg2000(RefusalReason::ComponentMalformed, decoder.reason);
     for (OPJ_UINT32 i = 0; i < image.numcomps; ++i) {
         const opj_image_comp_t& comp = image.comps[i];
         if (!comp.data || comp.w == 0 || comp.h == 0 || comp.dx == 0 || comp.dy == 0 || comp.prec == 0 ||
             comp.prec > OPJ_UINT32(MaxJpeg2000Precision))
-            FailJpeg2000("a colour component is missing or malformed", decoder.reason);
+            FailJpeg2000(RefusalReason::ComponentMalformed, decoder.reason);
     }
     return DecodedPixels(image, part[0], part[1], area, colours);
 }
@@ -157,7 +158,7 @@ DecodedPixels DecodeArea(Jpeg2000Decoder& decoder, const Jpeg2000Layout& layout,
 void FinishDecoding(Jpeg2000Decoder& decoder)
 {
     if (!opj_end_decompress(decoder.codec.get(), decoder.stream.get()))
-        FailJpeg2000("the picture data cannot be decoded", decoder.reason);
+        FailJpeg2000(RefusalReason::Undecodable, decoder.reason);
 }
 
 void WriteInParallel(const DecodedPixels& pixels, const PixelRows& rows)
@@ -170,7 +171,7 @@ QImage NewPicture(std::int64_t width, std::int64_t height)
 {
     QImage picture(int(width), int(height), QImage::Format_ARGB32);
     if (picture.isNull())
-        throw ImageCodecError("JPEG 2000: not enough memory for the picture");
+        FailJpeg2000(RefusalReason::NoMemoryForPicture);
     return picture;
 }
 
@@ -253,8 +254,8 @@ void RefuseUnlessEncoded(QIODevice& device, const Jpeg2000Layout& layout)
     QImage bottomRows = NewPicture(columns, 2);
     const DecodedPixels pixels = DecodeArea(decoder, layout, corner, bottomRows.rect());
     pixels.WriteRows(PixelRows(bottomRows), 0, pixels.Rows());
-    if (const QString problem = PictureSizeProblem(layout.Width(), layout.Height(), bottomRows); !problem.isEmpty())
-        throw ImageCodecError(problem);
+    if (const std::optional<Refusal> tooLarge = PictureSizeRefusal(layout.Width(), layout.Height(), bottomRows))
+        throw ImageCodecError(*tooLarge);
 }
 
 }  // namespace
@@ -267,30 +268,28 @@ QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels)
 QImage DecodeJpeg2000(QIODevice& device, std::int64_t maxPixels, std::int64_t mostSamplesDecodedWhole)
 {
     if (!device.seek(0))
-        FailJpeg2000("the file cannot be read", "");
+        FailJpeg2000(RefusalReason::FileNotRead);
     const Jpeg2000Survey survey = SurveyJpeg2000(device);
     if (!survey.readable)
-        FailJpeg2000("not a readable JPEG 2000 file", "");
-    if (!survey.dataProblem.isEmpty())
-        FailJpeg2000(survey.dataProblem, "");
+        FailJpeg2000(RefusalReason::NotReadableFile);
+    if (survey.dataProblem)
+        FailJpeg2000(*survey.dataProblem);
     const Jpeg2000Layout& layout = survey.layout;
     if (ExceedsPictureLimit(layout.Width(), layout.Height(), maxPixels))
-        throw ImageCodecError(PictureTooLargeMessage(layout.Width(), layout.Height()));
-    const QString workProblem = Jpeg2000LayoutProblem(layout);
-    if (!workProblem.isEmpty())
-        FailJpeg2000(workProblem, "");
-    const QString colourProblem = Jpeg2000ColoursOf(layout).problem;
-    if (!colourProblem.isEmpty())
-        FailJpeg2000(colourProblem, "");
+        throw ImageCodecError(Refusal(RefusalReason::PictureTooLarge, layout.Width(), layout.Height()));
+    if (const std::optional<Refusal> workProblem = Jpeg2000LayoutProblem(layout))
+        FailJpeg2000(*workProblem);
+    if (const std::optional<Refusal> colourProblem = Jpeg2000ColoursOf(layout).problem)
+        FailJpeg2000(*colourProblem);
     RefuseUnlessEncoded(device, layout);
     QImage picture = NewPicture(layout.Width(), layout.Height());
     if (DecodesInParts(layout)) {
         // Every decoder reads the file's bytes on its own.
         if (!device.seek(0))
-            FailJpeg2000("the file cannot be read", "");
+            FailJpeg2000(RefusalReason::FileNotRead);
         const QByteArray file = device.readAll();
         if (file.size() != device.size())
-            FailJpeg2000("the file cannot be read", "");
+            FailJpeg2000(RefusalReason::FileNotRead);
         DecodeInParts(file, layout, picture);
     } else if (layout.Width() * layout.Height() * std::int64_t(layout.components.size()) > mostSamplesDecodedWhole) {
         DecodeInBands(device, layout, Jpeg2000Bands(layout), picture);

@@ -60,7 +60,7 @@ Jpeg2000StreamPtr MakeJpeg2000Stream(QIODevice& device, bool input)
     Jpeg2000StreamPtr stream(
         opj_stream_create(input ? ReadingChunkBytes : OPJ_J2K_STREAM_CHUNK_SIZE, input ? OPJ_TRUE : OPJ_FALSE));
     if (!stream)
-        throw ImageCodecError("JPEG 2000: out of memory");
+        FailJpeg2000(RefusalReason::OutOfMemory);
     opj_stream_set_user_data(stream.get(), &device, nullptr);
     if (input) {
         opj_stream_set_user_data_length(stream.get(), static_cast<OPJ_UINT64>(device.size()));
@@ -73,22 +73,24 @@ Jpeg2000StreamPtr MakeJpeg2000Stream(QIODevice& device, bool input)
     return stream;
 }
 
-void FailJpeg2000(const QString& what, const std::string& reason)
+void FailJpeg2000(Refusal refusal)
 {
-    QString message = QString("JPEG 2000: %1").arg(what);
-    if (!reason.empty())
-        message += QString(" (%1)").arg(QString::fromStdString(reason));
-    throw ImageCodecError(message);
+    throw ImageCodecError(refusal.By(RefusalCodec::Jpeg2000));
 }
 
-Jpeg2000CodecPtr MakeJpeg2000Codec(opj_codec_t* created, std::string& reason)
+void FailJpeg2000(RefusalReason why, const std::string& words)
+{
+    FailJpeg2000(Refusal(why, QString::fromStdString(words)));
+}
+
+Jpeg2000CodecPtr MakeJpeg2000Codec(opj_codec_t* created, std::string& reason, RefusalReason notSetUp)
 {
     Jpeg2000CodecPtr codec(created);
     if (!codec)
-        FailJpeg2000("out of memory", "");
+        FailJpeg2000(RefusalReason::OutOfMemory);
     if (!opj_set_error_handler(codec.get(), KeepError, &reason) ||
         !opj_set_warning_handler(codec.get(), IgnoreMessage, nullptr) ||
         !opj_set_info_handler(codec.get(), IgnoreMessage, nullptr))
-        FailJpeg2000("the codec could not be set up", reason);
+        FailJpeg2000(notSetUp, reason);
     return codec;
 }

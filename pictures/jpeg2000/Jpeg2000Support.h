@@ -4,12 +4,13 @@
 // and the error raised when OpenJPEG fails.
 
 #include <QIODevice>
-#include <QString>
 
 #include <openjpeg.h>
 
 #include <memory>
 #include <string>
+
+#include "PictureRefusal.h"
 
 struct Jpeg2000CodecDeleter {
     void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
@@ -29,8 +30,11 @@ using Jpeg2000ImagePtr = std::unique_ptr<opj_image_t, Jpeg2000ImageDeleter>;
 Jpeg2000StreamPtr MakeJpeg2000Stream(QIODevice& device, bool input);
 
 // A codec (from opj_create_decompress or opj_create_compress) whose last
-// error message goes to `reason`.
-Jpeg2000CodecPtr MakeJpeg2000Codec(opj_codec_t* created, std::string& reason);
+// error message goes to `reason`. When it cannot be set up, it is refused
+// for `notSetUp` (CodecNotSetUpToRead or CodecNotSetUpToWrite).
+Jpeg2000CodecPtr MakeJpeg2000Codec(opj_codec_t* created, std::string& reason, RefusalReason notSetUp);
 
-// Raises ImageCodecError "JPEG 2000: what (reason)".
-[[noreturn]] void FailJpeg2000(const QString& what, const std::string& reason);
+// Raises ImageCodecError for the refusal, as JPEG 2000's ("JPEG 2000: ...").
+[[noreturn]] void FailJpeg2000(Refusal refusal);
+// The same for a reason that takes OpenJPEG's words, if it gave any.
+[[noreturn]] void FailJpeg2000(RefusalReason why, const std::string& words);

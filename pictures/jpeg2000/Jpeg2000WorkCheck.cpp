@@ -7,10 +7,6 @@
 
 namespace {
 
-// With 4 components of 16 bits the pixel bound keeps the decoded data within
-// its own bound.
-static_assert(MaxJpeg2000Components * MaxJpeg2000Precision / 8 <= MaxDecodedBytesPerPixel);
-
 // A layer's share of a code-block's or a precinct's work.
 constexpr double LayerShare = 1.0 / 16;
 
@@ -88,22 +84,18 @@ std::pair<Span, Span> TileSpans(const Jpeg2000Layout& l, std::int64_t index)
             span(l.tileTop, l.tileHeight, row, l.top, l.bottom)};
 }
 
-QString ChannelProblem(const Jpeg2000Layout& layout)
+std::optional<Refusal> ChannelProblem(const Jpeg2000Layout& layout)
 {
     const int components = int(layout.components.size());
     const int channels = layout.Channels();
     if (std::max(components, channels) > MaxJpeg2000Components)
-        return QString("the picture has %1 colour components, more than the %2 that are taken")
-            .arg(std::max(components, channels))
-            .arg(MaxJpeg2000Components);
+        return Refusal(RefusalReason::TooManyComponents, std::max(components, channels));
     int precision = layout.palettePrecision;
     for (const Jpeg2000Component& component : layout.components)
         precision = std::max(precision, component.precision);
     if (precision > MaxJpeg2000Precision)
-        return QString("its colour components have %1 bits, more than the %2 that are taken")
-            .arg(precision)
-            .arg(MaxJpeg2000Precision);
-    return {};
+        return Refusal(RefusalReason::ComponentBitsBeyondBound, precision);
+    return std::nullopt;
 }
 
 std::int64_t TileResolutions(const Jpeg2000Layout& layout)
@@ -144,36 +136,29 @@ double DecodingWork(const Jpeg2000Layout& layout)
 
 }  // namespace
 
-QString Jpeg2000LayoutProblem(const Jpeg2000Layout& layout)
+std::optional<Refusal> Jpeg2000LayoutProblem(const Jpeg2000Layout& layout)
 {
-    if (QString problem = ChannelProblem(layout); !problem.isEmpty())
+    if (std::optional<Refusal> problem = ChannelProblem(layout))
         return problem;
     if (const std::int64_t tileResolutions = TileResolutions(layout); tileResolutions > MaxJpeg2000TileResolutions)
-        return QString("its tiles, colour components and resolutions make %1 parts to decode, more than the %2 "
-                       "that are taken")
-            .arg(tileResolutions)
-            .arg(MaxJpeg2000TileResolutions);
+        return Refusal(RefusalReason::TooManyTileResolutions, tileResolutions);
     const double work = DecodingWork(layout);
     if (work < 0)
-        return QStringLiteral("it has precincts of one sample above the lowest resolution, which the standard "
-                              "does not allow");
+        return Refusal(RefusalReason::OneSamplePrecincts);
     if (work > double(MaxJpeg2000DecodingWork))
-        return QString("its code-blocks, precincts and layers ask for the work of %1 code-blocks, more than the %2 "
-                       "that are taken")
-            .arg(qint64(std::min(work, 1e18)))
-            .arg(MaxJpeg2000DecodingWork);
-    return {};
+        return Refusal(RefusalReason::CodeBlockWork, qint64(std::min(work, 1e18)));
+    return std::nullopt;
 }
 
-QString Jpeg2000WorkProblem(QIODevice& file, std::int64_t maxPixels)
+std::optional<Refusal> Jpeg2000WorkProblem(QIODevice& file, std::int64_t maxPixels)
 {
     const Jpeg2000Survey survey = SurveyJpeg2000(file);
     const Jpeg2000Layout& layout = survey.layout;
     // A grid of more tiles than tile-parts can name is refused by the data
     // check before its main header is read, so there is no coding to judge.
     if (!survey.readable || layout.mainCoding.size() != layout.components.size())
-        return {};
+        return std::nullopt;
     if (ExceedsPictureLimit(layout.Width(), layout.Height(), maxPixels))
-        return PictureTooLargeMessage(layout.Width(), layout.Height());
+        return Refusal(RefusalReason::PictureTooLarge, layout.Width(), layout.Height());
     return Jpeg2000LayoutProblem(layout);
 }

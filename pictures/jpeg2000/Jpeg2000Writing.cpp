@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "ImageCodecError.h"
 #include "Jpeg2000Support.h"
 #include "OpaquePixels.h"
 #include "WholeFileWriting.h"
@@ -64,7 +63,7 @@ Jpeg2000ImagePtr DescribePicture(const QImage& picture, bool opaque)
     }
     Jpeg2000ImagePtr image(opj_image_tile_create(components, componentParameters, OPJ_CLRSPC_SRGB));
     if (!image)
-        throw ImageCodecError("JPEG 2000: not enough memory for the picture");
+        FailJpeg2000(RefusalReason::NoMemoryForPicture);
     image->x0 = 0;
     image->y0 = 0;
     image->x1 = static_cast<OPJ_UINT32>(picture.width());
@@ -125,16 +124,17 @@ void EncodeJpeg2000(const QImage& source, QIODevice& output, const SaveProgress&
 {
     const QImage picture = ArgbPixels(source);
     if (picture.isNull())
-        throw ImageCodecError("JPEG 2000: there is no picture to write");
+        FailJpeg2000(RefusalReason::NoPictureToWrite);
     const bool opaque = IsOpaque(picture);
     const Jpeg2000ImagePtr image = DescribePicture(picture, opaque);
     const QSize tileSize(std::min(TileSide, picture.width()), std::min(TileSide, picture.height()));
     opj_cparameters_t parameters = LosslessCoding(tileSize);
 
     std::string reason;
-    Jpeg2000CodecPtr codec = MakeJpeg2000Codec(opj_create_compress(OPJ_CODEC_JP2), reason);
+    Jpeg2000CodecPtr codec =
+        MakeJpeg2000Codec(opj_create_compress(OPJ_CODEC_JP2), reason, RefusalReason::CodecNotSetUpToWrite);
     if (!opj_setup_encoder(codec.get(), &parameters, image.get()))
-        FailJpeg2000("the encoder could not be set up", reason);
+        FailJpeg2000(RefusalReason::EncoderNotSetUp, reason);
     // A library built without threads answers false and encodes on this
     // thread alone: slower, with the same file.
     opj_codec_set_threads(codec.get(), static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
@@ -144,6 +144,6 @@ void EncodeJpeg2000(const QImage& source, QIODevice& output, const SaveProgress&
         !opj_end_compress(codec.get(), stream.get())) {
         // A failed write fails OpenJPEG, but the device knows why (a full disk).
         RaiseWriteFailure(output);
-        FailJpeg2000("the picture could not be encoded", reason);
+        FailJpeg2000(RefusalReason::EncodingFailed, reason);
     }
 }

@@ -10,7 +10,6 @@ namespace {
 
 constexpr qint64 SignatureBytes = 8;
 constexpr qint64 ChunkFraming = 12;  // length, type and CRC
-constexpr qint64 LargestChunkLength = 0x7FFFFFFF;
 
 constexpr quint32 ChunkType(const char (&name)[5])
 {
@@ -60,7 +59,7 @@ qint64 StoredRows(qint64 width, qint64 height, bool interlaced)
 // `least` to `most` bytes.
 struct LengthRange {
     qint64 least = 0;
-    qint64 most = LargestChunkLength;
+    qint64 most = MaxPngChunkLength;
 };
 
 LengthRange Exactly(qint64 bytes)
@@ -70,7 +69,7 @@ LengthRange Exactly(qint64 bytes)
 
 LengthRange AtLeast(qint64 bytes)
 {
-    return {bytes, LargestChunkLength};
+    return {bytes, MaxPngChunkLength};
 }
 
 // The lengths of the known metadata chunks that libpng checks (and skips,
@@ -128,19 +127,9 @@ std::optional<LengthRange> KnownChunkLengths(quint32 type, quint8 colourType, st
     }
 }
 
-QString LengthProblem(quint32 type, qint64 length, const LengthRange& range)
+Refusal LengthProblem(quint32 type, qint64 length, const LengthRange& range)
 {
-    QString expected;
-    if (range.least == range.most)
-        expected = QString::number(range.least);
-    else if (range.most == LargestChunkLength)
-        expected = QString("at least %1").arg(range.least);
-    else
-        expected = QString("%1 to %2").arg(range.least).arg(range.most);
-    return QString("the PNG data is damaged (its %1 chunk holds %2 bytes, where it takes %3)")
-        .arg(ChunkName(type))
-        .arg(length)
-        .arg(expected);
+    return {RefusalReason::PngChunkLengthWrong, ChunkName(type), length, range.least, range.most};
 }
 
 }  // namespace
@@ -172,37 +161,32 @@ PngChunkWalk WalkPngChunks(QIODevice& device)
         quint32 length = 0;
         quint32 type = 0;
         if (!in.Read(at, length) || !in.Read(at + 4, type)) {
-            walk.problem = CutShortReason;
+            walk.problem = Refusal(RefusalReason::CutShort);
             return walk;
         }
-        if (length > LargestChunkLength) {
-            walk.problem = QString("the PNG data is damaged (a chunk claims %1 bytes)").arg(length);
+        if (length > MaxPngChunkLength) {
+            walk.problem = Refusal(RefusalReason::PngChunkLength, length);
             return walk;
         }
         const qint64 end = at + ChunkFraming + length;
         if (type == Iend)
             return walk;  // its CRC may be missing
         if (end > size) {
-            walk.problem = CutShortReason;
+            walk.problem = Refusal(RefusalReason::CutShort);
             return walk;
         }
         if (type == Idat) {
             if (++idatChunks > maxIdatChunks) {
-                walk.problem = QString("the PNG data is split into more than %1 IDAT chunks, more than the "
-                                       "picture's rows and data need")
-                                   .arg(maxIdatChunks);
+                walk.problem = Refusal(RefusalReason::PngTooManyIdatChunks, maxIdatChunks);
                 return walk;
             }
         } else if (IsAncillary(type)) {
             if (++ancillaryChunks > MaxPngAncillaryChunks) {
-                walk.problem = QString("the file holds more than %1 chunks of metadata").arg(MaxPngAncillaryChunks);
+                walk.problem = Refusal(RefusalReason::PngTooManyMetadataChunks);
                 return walk;
             }
             if (length > MaxPngAncillaryChunkBytes) {
-                walk.problem = QString("the file holds a %1 chunk of %2 bytes, more than the %3 that metadata may take")
-                                   .arg(ChunkName(type))
-                                   .arg(length)
-                                   .arg(MaxPngAncillaryChunkBytes);
+                walk.problem = Refusal(RefusalReason::PngMetadataChunkTooLarge, ChunkName(type), length);
                 return walk;
             }
             if (const auto lengths = KnownChunkLengths(type, colourType, paletteEntries);

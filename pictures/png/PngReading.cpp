@@ -8,11 +8,11 @@
 
 #include <array>
 #include <csetjmp>
+#include <utility>
 
 #include <png.h>
 
 #include "ImageCodecError.h"
-#include "PictureDataReading.h"
 #include "PictureLimits.h"
 
 namespace {
@@ -107,23 +107,21 @@ private:
     png_infop info_;
 };
 
-[[noreturn]] void Refuse(const QString& reason)
+[[noreturn]] void Refuse(Refusal refusal)
 {
-    throw ImageCodecError(reason);
+    throw ImageCodecError(std::move(refusal));
 }
 
 [[noreturn]] void RefuseStopped(const PngReader& reader)
 {
     if (reader.cutShort)
-        Refuse(CutShortReason);
+        Refuse(RefusalReason::CutShort);
     if (reader.dataAfterRows > MaxPngDataAfterRows)
-        Refuse(QString("the compressed picture data goes on after the picture's last row for more than the %1 bytes "
-                       "that end a picture")
-                   .arg(MaxPngDataAfterRows));
+        Refuse(RefusalReason::PngDataAfterRows);
     QString detail = QString::fromLatin1(reader.message.data());
     if (reader.warning[0] != '\0')
         detail += QStringLiteral(": ") + QString::fromLatin1(reader.warning.data());
-    Refuse(QString("the PNG data cannot be decoded (%1)").arg(detail));
+    Refuse({RefusalReason::PngUndecodable, detail});
 }
 
 // Only the chunks that make the pixels and the resolution are read; other
@@ -246,12 +244,10 @@ RowLayout ChooseLayout(png_structp png, png_infop info)
 void CheckBudget(quint32 width, quint32 height, const QImage::Format format)
 {
     if (ExceedsPictureLimit(width, height, MaxEncodedPicturePixels))
-        Refuse(PictureTooLargeMessage(width, height));
+        Refuse({RefusalReason::PictureTooLarge, width, height});
     const qint64 decodedBytes = qint64(width) * height * QImage::toPixelFormat(format).bitsPerPixel() / 8;
     if (decodedBytes > MaxDecodedPictureBytes)
-        Refuse(QString("decoding the picture would take %1 MB, more than the %2 MB that a picture may take")
-                   .arg(decodedBytes / 1'000'000)
-                   .arg(MaxDecodedPictureBytes / 1'000'000));
+        Refuse({RefusalReason::DecodingMemory, decodedBytes});
 }
 
 void ReadRows(png_structp png, QImage& image, int passes)
@@ -266,20 +262,20 @@ void ReadRows(png_structp png, QImage& image, int passes)
 QImage DecodePng(QIODevice& device)
 {
     const PngChunkWalk walk = WalkPngChunks(device);
-    if (!walk.problem.isEmpty())
-        Refuse(walk.problem);
+    if (walk.problem)
+        Refuse(*walk.problem);
     if (!device.seek(0))
-        Refuse(CutShortReason);
+        Refuse(RefusalReason::CutShort);
 
     PngReader reader;
     reader.device = &device;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, OnError, OnWarning);
     if (!png)
-        Refuse("not enough memory for the picture");
+        Refuse(RefusalReason::NoMemoryForPicture);
     png_infop info = png_create_info_struct(png);
     const PngGuard destroy(png, info);
     if (!info)
-        Refuse("not enough memory for the picture");
+        Refuse(RefusalReason::NoMemoryForPicture);
     png_set_read_fn(png, &reader, ReadFromDevice);
     // A CRC that does not match refuses the file, whatever the chunk: libpng
     // only warns of a metadata chunk's by default, and drops the chunk.
@@ -307,7 +303,7 @@ QImage DecodePng(QIODevice& device)
 
     QImage image(static_cast<int>(width), static_cast<int>(height), layout.format);
     if (image.isNull())
-        Refuse("not enough memory for the picture");
+        Refuse(RefusalReason::NoMemoryForPicture);
     if (!layout.colours.isEmpty())
         image.setColorTable(layout.colours);
     // The resolution goes with the picture into a file it is saved as.
@@ -325,6 +321,6 @@ QImage DecodePng(QIODevice& device)
     if (image.format() != QImage::Format_ARGB32)
         image.convertTo(QImage::Format_ARGB32);
     if (image.isNull())
-        Refuse("not enough memory for the picture");
+        Refuse(RefusalReason::NoMemoryForPicture);
     return image;
 }

@@ -203,7 +203,7 @@ Band CompressBand(const QImage& image, const RowLayout& layout, int first, int l
     z_stream stream{};
     // Raw deflate: the stream's header and checksum are written around the bands.
     if (deflateInit2(&stream, ZlibLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw ImageCodecError("PNG: not enough memory to compress the picture");
+        throw ImageCodecError(Refusal(RefusalReason::NoMemoryToCompress).By(RefusalCodec::Png));
     struct StreamEnd {
         z_stream& stream;
         ~StreamEnd() { deflateEnd(&stream); }
@@ -225,7 +225,7 @@ Band CompressBand(const QImage& image, const RowLayout& layout, int first, int l
     stream.avail_out = static_cast<uInt>(band.chunk.size() - deflatedStart);
     const int result = deflate(&stream, lastBand ? Z_FINISH : Z_SYNC_FLUSH);
     if (result != (lastBand ? Z_STREAM_END : Z_OK) || stream.avail_in != 0 || stream.avail_out == 0)
-        throw ImageCodecError("PNG: the picture could not be compressed");
+        throw ImageCodecError(Refusal(RefusalReason::CompressionFailed).By(RefusalCodec::Png));
     band.chunk.resize(deflatedStart + static_cast<qsizetype>(stream.total_out));
     FrameChunk(band.chunk, "IDAT");
     band.chunk.squeeze();
@@ -253,7 +253,7 @@ QByteArray ProfileData(const QImage& image)
     if (compress2(reinterpret_cast<Bytef*>(compressed.data()), &size,
                   reinterpret_cast<const Bytef*>(profile.constData()), static_cast<uLong>(profile.size()),
                   Z_BEST_COMPRESSION) != Z_OK)
-        throw ImageCodecError("PNG: the colour profile could not be compressed");
+        throw ImageCodecError(Refusal(RefusalReason::ProfileNotCompressed).By(RefusalCodec::Png));
     compressed.resize(static_cast<qsizetype>(size));
     // The profile's name, the end of the name, the compression method (0: zlib), the compressed profile.
     return QByteArray("ICC profile\0\0", 13) + compressed;
@@ -278,7 +278,7 @@ void EncodePng(const QImage& source, QIODevice& output, const SaveProgress& prog
 {
     const QImage image = ArgbPixels(source);
     if (image.isNull())
-        throw ImageCodecError("PNG: there is no picture to write");
+        throw ImageCodecError(Refusal(RefusalReason::NoPictureToWrite).By(RefusalCodec::Png));
     const RowLayout layout{image.width(), IsOpaque(image) ? 3 : 4};
     const int height = image.height();
     const int rowsPerBand = static_cast<int>(std::max<std::size_t>(1, BandBytes / layout.FilteredBytes()));

@@ -7,10 +7,6 @@
 
 #include "PictureRefusal.h"
 
-// The text of RefusalReason::CutShort, for the readers whose refusals are
-// still texts.
-inline const QString CutShortReason = RefusalText(RefusalReason::CutShort);
-
 // Puts the device back where it was when the check is done.
 class PositionKeeper {
 public:

@@ -209,17 +209,16 @@ private slots:
     void failedSaveKeepsOldFile_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("reason");
-        // clang-format off
-        QTest::newRow("gif is no picture format") << "old.gif" << "not the extension of a picture format";
-        QTest::newRow("tiff is no picture format") << "old.tiff" << "not the extension of a picture format";
-        QTest::newRow("no extension") << "holiday" << "no extension";
-        // clang-format on
+        QTest::addColumn<Refusal>("reason");
+        QTest::newRow("gif is no picture format") << "old.gif" << Refusal(RefusalReason::NotAPictureExtension, ".gif");
+        QTest::newRow("tiff is no picture format")
+            << "old.tiff" << Refusal(RefusalReason::NotAPictureExtension, ".tiff");
+        QTest::newRow("no extension") << "holiday" << Refusal(RefusalReason::NoExtension);
     }
     void failedSaveKeepsOldFile()
     {
         QFETCH(QString, name);
-        QFETCH(QString, reason);
+        QFETCH(Refusal, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
         const QByteArray old = "the old file, not a picture at all";
@@ -228,8 +227,8 @@ private slots:
             SaveImageFile(SmoothPicture(8, 8), path);
             QFAIL("the save should have failed");
         } catch (const ImageCodecError& error) {
-            const QString message = QString::fromStdString(error.what());
-            QVERIFY2(message.contains(path) && message.contains(reason), qPrintable(message));
+            QCOMPARE(error.Why(), reason);
+            QVERIFY2(QString::fromStdString(error.what()).contains(path), error.what());
         }
         QCOMPARE(FileBytes(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});

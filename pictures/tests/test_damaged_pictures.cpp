@@ -22,11 +22,17 @@
 
 namespace {
 
-const QString CutShort = QStringLiteral("the file ends before the end of the picture data");
 const Refusal CutShortRefusal(RefusalReason::CutShort);
 const Refusal DamagedRunsRefusal(RefusalReason::CompressedDataDamaged);
-const QString Jpeg2000Refusal = QStringLiteral("JPEG 2000: the picture data cannot be decoded");
-const QString Jpeg2000CutShort = "JPEG 2000: " + CutShort;
+const Refusal Jpeg2000Refusal = Refusal(RefusalReason::Undecodable, "…").By(RefusalCodec::Jpeg2000);
+const Refusal Jpeg2000CutShort = CutShortRefusal.By(RefusalCodec::Jpeg2000);
+const Refusal Jpeg2000NoDataForPart = Refusal(RefusalReason::NoDataForPart).By(RefusalCodec::Jpeg2000);
+
+// libtiff's or a decoder's words, as far as they are given.
+Refusal TiffUndecodable(const QString& words)
+{
+    return Refusal(RefusalReason::Undecodable, words).By(RefusalCodec::Tiff);
+}
 
 // Distinct colours, so that a wrong row would show.
 QImage Picture(int width, int height)
@@ -314,15 +320,14 @@ private slots:
     }
     void guardedBmpDamageIsRefused() { CheckRowFileRefusedFor(); }
 
-    void damagedFileIsRefused_data()
+    void damagedJpeg2000IsRefused_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("reason");
-
+        QTest::addColumn<Refusal>("reason");
         const QByteArray jp2 = SavedJpeg2000(Picture(64, 48));
-        QTest::newRow("jp2 claiming 10000 x 10000") << "claim.jp2" << WithJpeg2000Sides(jp2, 10000, 10000, false)
-                                                    << "JPEG 2000: the file holds no data for part of the picture";
+        QTest::newRow("jp2 claiming 10000 x 10000")
+            << "claim.jp2" << WithJpeg2000Sides(jp2, 10000, 10000, false) << Jpeg2000NoDataForPart;
         QTest::newRow("jp2 claiming 10000 x 10000 in its one tile")
             << "claim.jp2" << WithJpeg2000Sides(jp2, 10000, 10000, true) << Jpeg2000Refusal;
         for (int percent : {50, 90, 99})
@@ -337,36 +342,53 @@ private slots:
             << "cut.jp2" << UnendedCodeStream(CodeStreamOf(TiledJpeg2000(70, 40, 25, false)), 4, true)
             << Jpeg2000CutShort;
         QTest::newRow("code stream without its second tile")
-            << "gap.jp2" << WithoutTilePart(CodeStreamOf(TiledJpeg2000(64, 48, 32, false)), 1)
-            << "JPEG 2000: the file holds no data for part of the picture";
+            << "gap.jp2" << WithoutTilePart(CodeStreamOf(TiledJpeg2000(64, 48, 32, false)), 1) << Jpeg2000NoDataForPart;
+        // A tile-part that names the tile after the last: only the check
+        // of the data stands against it.
+        CraftedJpeg2000 tiles;
+        tiles.width = 96;
+        tiles.height = 64;
+        tiles.tileWidth = tiles.tileHeight = 32;
+        tiles.firstTileIndex = 6;
+        QTest::newRow("jp2 whose tile-part names the tile after the last")
+            << "index.jp2" << tiles.CodeStream()
+            << Refusal(RefusalReason::TilePartBeyondGrid, 6, 6).By(RefusalCodec::Jpeg2000);
+    }
+    void damagedJpeg2000IsRefused() { CheckRowFileRefusedFor(); }
 
+    void damagedFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<Refusal>("reason");
         const QByteArray png = Encoded(Picture(64, 48), "png");
         for (int percent : {50, 90})
-            QTest::addRow("png cut at %d %%", percent) << "cut.png" << Cut(png, percent) << CutShort;
-        QTest::newRow("png without its last 20 bytes") << "cut.png" << png.left(png.size() - 20) << CutShort;
+            QTest::addRow("png cut at %d %%", percent) << "cut.png" << Cut(png, percent) << CutShortRefusal;
+        QTest::newRow("png without its last 20 bytes") << "cut.png" << png.left(png.size() - 20) << CutShortRefusal;
         // Qt's writer puts the directory last: a cut file has none.
         const QByteArray tif = Encoded(Picture(64, 48), "tif");
         for (int percent : {50, 90})
             QTest::addRow("tif cut at %d %%", percent)
-                << "cut.tif" << Cut(tif, percent) << "TIFF: not a readable TIFF file";
+                << "cut.tif" << Cut(tif, percent)
+                << Refusal(RefusalReason::NotReadableFile, "…").By(RefusalCodec::Tiff);
         const QByteArray tifDirectoryFirst = TiffWithDirectoryFirst(64, 48);
         for (int percent : {60, 99})
             QTest::addRow("tif with its directory first, cut at %d %%", percent)
-                << "cut.tif" << Cut(tifDirectoryFirst, percent) << "TIFF: " + CutShort;
+                << "cut.tif" << Cut(tifDirectoryFirst, percent) << CutShortRefusal.By(RefusalCodec::Tiff);
         // The fax decoder stops where its data ends and leaves the rows
         // after it as they were, with a warning.
         MadeTiff fax = GreyTiff(1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
         fax.rowsPerStrip = 30;
-        QTest::newRow("tif of fax data cut short") << "fax.tif" << MadeTiffWith(fax, TIFFTAG_STRIPBYTECOUNTS, 0, 40)
-                                                   << "TIFF: the picture data cannot be decoded (Premature EOF";
+        QTest::newRow("tif of fax data cut short")
+            << "fax.tif" << MadeTiffWith(fax, TIFFTAG_STRIPBYTECOUNTS, 0, 40) << TiffUndecodable("Premature EOF…");
         QByteArray oldStyleJpeg = OldStyleJpegTiff(MakeJpeg(Picture(64, 48), JpegShape()), 64, 48);
         const qsizetype scan = oldStyleJpeg.indexOf("\xFF\xDA");
         for (qsizetype at = scan + 40; at < scan + 160; at += 3)
             oldStyleJpeg[at] = char(0xFF ^ oldStyleJpeg[at]);
         QTest::newRow("old-style JPEG tif with damaged data")
-            << "old.tif" << oldStyleJpeg << "TIFF: the picture data cannot be decoded (Corrupt JPEG data";
+            << "old.tif" << oldStyleJpeg << TiffUndecodable("Corrupt JPEG data…");
     }
-    void damagedFileIsRefused() { CheckRowFileRefused(); }
+    void damagedFileIsRefused() { CheckRowFileRefusedFor(); }
 
     // Camera JPEGs carry an EXIF thumbnail with its own end marker, ahead of
     // the picture: cut anywhere in the picture, with or without an end
@@ -375,23 +397,23 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<Refusal>("reason");
         JpegShape shape;
         shape.lumaHeightFactor = 1;
         shape.restartRows = 2;
         shape.exif = CameraExif(MakeJpeg(Picture(40, 30), JpegShape()), 1);
         const QByteArray camera = MakeJpeg(Picture(160, 120), shape);
         const qsizetype data = LastScanDataStart(camera);
-        const QString damaged = QStringLiteral("the JPEG data is damaged (Corrupt JPEG data");
+        const Refusal damaged(RefusalReason::JpegDataDamaged, "Corrupt JPEG data…");
         for (int percent : {1, 50, 99}) {
             const QByteArray cut = camera.left(data + (camera.size() - data) * percent / 100);
-            QTest::addRow("camera jpeg cut at %d %% of its picture", percent) << "cut.jpg" << cut << CutShort;
+            QTest::addRow("camera jpeg cut at %d %% of its picture", percent) << "cut.jpg" << cut << CutShortRefusal;
             QTest::addRow("camera jpeg cut at %d %% of its picture, end marker put back", percent)
                 << "cut.jpg" << cut + "\xFF\xD9" << damaged;
         }
-        QTest::newRow("camera jpeg cut in its thumbnail") << "cut.jpg" << camera.left(data / 2) << CutShort;
+        QTest::newRow("camera jpeg cut in its thumbnail") << "cut.jpg" << camera.left(data / 2) << CutShortRefusal;
     }
-    void cutCameraJpegIsRefused() { damagedFileIsRefused(); }
+    void cutCameraJpegIsRefused() { CheckRowFileRefusedFor(); }
 
     // Damage that only one check of the data stands against: each of these
     // fails when its check is taken away.
@@ -399,19 +421,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("reason");
-        CraftedJpeg2000 tiles;
-        tiles.width = 96;
-        tiles.height = 64;
-        tiles.tileWidth = tiles.tileHeight = 32;
-        tiles.firstTileIndex = 6;
-        QTest::newRow("jp2 whose tile-part names the tile after the last")
-            << "index.jp2" << tiles.CodeStream() << "JPEG 2000: a tile-part names tile 6, but the picture has 6 tiles";
+        QTest::addColumn<Refusal>("reason");
         // libtiff reads as many bytes as an uncompressed strip's rows take
         // from where it starts, whatever its byte count says: past a short
         // strip into the next, or, where RowsPerStrip claims more rows than
         // the strips hold, into the other planes' strips, as colour bands.
-        const QString shortData = QStringLiteral("TIFF: the file holds less data than part of the picture needs");
+        const Refusal shortData = Refusal(RefusalReason::PartShortOfData).By(RefusalCodec::Tiff);
         MadeTiff planes;
         planes.planar = PLANARCONFIG_SEPARATE;
         QTest::newRow("tif of separate planes whose RowsPerStrip passes its height")
@@ -427,9 +442,9 @@ private slots:
         QTest::newRow("tif with a strip of no data")
             << "empty.tif"
             << MadeTiffWith(GreyTiff(8, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW), TIFFTAG_STRIPBYTECOUNTS, 2, 0)
-            << "TIFF: the file holds no data for part of the picture";
+            << Refusal(RefusalReason::NoDataForPart).By(RefusalCodec::Tiff);
     }
-    void guardedDamageIsRefused() { damagedFileIsRefused(); }
+    void guardedDamageIsRefused() { CheckRowFileRefusedFor(); }
 
     // A SIZ segment that lays out more tiles than a tile-part can name.
     void jpeg2000GridBeyondTileNames()
@@ -440,8 +455,9 @@ private slots:
         qToBigEndian(quint32(1), stream.data() + siz + 26);
         QBuffer file(&stream);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(Jpeg2000DataProblem(file),
-                 QString("the code stream lays out 307200 tiles, more than the 65535 that its tile-parts can name"));
+        const std::optional<Refusal> problem = Jpeg2000DataProblem(file);
+        QVERIFY(problem);
+        QCOMPARE(*problem, Refusal(RefusalReason::TilesBeyondNames, 307200));
     }
 
     // A code stream whose tile-parts leave the count of their tile's parts

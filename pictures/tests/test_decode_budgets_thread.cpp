@@ -114,95 +114,101 @@ QByteArray DamagedJpegTiff()
     return bytes;
 }
 
-const QString TooLarge =
-    QStringLiteral("The picture is too large to open: %1 x %2 pixels is more than 100 megapixels.");
-
 }  // namespace
 
 class TestDecodeBudgets : public QObject {
     Q_OBJECT
 private slots:
-    void craftedFileIsRefused_data()
+    void craftedJpeg2000IsRefused_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("reason");
-        const QString components = QStringLiteral("JPEG 2000: the picture has %1 colour components, more than the 4 "
-                                                  "that are taken");
-        const QString work = QStringLiteral("JPEG 2000: its code-blocks, precincts and layers ask for the work of %1 "
-                                            "code-blocks, more than the 1048576 that are taken");
+        QTest::addColumn<Refusal>("reason");
+        const auto jpeg2000 = [](RefusalReason why, qint64 number = 0) {
+            return Refusal(why, number).By(RefusalCodec::Jpeg2000);
+        };
+        const auto components = [&](int count) { return jpeg2000(RefusalReason::TooManyComponents, count); };
+        const auto work = [&](qint64 blocks) { return jpeg2000(RefusalReason::CodeBlockWork, blocks); };
         // clang-format off
         QTest::newRow("jp2, 10000 x 10000 in 64 components") << "c64.jp2"
-            << Crafted(10000, 10000, 64).CodeStream() << components.arg(64);
+            << Crafted(10000, 10000, 64).CodeStream() << components(64);
         QTest::newRow("jp2, 256 components in tiles") << "c256.jp2"
-            << WithTiles(Crafted(2000, 2000, 256), 500, 5).CodeStream() << components.arg(256);
+            << WithTiles(Crafted(2000, 2000, 256), 500, 5).CodeStream() << components(256);
         QTest::newRow("jp2, 16 components at 100 megapixels") << "c16.jp2"
-            << Crafted(10000, 10000, 16).CodeStream() << components.arg(16);
-        QTest::newRow("jp2, 5 components") << "c5.jp2" << Crafted(64, 48, 5).CodeStream() << components.arg(5);
+            << Crafted(10000, 10000, 16).CodeStream() << components(16);
+        QTest::newRow("jp2, 5 components") << "c5.jp2" << Crafted(64, 48, 5).CodeStream() << components(5);
         QTest::newRow("jp2, a palette of 5 channels") << "p5.jp2"
-            << Jp2File(Crafted(64, 48).CodeStream(), 64, 48, 1, 5) << components.arg(5);
+            << Jp2File(Crafted(64, 48).CodeStream(), 64, 48, 1, 5) << components(5);
         QTest::newRow("jp2, 17 bits") << "b17.jp2" << WithPrecision(Crafted(64, 48), 17).CodeStream()
-            << "JPEG 2000: its colour components have 17 bits, more than the 16 that are taken";
+            << jpeg2000(RefusalReason::ComponentBitsBeyondBound, 17);
         QTest::newRow("jp2, a palette of 24 bits") << "p24.jp2"
             << Jp2File(Crafted(64, 48).CodeStream(), 64, 48, 1, 3, 24)
-            << "JPEG 2000: its colour components have 24 bits, more than the 16 that are taken";
+            << jpeg2000(RefusalReason::ComponentBitsBeyondBound, 24);
         // A file of 90 bytes.
         QTest::newRow("jp2, 4 x 4 code-blocks at 100 megapixels") << "b4.jp2"
-            << WithBlocks(Crafted(10000, 10000), 2, 2).CodeStream() << work.arg(6642626);
+            << WithBlocks(Crafted(10000, 10000), 2, 2).CodeStream() << work(6642626);
         QTest::newRow("jp2, 4 x 4 code-blocks just above the bound") << "b4.jp2"
-            << WithBlocks(Crafted(3970, 3970), 2, 2).CodeStream() << work.arg(1049794);
+            << WithBlocks(Crafted(3970, 3970), 2, 2).CodeStream() << work(1049794);
         CraftedJpeg2000 tileCoding = WithTiles(Crafted(10000, 10000), 5000, 5);
         tileCoding.tileBlockExp = 2;
         QTest::newRow("jp2, a tile-part that codes its tile in 4 x 4 blocks") << "t4.jp2"
-            << tileCoding.CodeStream() << work.arg(1683068);
+            << tileCoding.CodeStream() << work(1683068);
         QTest::newRow("jp2, 65535 layers") << "layers.jp2"
-            << WithLayers(Crafted(1000, 1000), 65535).CodeStream() << work.arg(1085688);
+            << WithLayers(Crafted(1000, 1000), 65535).CodeStream() << work(1085688);
         QTest::newRow("jp2, precincts of one sample") << "p0.jp2" << WithPrecincts(Crafted(64, 48), 0).CodeStream()
-            << "JPEG 2000: it has precincts of one sample above the lowest resolution, which the standard does not "
-               "allow";
+            << jpeg2000(RefusalReason::OneSamplePrecincts);
         // 171 x 256 tiles of 3 resolutions: 131,328 parts.
         QTest::newRow("jp2, too many tile resolutions") << "tiles.jp2"
             << WithTiles(Crafted(684, 1024), 4, 2).CodeStream()
-            << "JPEG 2000: its tiles, colour components and resolutions make 131328 parts to decode, more than "
-               "the 131072 that are taken";
+            << jpeg2000(RefusalReason::TooManyTileResolutions, 131328);
         QTest::newRow("jp2, above the bound") << "huge.jp2" << Crafted(14998, 14999).CodeStream()
-            << TooLarge.arg(14998).arg(14999);
+            << Refusal(RefusalReason::PictureTooLarge, 14998, 14999);
+        // clang-format on
+    }
+    void craftedJpeg2000IsRefused() { CheckRowFileRefusedFor(); }
 
+    void craftedTiffIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<Refusal>("reason");
+        const auto tiff = [](RefusalReason why, qint64 first = 0, qint64 second = 0, qint64 third = 0) {
+            return Refusal(why, first, second, third).By(RefusalCodec::Tiff);
+        };
+        // clang-format off
         QTest::newRow("tif, 5 samples") << "s5.tif"
             << HandMadeTiff({{256, 4, 1, 16}, {257, 4, 1, 16}, {258, 3, 1, 8}, {262, 3, 1, 2}, {273, 4, 1, 200},
                              {277, 3, 1, 5}, {278, 4, 1, 16}, {279, 4, 1, 1280}, {338, 3, 1, 2}})
-            << "TIFF: its pixels have 5 samples, more than the 4 that are taken";
+            << tiff(RefusalReason::TooManySamples, 5);
         QTest::newRow("tif, 32 bits") << "b32.tif"
             << HandMadeTiff({{256, 4, 1, 16}, {257, 4, 1, 16}, {258, 3, 1, 32}, {262, 3, 1, 1}, {273, 4, 1, 200},
                              {277, 3, 1, 1}, {278, 4, 1, 16}, {279, 4, 1, 1024}})
-            << "TIFF: its samples have 32 bits, more than the 16 that are taken";
+            << tiff(RefusalReason::SampleBitsBeyondBound, 32);
         QTest::newRow("tif, floating-point samples") << "float.tif"
             << HandMadeTiff({{256, 4, 1, 16}, {257, 4, 1, 16}, {258, 3, 1, 16}, {262, 3, 1, 1}, {273, 4, 1, 200},
                              {277, 3, 1, 1}, {278, 4, 1, 16}, {279, 4, 1, 512}, {339, 3, 1, 3}})
-            << "TIFF: its samples are floating-point numbers, which are not taken";
+            << tiff(RefusalReason::FloatingPointSamples);
         QTest::newRow("tif, 2^20 + 1 strips") << "rows.tif" << TiffOfRows(1, (1 << 20) + 1)
-            << "TIFF: the picture is cut into 1048577 strips or tiles, more than the 1048576 that are taken";
+            << tiff(RefusalReason::TooManyStripsOrTiles, 1048577);
         QTest::newRow("tif, a tile far larger than its picture") << "tile.tif"
             << HandMadeTiff({{256, 4, 1, 16}, {257, 4, 1, 16}, {258, 3, 1, 8}, {262, 3, 1, 1}, {277, 3, 1, 1},
                              {322, 4, 1, 65536}, {323, 4, 1, 65536}, {324, 4, 1, 200}, {325, 4, 1, 1}})
-            << "TIFF: its strips or tiles decode to 4294967296 bytes each (1 of them), far more than the 256 of the "
-               "whole picture";
+            << tiff(RefusalReason::StripsBeyondPicture, 4294967296, 1, 256);
         // A picture one pixel wide in 128 tiles of 65536 x 16: 1 MiB each,
         // within the budget of one tile, 128 MiB for 2 KiB of picture.
         QTest::newRow("tif, many tiles far larger than their picture") << "tiles.tif"
             << HandMadeTiff({{256, 4, 1, 1}, {257, 4, 1, 2048}, {258, 3, 1, 8}, {262, 3, 1, 1}, {277, 3, 1, 1},
                              {322, 4, 1, 65536}, {323, 4, 1, 16}, {324, 4, 128, 200}, {325, 4, 128, 200}})
-            << "TIFF: its strips or tiles decode to 1048576 bytes each (128 of them), far more than the 2048 of the "
-               "whole picture";
+            << tiff(RefusalReason::StripsBeyondPicture, 1048576, 128, 2048);
         QTest::newRow("tif, above the bound") << "huge.tif"
             << HandMadeTiff({{256, 4, 1, 15000}, {257, 4, 1, 15000}, {258, 3, 1, 8}, {262, 3, 1, 1},
                              {273, 4, 1, 200}, {277, 3, 1, 1}, {278, 4, 1, 15000}, {279, 4, 1, 225000000}})
-            << TooLarge.arg(15000).arg(15000);
+            << Refusal(RefusalReason::PictureTooLarge, 15000, 15000);
         QTest::newRow("tif, damaged JPEG data") << "jpeg.tif" << DamagedJpegTiff()
-            << "TIFF: the picture data cannot be decoded (Corrupt JPEG data";
+            << Refusal(RefusalReason::Undecodable, "Corrupt JPEG data…").By(RefusalCodec::Tiff);
         // clang-format on
     }
-    void craftedFileIsRefused() { CheckRowFileRefused(); }
+    void craftedTiffIsRefused() { CheckRowFileRefusedFor(); }
 
     // The other side of each bound: at the bound, a file is not refused for it.
     void atTheBound_data()
@@ -237,9 +243,9 @@ private slots:
         QFETCH(bool, tiff);
         QBuffer file(&content);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString problem =
+        const std::optional<Refusal> problem =
             tiff ? TiffWorkProblem(file, MaxEncodedPicturePixels) : Jpeg2000WorkProblem(file, MaxEncodedPicturePixels);
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY2(!problem, problem ? qPrintable(RefusalText(*problem)) : "");
         QCOMPARE(file.pos(), qint64(0));
     }
 

@@ -20,6 +20,7 @@
 #include "PictureFiles.h"
 #include "Jpeg2000Codec.h"
 #include "PicturesTestMain.h"
+#include "RowFiles.h"
 #include "TestFiles.h"
 #include "TestPicture.h"
 
@@ -154,36 +155,31 @@ private slots:
     void colourSpaceRefused_data()
     {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<Refusal>("reason");
         const QImage blocks = BlockPicture(64, 48, 6, 6);
         const QByteArray colour = EncodedJpeg2000(blocks, {});
         const QByteArray grey = EncodedJpeg2000(blocks, {.components = 1});
-        const QString refused = QStringLiteral("JPEG 2000: its colours are in the %1 colour space, which is not taken");
-        const QString unfit =
-            QStringLiteral("JPEG 2000: its colours are in the %1 colour space, which does not come as %2");
-        QTest::newRow("CIELab") << WithColourSpace(colour, 14) << refused.arg("CIELab");
-        QTest::newRow("YCCK") << WithColourSpace(colour, 13) << refused.arg("YCCK");
-        QTest::newRow("e-sRGB") << WithColourSpace(colour, 20) << refused.arg("e-sRGB");
-        QTest::newRow("a number of no colour space") << WithColourSpace(colour, 99) << refused.arg("number 99");
-        QTest::newRow("greyscale in three channels")
-            << WithColourSpace(colour, 17) << unfit.arg("greyscale", "3 channels");
-        QTest::newRow("sYCC in one channel") << WithColourSpace(grey, 18) << unfit.arg("sYCC", "1 channel");
-        QTest::newRow("CMYK in three channels") << WithColourSpace(colour, 12) << unfit.arg("CMYK", "3 channels");
+        const auto refused = [](const char* space) {
+            return Refusal(RefusalReason::ColourSpaceNotTaken, space).By(RefusalCodec::Jpeg2000);
+        };
+        const auto unfit = [](const char* space, int channels) {
+            return Refusal(RefusalReason::ColourSpaceChannels, space, channels).By(RefusalCodec::Jpeg2000);
+        };
+        QTest::newRow("CIELab") << WithColourSpace(colour, 14) << refused("CIELab");
+        QTest::newRow("YCCK") << WithColourSpace(colour, 13) << refused("YCCK");
+        QTest::newRow("e-sRGB") << WithColourSpace(colour, 20) << refused("e-sRGB");
+        QTest::newRow("a number of no colour space") << WithColourSpace(colour, 99) << refused("number 99");
+        QTest::newRow("greyscale in three channels") << WithColourSpace(colour, 17) << unfit("greyscale", 3);
+        QTest::newRow("sYCC in one channel") << WithColourSpace(grey, 18) << unfit("sYCC", 1);
+        QTest::newRow("CMYK in three channels") << WithColourSpace(colour, 12) << unfit("CMYK", 3);
     }
     void colourSpaceRefused()
     {
         QFETCH(QByteArray, file);
-        QFETCH(QString, reason);
+        QFETCH(Refusal, reason);
         QVERIFY(!file.isEmpty());
         QTemporaryDir dir;
-        const QString path = WriteTemporary(dir, file);
-        try {
-            LoadImageFile(path);
-            QFAIL("the picture opened");
-        } catch (const ImageCodecError& error) {
-            QCOMPARE(QString::fromStdString(error.what()),
-                     QString("Cannot read the picture \"%1\": %2").arg(path, reason));
-        }
+        CheckOpeningRefused(WriteTemporary(dir, file), reason);
     }
 
     // The markers 0xFF30 to 0xFF3F have no length and no segment: a reader

@@ -20,6 +20,7 @@
 #include "PictureFiles.h"
 #include "Jpeg2000PictureParts.h"
 #include "PicturesTestMain.h"
+#include "RowFiles.h"
 #include "TestFiles.h"
 #include "TestPicture.h"
 
@@ -234,16 +235,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("damaged.jp2");
         QVERIFY(WriteFileBytes(path, file));
-        try {
-            LoadImageFile(path);
-            QFAIL("the damaged picture opened");
-        } catch (const ImageCodecError& error) {
-            const QString message = QString::fromStdString(error.what());
-            QVERIFY2(
-                message.startsWith(
-                    QString("Cannot read the picture \"%1\": JPEG 2000: the picture data cannot be decoded").arg(path)),
-                qPrintable(message));
-        }
+        CheckOpeningRefused(path, Refusal(RefusalReason::Undecodable, "…").By(RefusalCodec::Jpeg2000));
     }
 };
 

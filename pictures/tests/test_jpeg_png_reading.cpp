@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include <png.h>
 
@@ -27,11 +28,10 @@
 
 namespace {
 
-const QString CutShort = QStringLiteral("the file ends before the end of the picture data");
-const QString JpegDamaged = QStringLiteral("the JPEG data is damaged (Corrupt JPEG data");
-const QString JpegIncomplete =
-    QStringLiteral("the JPEG data ends before the picture is complete (scans of its detail are missing)");
-const QString TooManyScans = QStringLiteral("the JPEG data is split into more than 16 scans for one colour channel");
+const Refusal CutShort(RefusalReason::CutShort);
+const Refusal JpegDamaged(RefusalReason::JpegDataDamaged, "Corrupt JPEG data…");
+const Refusal JpegIncomplete(RefusalReason::JpegScansMissing);
+const Refusal TooManyScans(RefusalReason::JpegTooManyScans);
 
 // A photograph-like picture: smooth areas, edges and fine detail.
 QImage Photo(int width, int height)
@@ -348,17 +348,16 @@ QImage DecodedPng(QByteArray png)
     }
 }
 
-// What the PNG reader answers for `png`: the reason it refuses it, or
-// "opens" with the picture's size.
-QString PngAnswer(QByteArray png)
+// Why the PNG reader refuses `png`; none when it opens.
+std::optional<Refusal> PngRefusal(QByteArray png)
 {
     QBuffer buffer(&png);
     buffer.open(QIODevice::ReadOnly);
     try {
-        const QImage image = DecodePng(buffer);
-        return QString("opens, %1 x %2").arg(image.width()).arg(image.height());
+        DecodePng(buffer);
+        return std::nullopt;
     } catch (const ImageCodecError& error) {
-        return QString::fromUtf8(error.what());
+        return error.Why();
     }
 }
 
@@ -560,11 +559,11 @@ private slots:
 
     // Files that would cost far more than their picture, or that are
     // damaged, are refused with the reason, just past each limit.
-    void craftedFileIsRefused_data()
+    void craftedJpegIsRefused_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<Refusal>("reason");
         const QImage photo = Photo(128, 96);
 
         QTest::newRow("jpeg of 17 scans for one channel")
@@ -596,27 +595,28 @@ private slots:
         strayBeforeRestart.insert(strayBeforeRestart.indexOf("\xFF\xD3"), "junk");
         QTest::newRow("jpeg with restart markers and stray bytes before one")
             << "extra.jpg" << strayBeforeRestart
-            << "the JPEG data is damaged (Corrupt JPEG data: 4 extraneous bytes before marker 0xd3)";
+            << Refusal(RefusalReason::JpegDataDamaged, "Corrupt JPEG data: 4 extraneous bytes before marker 0xd3");
         QTest::newRow("jpeg with a bad huffman code")
             << "code.jpg" << JpegWithBadHuffmanCode()
-            << "the JPEG data is damaged (Corrupt JPEG data: bad Huffman code)";
+            << Refusal(RefusalReason::JpegDataDamaged, "Corrupt JPEG data: bad Huffman code");
         // Arithmetic-coded data cut short with an end marker put back: libjpeg
         // says nothing and decodes the rest from nothing.
-        const QString scanEndsEarly = QStringLiteral("the JPEG data is damaged (the data of a scan ends");
+        const auto scanEndsEarly = [](int rows) { return Refusal(RefusalReason::JpegScanEndsEarly, rows); };
         const QImage bigPhoto = Photo(256, 192);
         const QByteArray arithmetic = MakeJpeg(bigPhoto, Arithmetic(Jpeg(JpegShape::YCbCr)));
-        for (int percent : {5, 40, 80})
+        // Of its 192 rows, those that the scan decoded after its data ended.
+        for (auto [percent, rows] : {std::pair{5, 176}, std::pair{40, 112}, std::pair{80, 32}})
             QTest::addRow("arithmetic-coded jpeg cut at %d %% of its data, end marker put back", percent)
-                << "cut.jpg" << JpegCutWithEndMarker(arithmetic, percent) << scanEndsEarly;
+                << "cut.jpg" << JpegCutWithEndMarker(arithmetic, percent) << scanEndsEarly(rows);
         QTest::newRow("arithmetic-coded jpeg cut by 100 rows, end marker put back")
             << "cut.jpg" << JpegCutWithEndMarker(MakeJpeg(Photo(200, 300), Arithmetic(Jpeg(JpegShape::YCbCr))), 60)
-            << "the JPEG data is damaged (the data of a scan ends 112 rows of pixels before the end of the picture)";
+            << scanEndsEarly(112);
         QTest::newRow("arithmetic-coded grey jpeg cut at 50 % of its data, end marker put back")
             << "cut.jpg" << JpegCutWithEndMarker(MakeJpeg(bigPhoto, Arithmetic(Jpeg(JpegShape::Grey))), 50)
-            << scanEndsEarly;
+            << scanEndsEarly(88);
         const QByteArray arithmeticProgressive = MakeJpeg(bigPhoto, Arithmetic(Progressive(Jpeg(JpegShape::YCbCr))));
         QTest::newRow("progressive arithmetic-coded jpeg cut in its last scan, end marker put back")
-            << "cut.jpg" << JpegCutWithEndMarker(arithmeticProgressive, 40) << scanEndsEarly;
+            << "cut.jpg" << JpegCutWithEndMarker(arithmeticProgressive, 40) << scanEndsEarly(112);
         // A progressive file cut short, or cut after one of its scans: the
         // scans that refine the picture's detail never come.
         QTest::newRow("progressive arithmetic-coded jpeg cut in its first scan, end marker put back")
@@ -632,51 +632,56 @@ private slots:
         for (int channel = 0; channel < 5; ++channel)  // more than one scan may carry
             five.scans.push_back({channel, 0, 63, 0, 0});
         QTest::newRow("jpeg of 5 channels")
-            << "five.jpg" << MakeJpeg(Photo(16, 16), five) << "the JPEG data has 5 colour channels";
+            << "five.jpg" << MakeJpeg(Photo(16, 16), five) << Refusal(RefusalReason::JpegChannels, 5);
         JpegShape two;
         two.channels = 2;
         QTest::newRow("jpeg of 2 channels")
-            << "two.jpg" << MakeJpeg(Photo(16, 16), two) << "the JPEG data has 2 colour channels";
+            << "two.jpg" << MakeJpeg(Photo(16, 16), two) << Refusal(RefusalReason::JpegChannels, 2);
         const QByteArray small = MakeJpeg(Photo(64, 64), Jpeg(JpegShape::YCbCr));
         // Above 100 megapixels only an encoded picture opens, which is known
         // once it is decoded; above the largest encoded picture nothing does.
-        QTest::newRow("jpeg claiming 14998 x 14999")
-            << "claim.jpg" << WithJpegSides(small, 14998, 14999)
-            << "The picture is too large to open: 14998 x 14999 pixels is more than 100 megapixels.";
+        QTest::newRow("jpeg claiming 14998 x 14999") << "claim.jpg" << WithJpegSides(small, 14998, 14999)
+                                                     << Refusal(RefusalReason::PictureTooLarge, 14998, 14999);
         QTest::newRow("jpeg claiming 14997 x 14999 (the bound for encoded pictures), its data far too short")
             << "claim.jpg" << WithJpegSides(small, 14997, 14999) << JpegDamaged;
         const QByteArray cmyk = MakeJpeg(Photo(64, 64), Progressive(Jpeg(JpegShape::Cmyk, 1, 1)));
         QTest::newRow("progressive cmyk jpeg claiming 14997 x 14999")
             << "claim.jpg" << WithJpegSides(cmyk, 14997, 14999)
-            << "decoding the picture would take 1800 MB, more than the 1799 MB that a picture may take";
+            << Refusal(RefusalReason::DecodingMemory, 1'800'000'000);
         QTest::newRow("progressive cmyk jpeg claiming 10000 x 10000 (the limit), its data far too short")
             << "claim.jpg" << WithJpegSides(cmyk, 10000, 10000) << JpegDamaged;
-        QTest::newRow("jpeg claiming 65535 x 1") << "wide.jpg" << WithJpegSides(small, 65535, 1)
-                                                 << "the JPEG data cannot be decoded (Maximum supported image "
-                                                    "dimension is 65500 pixels)";
+        QTest::newRow("jpeg claiming 65535 x 1")
+            << "wide.jpg" << WithJpegSides(small, 65535, 1)
+            << Refusal(RefusalReason::JpegUndecodable, "Maximum supported image dimension is 65500 pixels");
+    }
+    void craftedJpegIsRefused() { CheckRowFileRefusedFor(); }
 
-        const QString goesOn = QStringLiteral(
-            "the compressed picture data goes on after the picture's last row for more than the 4096 bytes that end a "
-            "picture");
+    void craftedPngIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<Refusal>("reason");
+        const Refusal goesOn(RefusalReason::PngDataAfterRows);
         QTest::newRow("png whose stream goes on for 4 KiB and 1 byte after its rows")
             << "after.png" << PngWithStreamGoingOn(StreamGoingOnToTheLimit + 1) << goesOn;
         QTest::newRow("8 x 8 png whose stream holds 20000 rows")
             << "stream.png" << PngWithStreamOfRows(20000) << goesOn;
         QTest::newRow("png with 1001 metadata chunks")
             << "meta.png" << PngWithChunksBeforeData(TextChunks(MaxPngAncillaryChunks + 1))
-            << "the file holds more than 1000 chunks of metadata";
+            << Refusal(RefusalReason::PngTooManyMetadataChunks);
         QTest::newRow("png with a metadata chunk of 8,000,001 bytes")
             << "big.png" << PngWithTextOf(MaxPngAncillaryChunkBytes + 1, true)
-            << "the file holds a tEXt chunk of 8000001 bytes, more than the 8000000 that metadata may take";
+            << Refusal(RefusalReason::PngMetadataChunkTooLarge, "tEXt", 8'000'001);
         QTest::newRow("png with a chunk that claims 2 GB and holds nothing")
             << "claim.png" << PngWithTextOf(0x7FFFFFFF, false) << CutShort;
         QTest::newRow("png with a chunk that claims more than a chunk can hold")
-            << "claim.png" << PngWithTextOf(0x80000000, false) << "the PNG data is damaged (a chunk claims 2147483648";
+            << "claim.png" << PngWithTextOf(0x80000000, false) << Refusal(RefusalReason::PngChunkLength, 0x80000000);
         const QByteArray split = PngOfIdatChunks(static_cast<int>(IdatAllowance(PngOfIdatChunks(60))) + 1);
         QTest::newRow("png split into one IDAT chunk more than allowed")
-            << "split.png" << split << "the PNG data is split into more than";
+            << "split.png" << split << Refusal(RefusalReason::PngTooManyIdatChunks, IdatAllowance(split));
+        const QByteArray tooSplit = PngOfIdatChunks(100000);
         QTest::newRow("png split into 100000 IDAT chunks")
-            << "split.png" << PngOfIdatChunks(100000) << "the PNG data is split into more than";
+            << "split.png" << tooSplit << Refusal(RefusalReason::PngTooManyIdatChunks, IdatAllowance(tooSplit));
         const QByteArray rgb = Png(PNG_COLOR_TYPE_RGB, 8);
         QTest::newRow("png without IEND") << "cut.png" << rgb.left(rgb.size() - 12) << CutShort;
         QTest::newRow("png without the end of its IDAT chunk") << "cut.png" << rgb.left(rgb.size() - 17) << CutShort;
@@ -686,7 +691,7 @@ private slots:
         QTest::newRow("small png claiming 20000 x 20000")
             << "claim.png"
             << PngOf({PngHeader(20000, 20000), PngChunk("IDAT", Deflated(QByteArray(100, '\0'))), PngChunk("IEND", {})})
-            << "The picture is too large to open: 20000 x 20000 pixels is more than 100 megapixels.";
+            << Refusal(RefusalReason::PictureTooLarge, 20000, 20000);
         QTest::newRow("interlaced png whose stream goes on for 20000 bytes of noise after its last pass")
             << "stream.png" << InterlacedNoisePng(128, 96, 7, Noise(20000, 99)) << goesOn;
         const QByteArray interlaced = InterlacedNoisePng(33, 33);
@@ -694,12 +699,13 @@ private slots:
             QTest::addRow("interlaced png cut at %d %%", percent)
                 << "cut.png" << interlaced.left(interlaced.size() * percent / 100) << CutShort;
         QTest::newRow("interlaced png whose data ends before its last pass")
-            << "short.png" << InterlacedNoisePng(33, 33, 6) << "the PNG data cannot be decoded (Not enough image data";
+            << "short.png" << InterlacedNoisePng(33, 33, 6)
+            << Refusal(RefusalReason::PngUndecodable, "Not enough image data…");
         QTest::newRow("png claiming 1000001 x 1")
             << "wide.png" << PngOf(wide)
-            << "the PNG data cannot be decoded (Invalid IHDR data: Image width exceeds user limit";
+            << Refusal(RefusalReason::PngUndecodable, "Invalid IHDR data: Image width exceeds user limit…");
     }
-    void craftedFileIsRefused() { CheckRowFileRefused(); }
+    void craftedPngIsRefused() { CheckRowFileRefusedFor(); }
 
     // A CRC that does not match its chunk's data refuses the file, whatever
     // the chunk, before or after the picture data: libpng itself only warns
@@ -725,7 +731,9 @@ private slots:
     {
         QFETCH(QByteArray, png);
         QFETCH(QString, chunk);
-        QCOMPARE(PngAnswer(png), QString("the PNG data cannot be decoded (%1: CRC error)").arg(chunk));
+        const std::optional<Refusal> refusal = PngRefusal(png);
+        QVERIFY2(refusal, "the file opened");
+        QCOMPARE(*refusal, Refusal(RefusalReason::PngUndecodable, chunk + ": CRC error"));
     }
 
     // A known metadata chunk of a length that its layout does not allow was
@@ -737,7 +745,8 @@ private slots:
         QTest::addColumn<QByteArray>("type");
         QTest::addColumn<int>("whole");
         QTest::addColumn<int>("damaged");
-        QTest::addColumn<QString>("takes");
+        QTest::addColumn<qint64>("least");
+        QTest::addColumn<qint64>("most");
         const QByteArray grey = Png(PNG_COLOR_TYPE_GRAY, 8, false, false, 8);
         const QByteArray greyAlpha = Png(PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false, 8);
         const QByteArray rgb = Png(PNG_COLOR_TYPE_RGB, 8, false, false, 8);
@@ -748,37 +757,37 @@ private slots:
             const QByteArray& png;
             const char* type;
             int whole, damaged;
-            const char* takes;
-        } chunks[] = {{"rgb", rgb, "cHRM", 32, 0, "32"},
-                      {"rgb", rgb, "gAMA", 4, 3, "4"},
-                      {"rgb", rgb, "sRGB", 1, 0, "1"},
-                      {"rgb", rgb, "pHYs", 9, 8, "9"},
-                      {"rgb", rgb, "oFFs", 9, 10, "9"},
-                      {"rgb", rgb, "tIME", 7, 6, "7"},
-                      {"rgb", rgb, "sBIT", 3, 4, "3"},
-                      {"rgb", rgb, "bKGD", 6, 2, "6"},
-                      {"rgb", rgb, "tRNS", 6, 2, "6"},
-                      {"rgb", rgb, "iCCP", 14, 13, "at least 14"},
-                      {"rgb", rgb, "zTXt", 3, 2, "at least 3"},
-                      {"rgb", rgb, "iTXt", 5, 4, "at least 5"},
-                      {"rgb", rgb, "pCAL", 13, 12, "at least 13"},
-                      {"rgb", rgb, "sCAL", 4, 3, "at least 4"},
-                      {"rgb", rgb, "eXIf", 2, 1, "at least 2"},
-                      {"grey", grey, "sBIT", 1, 3, "1"},
-                      {"grey", grey, "bKGD", 2, 6, "2"},
-                      {"grey", grey, "tRNS", 2, 1, "2"},
-                      {"grey and alpha", greyAlpha, "sBIT", 2, 1, "2"},
-                      {"grey and alpha", greyAlpha, "bKGD", 2, 1, "2"},
-                      {"rgba", rgba, "sBIT", 4, 3, "4"},
-                      {"rgba", rgba, "bKGD", 6, 8, "6"},
-                      {"palette", palette, "sBIT", 3, 1, "3"},
-                      {"palette", palette, "bKGD", 1, 2, "1"},
-                      {"palette", palette, "tRNS", 4, 5, "1 to 4"},
-                      {"palette", palette, "tRNS", 1, 0, "1 to 4"},
-                      {"palette", palette, "hIST", 8, 6, "8"}};
+            qint64 least, most;
+        } chunks[] = {{"rgb", rgb, "cHRM", 32, 0, 32, 32},
+                      {"rgb", rgb, "gAMA", 4, 3, 4, 4},
+                      {"rgb", rgb, "sRGB", 1, 0, 1, 1},
+                      {"rgb", rgb, "pHYs", 9, 8, 9, 9},
+                      {"rgb", rgb, "oFFs", 9, 10, 9, 9},
+                      {"rgb", rgb, "tIME", 7, 6, 7, 7},
+                      {"rgb", rgb, "sBIT", 3, 4, 3, 3},
+                      {"rgb", rgb, "bKGD", 6, 2, 6, 6},
+                      {"rgb", rgb, "tRNS", 6, 2, 6, 6},
+                      {"rgb", rgb, "iCCP", 14, 13, 14, MaxPngChunkLength},
+                      {"rgb", rgb, "zTXt", 3, 2, 3, MaxPngChunkLength},
+                      {"rgb", rgb, "iTXt", 5, 4, 5, MaxPngChunkLength},
+                      {"rgb", rgb, "pCAL", 13, 12, 13, MaxPngChunkLength},
+                      {"rgb", rgb, "sCAL", 4, 3, 4, MaxPngChunkLength},
+                      {"rgb", rgb, "eXIf", 2, 1, 2, MaxPngChunkLength},
+                      {"grey", grey, "sBIT", 1, 3, 1, 1},
+                      {"grey", grey, "bKGD", 2, 6, 2, 2},
+                      {"grey", grey, "tRNS", 2, 1, 2, 2},
+                      {"grey and alpha", greyAlpha, "sBIT", 2, 1, 2, 2},
+                      {"grey and alpha", greyAlpha, "bKGD", 2, 1, 2, 2},
+                      {"rgba", rgba, "sBIT", 4, 3, 4, 4},
+                      {"rgba", rgba, "bKGD", 6, 8, 6, 6},
+                      {"palette", palette, "sBIT", 3, 1, 3, 3},
+                      {"palette", palette, "bKGD", 1, 2, 1, 1},
+                      {"palette", palette, "tRNS", 4, 5, 1, 4},
+                      {"palette", palette, "tRNS", 1, 0, 1, 4},
+                      {"palette", palette, "hIST", 8, 6, 8, 8}};
         for (const auto& chunk : chunks)
             QTest::addRow("%s, %s of %d bytes", chunk.picture, chunk.type, chunk.damaged)
-                << chunk.png << QByteArray(chunk.type) << chunk.whole << chunk.damaged << chunk.takes;
+                << chunk.png << QByteArray(chunk.type) << chunk.whole << chunk.damaged << chunk.least << chunk.most;
     }
     void metadataChunkOfWrongLengthIsRefused()
     {
@@ -786,14 +795,15 @@ private slots:
         QFETCH(QByteArray, type);
         QFETCH(int, whole);
         QFETCH(int, damaged);
-        QFETCH(QString, takes);
-        QCOMPARE(PngAnswer(PngWithChunk(png, PngChunk(type.constData(), QByteArray(whole, '\0')))),
-                 QString("opens, 8 x 6"));
-        QCOMPARE(PngAnswer(PngWithChunk(png, PngChunk(type.constData(), QByteArray(damaged, '\0')))),
-                 QString("the PNG data is damaged (its %1 chunk holds %2 bytes, where it takes %3)")
-                     .arg(QString::fromLatin1(type))
-                     .arg(damaged)
-                     .arg(takes));
+        QFETCH(qint64, least);
+        QFETCH(qint64, most);
+        QCOMPARE(DecodedPng(PngWithChunk(png, PngChunk(type.constData(), QByteArray(whole, '\0')))).size(),
+                 QSize(8, 6));
+        const std::optional<Refusal> refusal =
+            PngRefusal(PngWithChunk(png, PngChunk(type.constData(), QByteArray(damaged, '\0'))));
+        QVERIFY2(refusal, "the file opened");
+        QCOMPARE(*refusal,
+                 Refusal(RefusalReason::PngChunkLengthWrong, QString::fromLatin1(type), damaged, least, most));
     }
 
     // Indices past the palette's last entry are opaque black, as libpng
@@ -875,7 +885,7 @@ private slots:
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         QVERIFY(buffer.seek(5));
         const PngChunkWalk walk = WalkPngChunks(buffer);
-        QVERIFY2(walk.problem.isEmpty(), qPrintable(walk.problem));
+        QVERIFY2(!walk.problem, walk.problem ? qPrintable(RefusalText(*walk.problem)) : "");
         QCOMPARE(buffer.pos(), qint64(5));
         QCOMPARE(DecodePng(buffer).size(), QSize(8, 6));
     }

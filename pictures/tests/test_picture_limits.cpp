@@ -248,7 +248,7 @@ private slots:
             QCOMPARE(DecodedSize(QImagePicture(opened)), QSize(10000, 10000));
         } catch (const ImageCodecError& error) {
             QVERIFY2(!encoded, error.what());
-            QVERIFY2(QString::fromStdString(error.what()).endsWith(PictureTooLargeMessage(10000, 10002)), error.what());
+            QCOMPARE(error.Why(), Refusal(RefusalReason::PictureTooLarge, 10000, 10002));
         }
     }
 

@@ -28,25 +28,25 @@ std::uint64_t UncompressedBytes(TIFF* tiff, const TiffShape& shape, std::uint64_
 
 }  // namespace
 
-QString TiffChunkProblem(TIFF* tiff, const TiffShape& shape, std::uint64_t fileSize)
+std::optional<Refusal> TiffChunkProblem(TIFF* tiff, const TiffShape& shape, std::uint64_t fileSize)
 {
     for (std::uint32_t chunk = 0; chunk < shape.chunks; ++chunk) {
         const std::uint64_t offset = TIFFGetStrileOffset(tiff, chunk);
         const std::uint64_t bytes = TIFFGetStrileByteCount(tiff, chunk);
         if (bytes == 0)
-            return QStringLiteral("the file holds no data for part of the picture");
+            return Refusal(RefusalReason::NoDataForPart);
         if (offset > fileSize || bytes > fileSize - offset)
-            return CutShortReason;
+            return Refusal(RefusalReason::CutShort);
         if (shape.compression == COMPRESSION_NONE && bytes < UncompressedBytes(tiff, shape, chunk))
-            return QStringLiteral("the file holds less data than part of the picture needs");
+            return Refusal(RefusalReason::PartShortOfData);
     }
-    return {};
+    return std::nullopt;
 }
 
-QString TiffDataProblem(QIODevice& file)
+std::optional<Refusal> TiffDataProblem(QIODevice& file)
 {
     const PositionKeeper keep(file);
     TiffMessages messages;
     const TiffPtr tiff = OpenTiff(file, messages);
-    return tiff ? TiffChunkProblem(tiff.get(), ReadTiffShape(tiff.get()), std::uint64_t(file.size())) : QString();
+    return tiff ? TiffChunkProblem(tiff.get(), ReadTiffShape(tiff.get()), std::uint64_t(file.size())) : std::nullopt;
 }

@@ -109,12 +109,9 @@ TiffPtr OpenTiffOver(QIODevice& device, const char* mode, TIFFOpenOptions* optio
                                      MapNothing, UnmapNothing, options));
 }
 
-void FailTiff(const QString& what, const QString& reason)
+void FailTiff(Refusal refusal)
 {
-    QString message = QString("TIFF: %1").arg(what);
-    if (!reason.isEmpty())
-        message += QString(" (%1)").arg(reason);
-    throw ImageCodecError(message);
+    throw ImageCodecError(refusal.By(RefusalCodec::Tiff));
 }
 
 TiffPtr OpenTiff(QIODevice& device, TiffMessages& messages)
@@ -124,7 +121,7 @@ TiffPtr OpenTiff(QIODevice& device, TiffMessages& messages)
     const TiffOptionsPtr options(TIFFOpenOptionsAlloc());
     if (!options)
         return nullptr;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MaxDecodedPictureBytes);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MaxTiffAllocationBytes);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &messages);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), KeepDataWarning, &messages);
     // "O": the strip and tile offsets are read when they are needed, not all

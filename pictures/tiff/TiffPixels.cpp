@@ -56,7 +56,7 @@ std::vector<QRgb> ColourMap(TIFF* tiff, int bits)
     std::uint16_t* green = nullptr;
     std::uint16_t* blue = nullptr;
     if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
-        FailTiff("the palette is missing");
+        FailTiff(RefusalReason::PaletteMissing);
     const std::size_t entries = std::size_t{1} << bits;
     bool eightBits = true;
     for (std::size_t i = 0; i < entries && eightBits; ++i)
@@ -119,7 +119,7 @@ TiffPixelRows::TiffPixelRows(TIFF* tiff, const TiffShape& shape)
         premultipliedRow_ = QImage(width_, 1, QImage::Format_RGBA64_Premultiplied);
     }
     if (premultipliedRow_.isNull())
-        FailTiff(NoMemoryForPicture);
+        FailTiff(RefusalReason::NoMemoryForPicture);
 }
 
 void TiffPixelRows::Compose(const std::uint8_t* const* planes, QRgb* out)
@@ -179,7 +179,7 @@ void TiffPixelRows::ComposePremultiplied(QRgb* out)
     }
     const QImage straight = premultipliedRow_.convertToFormat(QImage::Format_ARGB32);
     if (straight.isNull())
-        FailTiff(NoMemoryForPicture);
+        FailTiff(RefusalReason::NoMemoryForPicture);
     std::memcpy(out, straight.constScanLine(0), std::size_t(width_) * sizeof(QRgb));
 }
 

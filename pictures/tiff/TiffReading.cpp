@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "ImageCodecError.h"
@@ -16,8 +17,6 @@
 #include "TiffSupport.h"
 
 namespace {
-
-const QString UndecodableData = QStringLiteral("the picture data cannot be decoded");
 
 // A band of decoded rows: each plane's samples, one row after the other.
 class SampleBand {
@@ -47,7 +46,7 @@ void DecodeBand(TIFF* tiff, const TiffShape& shape, std::uint32_t top, std::uint
         for (int plane = 0; plane < shape.Planes(); ++plane)
             if (TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, top, std::uint16_t(plane)), band.Plane(plane, 0),
                                      bandBytes) != bandBytes)
-                FailTiff(UndecodableData);
+                FailTiff(RefusalReason::Undecodable);
         return;
     }
     const std::uint64_t tileBytes = TIFFTileSize64(tiff);
@@ -61,7 +60,7 @@ void DecodeBand(TIFF* tiff, const TiffShape& shape, std::uint32_t top, std::uint
         for (int plane = 0; plane < shape.Planes(); ++plane) {
             if (TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, x, top, 0, std::uint16_t(plane)), tile.data(),
                                     tmsize_t(tileBytes)) != tmsize_t(tileBytes))
-                FailTiff(UndecodableData);
+                FailTiff(RefusalReason::Undecodable);
             for (std::uint32_t r = 0; r < rows; ++r)
                 std::memcpy(band.Plane(plane, r) + offset, tile.data() + r * tileRowBytes, std::size_t(bytes));
         }
@@ -74,7 +73,7 @@ void ReadSamples(TIFF* tiff, const TiffShape& shape, QImage& result)
     const int planes = shape.Planes();
     const std::uint64_t pixelBits = std::uint64_t{shape.bitsPerSample} * (planes == 1 ? shape.samplesPerPixel : 1);
     if (shape.tiled && shape.tileWidth * pixelBits % 8 != 0)
-        FailTiff("its tiles do not start on whole bytes");
+        FailTiff(RefusalReason::TilesNotOnWholeBytes);
     const std::uint32_t bandRows = shape.tiled ? shape.tileHeight : std::max<std::uint32_t>(shape.rowsPerStrip, 1);
     SampleBand band(planes, TIFFScanlineSize64(tiff), std::min(bandRows, shape.height));
     std::vector<const std::uint8_t*> rowPlanes(std::size_t(planes), nullptr);
@@ -115,7 +114,7 @@ void ReadThroughRgba(TIFF* tiff, const TiffShape& shape, QImage& result)
     char message[1024] = {};
     TIFFRGBAImage image{};
     if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&image, tiff, 1, message))
-        FailTiff("this kind of picture is not supported", QString::fromLocal8Bit(message));
+        FailTiff({RefusalReason::KindNotSupported, QString::fromLocal8Bit(message)});
     const std::unique_ptr<TIFFRGBAImage, RgbaImageEnder> end(&image);
     image.req_orientation = shape.orientation;
     const QImage::Format format = RgbaInterfaceFormat(shape);
@@ -126,7 +125,7 @@ void ReadThroughRgba(TIFF* tiff, const TiffShape& shape, QImage& result)
         image.col_offset = 0;
         auto* raster = reinterpret_cast<std::uint32_t*>(result.scanLine(int(top)));
         if (!TIFFRGBAImageGet(&image, raster, shape.width, rows))
-            FailTiff(UndecodableData);
+            FailTiff(RefusalReason::Undecodable);
         // libtiff packs red in the low byte, Qt blue.
         for (std::uint64_t i = 0; i < std::uint64_t{shape.width} * rows; ++i) {
             const std::uint32_t p = raster[i];
@@ -140,7 +139,7 @@ void ReadThroughRgba(TIFF* tiff, const TiffShape& shape, QImage& result)
             const QImage converted = QImage(result.scanLine(row), result.width(), count, result.bytesPerLine(), format)
                                          .convertToFormat(QImage::Format_ARGB32);
             if (converted.isNull())
-                FailTiff(NoMemoryForPicture);
+                FailTiff(RefusalReason::NoMemoryForPicture);
             for (int y = 0; y < count; ++y)
                 std::memcpy(result.scanLine(row + y), converted.constScanLine(y),
                             std::size_t(converted.bytesPerLine()));
@@ -155,17 +154,17 @@ QImage DecodeTiff(QIODevice& device, std::int64_t maxPixels)
     TiffMessages messages;
     const TiffPtr tiff = OpenTiff(device, messages);
     if (!tiff)
-        FailTiff("not a readable TIFF file", messages.error);
+        FailTiff({RefusalReason::NotReadableFile, messages.error});
     const TiffShape shape = ReadTiffShape(tiff.get());
     if (ExceedsPictureLimit(shape.width, shape.height, maxPixels))
-        throw ImageCodecError(PictureTooLargeMessage(shape.width, shape.height));
-    if (const QString problem = TiffShapeProblem(shape, maxPixels); !problem.isEmpty())
-        FailTiff(problem);
-    if (const QString problem = TiffChunkProblem(tiff.get(), shape, std::uint64_t(device.size())); !problem.isEmpty())
-        FailTiff(problem);
+        throw ImageCodecError(Refusal(RefusalReason::PictureTooLarge, shape.width, shape.height));
+    if (const std::optional<Refusal> problem = TiffShapeProblem(shape, maxPixels))
+        FailTiff(*problem);
+    if (const std::optional<Refusal> problem = TiffChunkProblem(tiff.get(), shape, std::uint64_t(device.size())))
+        FailTiff(*problem);
     QImage result(int(shape.width), int(shape.height), QImage::Format_ARGB32);
     if (result.isNull())
-        FailTiff(NoMemoryForPicture);
+        FailTiff(RefusalReason::NoMemoryForPicture);
     messages.decoding = true;
     try {
         if (TakesTiffSamples(shape))
@@ -174,10 +173,10 @@ QImage DecodeTiff(QIODevice& device, std::int64_t maxPixels)
             ReadThroughRgba(tiff.get(), shape, result);
     } catch (const ImageCodecError&) {
         if (!messages.damage.isEmpty())
-            FailTiff(UndecodableData, messages.damage);
+            FailTiff({RefusalReason::Undecodable, messages.damage});
         throw;
     }
     if (!messages.damage.isEmpty())
-        FailTiff(UndecodableData, messages.damage);
+        FailTiff({RefusalReason::Undecodable, messages.damage});
     return OrientAsTagged(std::move(result), shape.orientation);
 }

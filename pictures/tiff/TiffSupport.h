@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+
+#include "PictureRefusal.h"
 
 // What libtiff said while a handle was open.
 struct TiffMessages {
@@ -36,12 +39,8 @@ using TiffOptionsPtr = std::unique_ptr<TIFFOpenOptions, TiffOptionsDeleter>;
 // `mode` (as TIFFOpen takes it) with `options`; null when libtiff fails.
 TiffPtr OpenTiffOver(QIODevice& device, const char* mode, TIFFOpenOptions* options);
 
-// Raises the error "TIFF: what (reason)", without the brackets when there is
-// no reason.
-[[noreturn]] void FailTiff(const QString& what, const QString& reason = {});
-
-// The reason when the decoded picture finds no room.
-inline const QString NoMemoryForPicture = QStringLiteral("not enough memory for the picture");
+// Raises ImageCodecError for the refusal, as TIFF's ("TIFF: ...").
+[[noreturn]] void FailTiff(Refusal refusal);
 
 // Opens the TIFF file that `device` holds, from its start; null when libtiff
 // cannot read its header or first directory (the reason is in `messages`).
@@ -77,12 +76,12 @@ struct TiffShape {
 
 TiffShape ReadTiffShape(TIFF* tiff);
 
-// The reason for refusing a TIFF picture whose shape asks for more work or
-// memory than a picture that opens needs; empty when it does not.
-QString TiffShapeProblem(const TiffShape& shape, std::int64_t maxPixels);
+// Why a TIFF picture is refused whose shape asks for more work or memory
+// than a picture that opens needs (the bounds of PictureLimits.h); none when
+// it does not.
+std::optional<Refusal> TiffShapeProblem(const TiffShape& shape, std::int64_t maxPixels);
 
-// The reason for refusing a TIFF picture some of whose strips or tiles have
-// no data, lie past the end of the file of `fileSize` bytes, or, stored
-// uncompressed, hold fewer bytes than their rows take; empty when all of
-// them are there.
-QString TiffChunkProblem(TIFF* tiff, const TiffShape& shape, std::uint64_t fileSize);
+// Why a TIFF picture is refused some of whose strips or tiles have no data,
+// lie past the end of the file of `fileSize` bytes, or, stored uncompressed,
+// hold fewer bytes than their rows take; none when all of them are there.
+std::optional<Refusal> TiffChunkProblem(TIFF* tiff, const TiffShape& shape, std::uint64_t fileSize);

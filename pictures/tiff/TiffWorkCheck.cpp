@@ -8,21 +8,6 @@
 #include "PictureLimits.h"
 #include "TiffSupport.h"
 
-namespace {
-
-// Samples a pixel may have: grey, grey and alpha, colour, colour and alpha
-// (or CMYK).
-constexpr int MaxTiffSamples = 4;
-constexpr int MaxTiffBits = 16;
-// Strips or tiles: each costs libtiff a read and a codec start of its own.
-// A picture of 65535 rows of one strip each, in four planes, has 262,140.
-constexpr std::uint64_t MaxTiffChunks = 1 << 20;
-// Decoded strips or tiles beyond the picture: tiles reach past its right and
-// bottom edges, a strip past its last row.
-constexpr std::uint64_t ChunkSlackBytes = 64 << 20;
-
-}  // namespace
-
 TiffShape ReadTiffShape(TIFF* tiff)
 {
     TiffShape shape;
@@ -57,43 +42,34 @@ TiffShape ReadTiffShape(TIFF* tiff)
     return shape;
 }
 
-QString TiffShapeProblem(const TiffShape& shape, std::int64_t maxPixels)
+std::optional<Refusal> TiffShapeProblem(const TiffShape& shape, std::int64_t maxPixels)
 {
     if (shape.width == 0 || shape.height == 0 || !shape.hasPhotometric)
-        return QStringLiteral("the picture has no size or no colour kind");
+        return Refusal(RefusalReason::TiffNoSizeOrColourKind);
     if (ExceedsPictureLimit(shape.width, shape.height, maxPixels))
-        return PictureTooLargeMessage(shape.width, shape.height);
+        return Refusal(RefusalReason::PictureTooLarge, shape.width, shape.height);
     if (shape.samplesPerPixel > MaxTiffSamples)
-        return QString("its pixels have %1 samples, more than the %2 that are taken")
-            .arg(shape.samplesPerPixel)
-            .arg(MaxTiffSamples);
+        return Refusal(RefusalReason::TooManySamples, shape.samplesPerPixel);
     if (shape.bitsPerSample > MaxTiffBits)
-        return QString("its samples have %1 bits, more than the %2 that are taken")
-            .arg(shape.bitsPerSample)
-            .arg(MaxTiffBits);
+        return Refusal(RefusalReason::SampleBitsBeyondBound, shape.bitsPerSample);
     if (shape.sampleFormat == SAMPLEFORMAT_IEEEFP)
-        return QStringLiteral("its samples are floating-point numbers, which are not taken");
+        return Refusal(RefusalReason::FloatingPointSamples);
     if (shape.chunks == 0 || shape.chunkBytes == 0)
-        return QStringLiteral("the picture has no strips or tiles");
+        return Refusal(RefusalReason::NoStripsOrTiles);
     if (shape.chunks > MaxTiffChunks)
-        return QString("the picture is cut into %1 strips or tiles, more than the %2 that are taken")
-            .arg(shape.chunks)
-            .arg(MaxTiffChunks);
+        return Refusal(RefusalReason::TooManyStripsOrTiles, qint64(shape.chunks));
     const std::uint64_t pictureBytes =
         (std::uint64_t{shape.width} * shape.samplesPerPixel * shape.bitsPerSample + 7) / 8 * shape.height;
-    if (shape.chunkBytes > (2 * pictureBytes + ChunkSlackBytes) / shape.chunks)
-        return QString("its strips or tiles decode to %1 bytes each (%2 of them), far more than the %3 of the "
-                       "whole picture")
-            .arg(shape.chunkBytes)
-            .arg(shape.chunks)
-            .arg(pictureBytes);
-    return {};
+    if (shape.chunkBytes > (2 * pictureBytes + TiffChunkSlackBytes) / shape.chunks)
+        return Refusal(RefusalReason::StripsBeyondPicture, qint64(shape.chunkBytes), qint64(shape.chunks),
+                       qint64(pictureBytes));
+    return std::nullopt;
 }
 
-QString TiffWorkProblem(QIODevice& file, std::int64_t maxPixels)
+std::optional<Refusal> TiffWorkProblem(QIODevice& file, std::int64_t maxPixels)
 {
     const PositionKeeper keep(file);
     TiffMessages messages;
     const TiffPtr tiff = OpenTiff(file, messages);
-    return tiff ? TiffShapeProblem(ReadTiffShape(tiff.get()), maxPixels) : QString();
+    return tiff ? TiffShapeProblem(ReadTiffShape(tiff.get()), maxPixels) : std::nullopt;
 }

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "ImageCodecError.h"
 #include "OpaquePixels.h"
 #include "ParallelJobs.h"
 #include "TiffSupport.h"
@@ -84,12 +83,12 @@ QByteArray CompressStrip(const QImage& image, const SampleLayout& layout, int fi
     const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
         libdeflate_alloc_compressor(DeflateLevel));
     if (!compressor)
-        throw ImageCodecError("TIFF: not enough memory to compress the picture");
+        FailTiff(RefusalReason::NoMemoryToCompress);
     QByteArray strip(static_cast<qsizetype>(libdeflate_zlib_compress_bound(compressor.get(), raw.size())), '\0');
     const std::size_t size =
         libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), strip.data(), strip.size());
     if (size == 0)
-        throw ImageCodecError("TIFF: the picture could not be compressed");
+        FailTiff(RefusalReason::CompressionFailed);
     strip.resize(static_cast<qsizetype>(size));
     strip.squeeze();
     return strip;
@@ -144,7 +143,7 @@ void EncodeTiff(const QImage& source, QIODevice& output, const SaveProgress& pro
 {
     const QImage image = ArgbPixels(source);
     if (image.isNull())
-        throw ImageCodecError("TIFF: there is no picture to write");
+        FailTiff(RefusalReason::NoPictureToWrite);
     const SampleLayout layout = IsOpaque(image) ? SampleLayout{3, 1} : SampleLayout{4, 2};
     const std::size_t rowBytes = layout.RowBytes(image.width());
     const int rowsPerStrip =
@@ -154,20 +153,20 @@ void EncodeTiff(const QImage& source, QIODevice& output, const SaveProgress& pro
     std::string reason;
     const TiffOptionsPtr options(TIFFOpenOptionsAlloc());
     if (!options)
-        FailTiff("not enough memory");
+        FailTiff(RefusalReason::NoMemory);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &reason);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
     const TiffPtr tiff = OpenTiffOver(output, "w", options.get());
     // A failed write fails libtiff, but the device knows why (a full disk).
-    const auto fail = [&](const char* what) {
+    const auto fail = [&](RefusalReason why) {
         RaiseWriteFailure(output);
-        FailTiff(what, QString::fromStdString(reason));
+        FailTiff({why, QString::fromStdString(reason)});
     };
     if (!tiff)
-        fail("the file could not be started");
+        fail(RefusalReason::FileNotStarted);
     const QByteArray profile = image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
     if (!SetTags(tiff.get(), image, layout, rowsPerStrip, profile))
-        fail("the picture's tags could not be set");
+        fail(RefusalReason::TagsNotSet);
 
     // Each strip is written as soon as it and those before it are done.
     std::vector<QByteArray> strips(static_cast<std::size_t>(stripCount));
@@ -182,11 +181,11 @@ void EncodeTiff(const QImage& source, QIODevice& output, const SaveProgress& pro
             QByteArray& strip = strips[static_cast<std::size_t>(index)];
             if (TIFFWriteRawStrip(tiff.get(), static_cast<std::uint32_t>(index), strip.data(), strip.size()) !=
                 strip.size())
-                fail("the picture could not be written");
+                fail(RefusalReason::PictureNotWritten);
             strip = QByteArray();
             ReportPart(progress, index + 1, stripCount);
         });
     // Writes the tags, after the strips.
     if (!TIFFFlush(tiff.get()))
-        fail("the picture could not be written");
+        fail(RefusalReason::PictureNotWritten);
 }

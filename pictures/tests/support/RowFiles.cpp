@@ -10,7 +10,12 @@
 
 char* toString(const Refusal& refusal)
 {
-    return QTest::toString(QString("%1 (reason %2)").arg(RefusalText(refusal)).arg(int(refusal.reason)));
+    return QTest::toString(QString("%1 (reason %2; numbers %3, %4, %5)")
+                               .arg(RefusalText(refusal))
+                               .arg(int(refusal.reason))
+                               .arg(refusal.numbers[0])
+                               .arg(refusal.numbers[1])
+                               .arg(refusal.numbers[2]));
 }
 
 QString WriteRowFile(const QTemporaryDir& dir)
@@ -31,11 +36,29 @@ std::optional<Refusal> OpeningRefusal(const QString& path)
     }
 }
 
+namespace {
+
+// `expected` with the words of `refusal` where they start as its own words
+// before a closing "…" do.
+Refusal WithWordsStarting(const Refusal& expected, const Refusal& refusal)
+{
+    const QString ellipsis = QStringLiteral("…");
+    if (!expected.words.endsWith(ellipsis))
+        return expected;
+    if (!refusal.words.startsWith(expected.words.chopped(ellipsis.size())))
+        return expected;
+    Refusal matched = expected;
+    matched.words = refusal.words;
+    return matched;
+}
+
+}  // namespace
+
 void CheckOpeningRefused(const QString& path, const Refusal& expected)
 {
     const std::optional<Refusal> refusal = OpeningRefusal(path);
     QVERIFY2(refusal, "the file opened");
-    QCOMPARE(*refusal, expected);
+    QCOMPARE(*refusal, WithWordsStarting(expected, *refusal));
 }
 
 void CheckRowFileRefusedFor()
@@ -45,25 +68,4 @@ void CheckRowFileRefusedFor()
     const QString path = WriteRowFile(dir);
     QVERIFY(!path.isEmpty());
     CheckOpeningRefused(path, reason);
-}
-
-QString OpeningAnswer(const QString& path)
-{
-    try {
-        const QImage loaded = LoadImageFile(path);
-        return QString("opened as a %1 x %2 picture").arg(loaded.width()).arg(loaded.height());
-    } catch (const ImageCodecError& error) {
-        return QString::fromStdString(error.what());
-    }
-}
-
-void CheckRowFileRefused()
-{
-    QFETCH(QString, reason);
-    QTemporaryDir dir;
-    const QString path = WriteRowFile(dir);
-    QVERIFY(!path.isEmpty());
-    const QString answer = OpeningAnswer(path);
-    const QString start = QString("Cannot read the picture \"%1\": %2").arg(path, reason);
-    QVERIFY2(answer.startsWith(start), qPrintable(answer));
 }

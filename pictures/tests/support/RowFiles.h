@@ -13,7 +13,8 @@ class QTemporaryDir;
 
 Q_DECLARE_METATYPE(Refusal)
 
-// A refusal as a failed comparison shows it: its message and its reason's number.
+// A refusal as a failed comparison shows it: its message, its reason's number
+// and its numbers.
 char* toString(const Refusal& refusal);
 
 // The current data row's `content` written under its `name` in `dir`; empty
@@ -24,18 +25,11 @@ QString WriteRowFile(const QTemporaryDir& dir);
 std::optional<Refusal> OpeningRefusal(const QString& path);
 
 // Checks that opening the file at `path` is refused for `expected`: the same
-// reason with the same details.
+// reason with the same details. Words that a library gives (libjpeg's
+// warning) need only start as expected where the expected words end in "…":
+// they name the library's own finding, which the file does not fix.
 void CheckOpeningRefused(const QString& path, const Refusal& expected);
 
 // Checks that opening the current data row's file (its `name` and `content`)
-// is refused for its `reason`, a Refusal.
+// is refused for its `reason`, a Refusal, as CheckOpeningRefused does.
 void CheckRowFileRefusedFor();
-
-// For the tables of the readers whose refusals are still texts: the message
-// with which opening refuses the file at `path`, or, when the file opens, a
-// sentence that says so and that no refusal starts with.
-QString OpeningAnswer(const QString& path);
-
-// For those tables too: checks that opening the current data row's file is
-// refused with a message that gives its `reason`, a text.
-void CheckRowFileRefused();

@@ -23,20 +23,6 @@ bool MakeLargeFile(const QString& path)
            file.resize(MaxPictureFileBytes + 1);
 }
 
-// Why opening each kind of special file is refused.
-Refusal SpecialFileRefusal(const QString& kind)
-{
-    if (kind == QLatin1String("pipe"))
-        return RefusalReason::IsNamedPipe;
-    if (kind == QLatin1String("socket"))
-        return RefusalReason::IsSocket;
-    if (kind == QLatin1String("folder"))
-        return RefusalReason::IsFolder;
-    if (kind == QLatin1String("large"))
-        return Refusal(RefusalReason::FileTooLarge, MaxPictureFileBytes + 1);
-    return RefusalReason::IsDevice;
-}
-
 }  // namespace
 
 SpecialFile::SpecialFile(const QString& kind, const QString& path)
@@ -69,6 +55,19 @@ bool SpecialFile::BindSocket(const QByteArray& name)
     std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
     socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
     return socket_ >= 0 && ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+Refusal SpecialFileRefusal(const QString& kind)
+{
+    if (kind == QLatin1String("pipe"))
+        return RefusalReason::IsNamedPipe;
+    if (kind == QLatin1String("socket"))
+        return RefusalReason::IsSocket;
+    if (kind == QLatin1String("folder"))
+        return RefusalReason::IsFolder;
+    if (kind == QLatin1String("large"))
+        return Refusal(RefusalReason::FileTooLarge, MaxPictureFileBytes + 1);
+    return RefusalReason::IsDevice;
 }
 
 QString SpecialFileReason(const QString& kind)

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "PictureRefusal.h"
+
 class SpecialFile {
 public:
     // `kind`: "pipe", "socket", "folder", "large", or a device path such as
@@ -25,6 +27,9 @@ private:
     int socket_ = -1;
 };
 
-// The reason that the refusal of each kind of special file gives (the text of
-// its refusal, RefusalText).
+// Why opening each kind of special file is refused.
+Refusal SpecialFileRefusal(const QString& kind);
+
+// The words of that refusal as the user reads them (RefusalText), for the
+// tests of the messages that the user is shown.
 QString SpecialFileReason(const QString& kind);
