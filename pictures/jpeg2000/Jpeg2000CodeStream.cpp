@@ -68,7 +68,7 @@ void ReadPalette(BigEndianReader& in, const Box& palette, Jpeg2000Layout& layout
     }
 }
 
-// A colour specification: its method (1 byte: 1 an enumerated colour space,
+// A colour box (`colr`): its method (1 byte: 1 an enumerated colour space,
 // 2 or more an ICC profile), precedence and approximation (1 byte each), then
 // with method 1 the colour space (4 bytes).
 void ReadColour(BigEndianReader& in, const Box& colour, Jpeg2000Layout& layout)
@@ -85,7 +85,7 @@ void ReadJp2Header(BigEndianReader& in, const Box& header, Jpeg2000Layout& layou
     for (qint64 at = header.content; at < header.end && ReadBox(in, at, header.end, box); at = box.end) {
         if (box.type == PaletteBox)
             ReadPalette(in, box, layout);
-        // A reader ignores every colour specification after the first.
+        // A reader ignores every colour box after the first.
         if (box.type == ColourBox && !layout.colourSpecified) {
             ReadColour(in, box, layout);
             layout.colourSpecified = true;

@@ -41,7 +41,7 @@ struct Jpeg2000TileCoding {
     std::map<int, Jpeg2000Coding> byComponent;  // the tile's COC
 };
 
-// The enumerated colour spaces of a JP2 file's colour specification box that
+// The enumerated colour spaces of a JP2 file's colour box (`colr`) that
 // the reader knows; any other value is refused by its number.
 enum Jpeg2000ColourSpace : int {
     NoEnumeratedColourSpace = -1,  // a bare code stream, or colours given by an ICC profile
@@ -76,10 +76,10 @@ struct Jpeg2000Layout {
     // to palettePrecision bits; 0 without a palette.
     int paletteChannels = 0;
     int palettePrecision = 0;
-    // The enumerated colour space of the first colour specification box (a
+    // The enumerated colour space of the first colour box (`colr`) (a
     // reader ignores the others), or NoEnumeratedColourSpace.
     int colourSpace = NoEnumeratedColourSpace;
-    // Whether a JP2 header has a colour specification box: without one (a
+    // Whether a JP2 header has a colour box (`colr`): without one (a
     // bare code stream) the components alone tell the colours.
     bool colourSpecified = false;
 

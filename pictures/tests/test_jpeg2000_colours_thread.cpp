@@ -26,7 +26,7 @@
 
 namespace {
 
-// The JP2 file with its colour specification's enumerated colour space
+// The JP2 file with its colour box's enumerated colour space
 // (METH, PREC and APPROX, then EnumCS) replaced.
 QByteArray WithColourSpace(QByteArray jp2, quint32 space)
 {
@@ -37,7 +37,7 @@ QByteArray WithColourSpace(QByteArray jp2, quint32 space)
     return jp2;
 }
 
-// The JP2 file with its colour specification's method turned from an
+// The JP2 file with its colour box's method turned from an
 // enumerated colour space to an ICC profile: the four bytes of the colour
 // space become a profile, which is not read.
 QByteArray WithIccProfile(QByteArray jp2)
